@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/camera.h"
+#include "tests/support/text_map.h"
+#include "world/datafolder.h"
+#include "world/level.h"
+#include "world/objects.h"
+#include "world/text_map.h"
+
+using namespace bd;
+
+namespace {
+
+// A level file in memory, built level by level.
+struct LevelFileBuilder {
+    std::vector<uint8_t> bytes;
+    void int32(int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    }
+    void level(int32_t w, int32_t h, uint8_t fill = 0) {
+        int32(w);
+        int32(h);
+        for (int i = 0; i < w * h * 3; ++i) bytes.push_back(fill);
+    }
+    static LevelFileBuilder standard(int count = 51) {
+        LevelFileBuilder b;
+        b.int32(count);
+        for (int i = 0; i < 51; ++i) b.level(3, 2, static_cast<uint8_t>(i % 63));
+        return b;
+    }
+};
+
+int load(const LevelFileBuilder& b, LevelTable& t) { return loadLevelBytes(t, b.bytes.data(), b.bytes.size()); }
+
+}  // namespace
+
+TEST(ObjectTables, RowsMatchTheTypeList) {
+    // A few rows that the rules lean on; the whole table is data reviewed against the type list.
+    EXPECT_EQ(ObjectTypeTable[Floor].frames, 5);
+    EXPECT_EQ(ObjectTypeTable[Floor].animFlags, 2);
+    EXPECT_EQ(ObjectTypeTable[WaterSource].ticksPerFrame, 100);
+    EXPECT_EQ(ObjectTypeTable[WaterTiles].frames, 7);
+    EXPECT_EQ(ObjectTypeTable[Lava].frames, 8);
+    EXPECT_EQ(ObjectTypeTable[LitBomb].ticksPerFrame, 10);
+    EXPECT_EQ(ObjectTypeTable[OpenGate].frames, 4);
+    EXPECT_EQ(ObjectWeightTable[HeroRight], 20);
+    EXPECT_EQ(ObjectWeightTable[ThrownSwitch], 20);
+    EXPECT_EQ(ObjectWeightTable[Crate], 18);
+    EXPECT_EQ(ObjectWeightTable[PluggedDrain], 50);
+    for (int i = 0; i < kObjectTypeCount; ++i) {
+        EXPECT_GE(ObjectTypeTable[i].frames, 1) << i;
+        EXPECT_LE(ObjectTypeTable[i].frames, kMaxFrames) << i;
+        EXPECT_TRUE(ObjectTypeTable[i].animFlags == 1 || ObjectTypeTable[i].animFlags == 2) << i;
+        EXPECT_LE(ObjectTypeTable[i].ticksPerFrame, 127) << i;
+        EXPECT_TRUE(ObjectWeightTable[i] >= 0 && ObjectWeightTable[i] <= 200) << i;
+    }
+}
+
+TEST(LevelFile, LoadsAllLevelsColumnByColumn) {
+    LevelFileBuilder b;
+    b.int32(51);
+    // Level 0: 2 x 2, bytes 1..12 in file order.
+    b.int32(2);
+    b.int32(2);
+    for (int i = 1; i <= 12; ++i) b.bytes.push_back(static_cast<uint8_t>(i));
+    for (int i = 1; i < 51; ++i) b.level(18, 13, 1);
+    auto t = std::make_unique<LevelTable>();
+    ASSERT_EQ(load(b, *t), 1);
+    EXPECT_EQ(t->levels[0].width, 2);
+    EXPECT_EQ(t->levels[50].height, 13);
+    Game g{};
+    startLevel(g, *t, 0);
+    // The fourth byte is layer 0 of cell (0, 1), not of cell (1, 0).
+    EXPECT_EQ(g.world.map[mapIndex(0, 1, 0)], 4);
+    EXPECT_EQ(g.world.map[mapIndex(1, 0, 0)], 7);
+    EXPECT_EQ(g.world.map[mapIndex(1, 1, 2)], 12);
+    EXPECT_EQ(g.world.map[mapIndex(2, 0, 0)], 0);  // beyond the level: empty
+}
+
+TEST(LevelFile, RefusesWhatItCannotUse) {
+    auto t = std::make_unique<LevelTable>();
+    struct Case {
+        const char* what;
+        LevelFileBuilder file;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"count 50", LevelFileBuilder::standard(50)});
+    cases.push_back({"count 52", LevelFileBuilder::standard(52)});
+    {
+        LevelFileBuilder b;
+        b.bytes = {51, 0, 0};
+        cases.push_back({"too short for the count", b});
+    }
+    for (auto [w, h] : {std::pair{19, 1}, {1, 14}, {-1, 1}, {1, -1}}) {
+        LevelFileBuilder b;
+        b.int32(51);
+        for (int i = 0; i < 20; ++i) b.level(1, 1);
+        b.int32(w);
+        b.int32(h);
+        cases.push_back({"size out of range", b});
+    }
+    for (int bad : {63, 0x80, 0xFF}) {
+        LevelFileBuilder b = LevelFileBuilder::standard();
+        b.bytes[4 + 8 + 5] = static_cast<uint8_t>(bad);  // level 0, cell byte 5
+        cases.push_back({"code outside the object table", b});
+    }
+    for (auto& c : cases) EXPECT_EQ(load(c.file, *t), 0) << c.what;
+    EXPECT_EQ(loadLevelFileFrom(*t, "/nonexistent/MapData.dat"), 0);
+}
+
+TEST(LevelFile, ShortFilesLoadWithWhatIsThere) {
+    auto t = std::make_unique<LevelTable>();
+    LevelFileBuilder b;
+    b.int32(51);  // nothing after the count
+    EXPECT_EQ(load(b, *t), 1);
+    EXPECT_EQ(t->levels[0].width, 0);
+    // A level cut off in the middle of its cells keeps the rest as it was (0 at start-up).
+    LevelFileBuilder c;
+    c.int32(51);
+    c.int32(2);
+    c.int32(1);
+    c.bytes.push_back(1);
+    auto u = std::make_unique<LevelTable>();
+    EXPECT_EQ(load(c, *u), 1);
+    EXPECT_EQ(u->levels[0].cells[0], 1);
+    EXPECT_EQ(u->levels[0].cells[1], 0);
+}
+
+TEST(LevelSetUp, RecordsAndBannerAndCamera) {
+    Game g = test::gameFromText(R"(
+        ground:
+        __U
+        middle:
+        >W#
+        top:
+        ..*
+    )");
+    EXPECT_EQ(g.world.mapWidth, 3);
+    EXPECT_EQ(g.world.mapHeight, 1);
+    const CellState& sw = g.world.cells[mapIndex(1, 0, kMiddle)];
+    EXPECT_EQ(sw.flags, 2);  // a one-shot type from the file rests
+    EXPECT_EQ(sw.frame, 0);
+    EXPECT_FALSE(stateAnimDone(sw));
+    const CellState& gate = g.world.cells[mapIndex(2, 0, kGround)];
+    EXPECT_EQ(gate.frame, 3);  // an open gate from the file shows fully open
+    EXPECT_EQ(g.world.cells[mapIndex(0, 0, kGround)].flags, 2);
+    EXPECT_EQ(g.world.cells[mapIndex(0, 0, kMiddle)].flags, 1);
+    EXPECT_EQ(g.banner.bannerTicks, 12);
+    EXPECT_EQ(g.banner.glyphCount, 4);
+    EXPECT_EQ(g.camera.camX, (320 - 63) >> 1);
+    EXPECT_EQ(g.hero.heroCellX, 5);
+    EXPECT_EQ(g.hero.heroCellY, 5);
+}
+
+TEST(LevelSetUp, EmptyLevelAndRestartRestoresEverything) {
+    LevelTable t = test::tableFromText("");
+    Game g{};
+    startLevel(g, t, 0);
+    EXPECT_EQ(g.world.mapWidth, 0);
+    EXPECT_EQ(g.banner.bannerTicks, 12);
+    EXPECT_EQ(g.camera.camX, 160);
+    EXPECT_EQ(g.camera.camY, 120);
+
+    LevelTable t2 = test::tableFromText(R"(
+        middle:
+        #b.
+        >..
+    )");
+    startLevel(g, t2, 0);
+    Game fresh = g;
+    g.world.map[mapIndex(1, 1, kMiddle)] = Empty;
+    g.world.cells[mapIndex(0, 0, kMiddle)].counter = 9;
+    startLevel(g, t2, 0);
+    EXPECT_EQ(std::memcmp(&g.world, &fresh.world, sizeof g.world), 0);
+}
+
+TEST(LevelBanner, GlyphsForTheNumber) {
+    Game g{};
+    showLevelBanner(g, 42, 12);
+    ASSERT_EQ(g.banner.glyphCount, 5);
+    std::vector<int32_t> glyphs(g.banner.glyphs, g.banner.glyphs + 5);
+    EXPECT_EQ(glyphs, (std::vector<int32_t>{10, 11, 12, 4, 2}));
+}
+
+TEST(TextMap, ReportsMistakesWithTheLine) {
+    TextMap m;
+    char err[200];
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {"middle:\n##\n#\n", "line 3: ragged row"},
+        {"middle:\n#?\n", "line 2: unknown character '?'"},
+        {"middle:\n###################\n", "line 2: row wider than 18"},
+        {"##\n", "line 1: text outside a layer"},
+        {"middle:\n##\nground:\n###\n", "line 3: layer size differs"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(parseTextMap(c.text, m, err, sizeof err), 0) << c.text;
+        EXPECT_EQ(std::string(err).rfind(c.expect, 0), 0u) << err;
+    }
+    ASSERT_EQ(parseTextMap("title: A\nmiddle:\n#>\n", m, err, sizeof err), 1);
+    EXPECT_STREQ(m.title, "A");
+}
+
+TEST(DataFolder, OptionThenEnvironmentThenDataHome) {
+    char buf[kPathMax];
+    resetDataFolderForTests();
+    setDataRootOption("/opt/games");
+    setenv("BARROWDEEP_ROOT", "/env/root", 1);
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "/opt/games/Barrowdeep/");
+    // Cached: a later change of the sources does not move it.
+    setDataRootOption("/elsewhere");
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "/opt/games/Barrowdeep/");
+
+    resetDataFolderForTests();
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "/env/root/Barrowdeep/");
+
+    resetDataFolderForTests();
+    unsetenv("BARROWDEEP_ROOT");
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "/xdg/Barrowdeep/");
+
+    resetDataFolderForTests();
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/p", 1);
+    ASSERT_EQ(dataFilePath(buf, "GrDataC.dat"), 1);
+    EXPECT_STREQ(buf, "/home/p/.local/share/Barrowdeep/GrDataC.dat");
+    EXPECT_EQ(quitRequested, 0);
+}
+
+TEST(DataFolder, FailedLookupRequestsQuitAndTriesAgain) {
+    char buf[kPathMax];
+    resetDataFolderForTests();
+    unsetenv("BARROWDEEP_ROOT");
+    unsetenv("XDG_DATA_HOME");
+    const char* home = getenv("HOME");
+    std::string saved = home ? home : "";
+    unsetenv("HOME");
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(quitRequested, 1);
+    setDataRootOption("/later");
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "/later/Barrowdeep/");
+    // A folder too long for the path buffer counts as not found.
+    resetDataFolderForTests();
+    std::string longRoot(kPathMax, 'a');
+    setDataRootOption(longRoot.c_str());
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(quitRequested, 1);
+    if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
+    resetDataFolderForTests();
+}

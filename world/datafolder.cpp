@@ -1,0 +1,82 @@
+#include "world/datafolder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace bd {
+
+int32_t quitRequested = 0;
+
+namespace {
+char dataFolderCache[kPathMax];  // empty until the first successful lookup
+char rootOption[kPathMax];
+}  // namespace
+
+void requestQuit() { quitRequested = 1; }
+
+void setDataRootOption(const char* dir) {
+    rootOption[0] = '\0';
+    if (dir != nullptr && std::strlen(dir) < sizeof rootOption) std::strcpy(rootOption, dir);
+}
+
+void resetDataFolderForTests() {
+    dataFolderCache[0] = '\0';
+    rootOption[0] = '\0';
+    quitRequested = 0;
+}
+
+namespace {
+
+// The folder holding the data folder: the command-line option, the environment variable, or
+// the per-user data home, the first that is set and not empty.
+bool findRoot(char* out, size_t room) {
+    auto put = [&](const char* a, const char* b) {
+        size_t la = std::strlen(a), lb = std::strlen(b);
+        if (la + lb + 1 > room) return false;
+        std::memcpy(out, a, la);
+        std::memcpy(out + la, b, lb + 1);
+        return true;
+    };
+    if (rootOption[0] != '\0') return put(rootOption, "");
+    const char* env = std::getenv("BARROWDEEP_ROOT");
+    if (env != nullptr && env[0] != '\0') return put(env, "");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] != '\0') return put(xdg, "");
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return put(home, "/.local/share");
+    return false;
+}
+
+}  // namespace
+
+void getDataFolder(char* buf) {
+    if (dataFolderCache[0] != '\0') {
+        std::strcpy(buf, dataFolderCache);
+        return;
+    }
+    char root[kPathMax];
+    static const char kSuffix[] = "/Barrowdeep/";
+    if (!findRoot(root, sizeof root) || std::strlen(root) + sizeof kSuffix > sizeof dataFolderCache) {
+        requestQuit();
+        buf[0] = '\0';
+        return;
+    }
+    std::strcpy(dataFolderCache, root);
+    std::strcat(dataFolderCache, kSuffix);
+    std::strcpy(buf, dataFolderCache);
+}
+
+int dataFilePath(char* buf, const char* name) {
+    char folder[kPathMax];
+    getDataFolder(folder);
+    size_t lf = std::strlen(folder), ln = std::strlen(name);
+    if (lf + ln + 1 > static_cast<size_t>(kPathMax)) {
+        buf[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buf, folder, lf);
+    std::memcpy(buf + lf, name, ln + 1);
+    return 1;
+}
+
+}  // namespace bd
