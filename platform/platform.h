@@ -1,0 +1,58 @@
+// The narrow interface between the game and the machine it runs on. Each executable links
+// exactly one implementation: the desktop one (platform/sdl) or the headless one
+// (platform/headless: virtual clock, scripted events, panel kept in memory, silent wave output).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bd {
+
+// ---- clock -------------------------------------------------------------------------------
+// Milliseconds in 32 bits since some start; wraps around.
+uint32_t platformTicks();
+
+// ---- events ------------------------------------------------------------------------------
+enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit };
+
+struct PlatformEvent {
+    EventKind kind;
+    int32_t key;     // virtual-key code (only the low 8 bits are used by the game)
+    int32_t x;       // pen position on the portrait 240 x 320 screen
+    int32_t y;
+};
+
+// The next pending event without waiting; 0 when there is none.
+int platformPollEvent(PlatformEvent& event);
+
+// Lets the processor rest until an event arrives or `ms` milliseconds have passed; the frame
+// loop calls it between frames. An implementation may return at once.
+void platformWaitEvent(uint32_t ms);
+
+// Brings the game window to the front (without taking the focus from another program).
+void platformBringToFront();
+
+// ---- panel -------------------------------------------------------------------------------
+// The 240 x 320 RGB565 panel's frame buffer in the chosen memory layout, valid until
+// platformEndDraw; nullptr when there is none (the writer must then not write).
+uint8_t* platformBeginDraw();
+void platformEndDraw();
+
+// The device's OEM information string (UTF-16, at most 100 characters with the terminator);
+// returns 0 when there is none (the string then counts as empty).
+int platformOemInfo(char16_t out[100]);
+
+// ---- wave output -------------------------------------------------------------------------
+// Mono, 16-bit, 11025 Hz. `blockDone` is called (on the output's own thread) once for every
+// block that has finished playing, in the order written, with `user` as given to open.
+using WaveBlockDone = void (*)(void* user);
+struct WaveBlock {
+    int16_t* samples;
+    int32_t sampleCount;
+};
+int platformWaveOpen(WaveBlockDone blockDone, void* user);  // 1 on success
+void platformWaveWrite(const WaveBlock& block);              // queue a block to play
+void platformWaveReset();                                    // stop; return all queued blocks
+void platformWaveClose();
+
+}  // namespace bd
