@@ -1,0 +1,26 @@
+// The barrowdeep-tool command line: one executable, one file per subcommand.
+// A subcommand registers itself with a static ToolCommand:
+//
+//   static int runPack(int argc, char** argv);   // argv[0] is the subcommand's name
+//   static bd::tool::ToolCommand pack{"pack", "pack IN OUT   pack a raw byte stream", runPack};
+//
+// It returns the process exit code; a mistake in the arguments prints one line on stderr
+// (see fail()) and returns non-zero.
+#pragma once
+
+namespace bd::tool {
+
+using CommandFn = int (*)(int argc, char** argv);
+
+struct ToolCommand {
+    const char* name;
+    const char* usage;
+    CommandFn run;
+    ToolCommand* next;
+    ToolCommand(const char* name, const char* usage, CommandFn run);
+};
+
+// Prints "barrowdeep-tool: <message>" on stderr and returns 2.
+int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace bd::tool
