@@ -9,6 +9,7 @@
 
 #include "gfx/camera.h"
 #include "tests/support/text_map.h"
+#include "water/water.h"
 #include "world/datafolder.h"
 #include "world/level.h"
 #include "world/objects.h"
@@ -263,4 +264,28 @@ TEST(DataFolder, FailedLookupRequestsQuitAndTriesAgain) {
     EXPECT_EQ(quitRequested, 1);
     if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
     resetDataFolderForTests();
+}
+
+TEST(LevelFile, RandomFilesNeverReachOutsideTheTable) {
+    // Damaged files of every length: refused or loaded, never an access outside the table;
+    // whatever loads then sets up and runs its water without leaving the grid.
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    auto t = std::make_unique<LevelTable>();
+    for (int round = 0; round < 300; ++round) {
+        LevelFileBuilder b;
+        b.int32(51);
+        for (int n = 0; n < 51; ++n) {
+            int w = static_cast<int>(next() % 19), h = static_cast<int>(next() % 14);
+            b.int32(w);
+            b.int32(h);
+            for (int i = 0; i < w * h * 3; ++i) b.bytes.push_back(static_cast<uint8_t>(next() % 63));
+        }
+        size_t cut = round % 3 == 0 ? next() % b.bytes.size() : b.bytes.size();
+        b.bytes.resize(cut);
+        if (loadLevelBytes(*t, b.bytes.data(), b.bytes.size()) != 1) continue;
+        Game g{};
+        startLevel(g, *t, static_cast<int32_t>(next() % 51));
+        for (int s = 0; s < 20; ++s) waterStep(g.water);
+    }
 }
