@@ -43,16 +43,25 @@ void platformEndDraw();
 int platformOemInfo(char16_t out[100]);
 
 // ---- wave output -------------------------------------------------------------------------
-// Mono, 16-bit, 11025 Hz. `blockDone` is called (on the output's own thread) once for every
-// block that has finished playing, in the order written, with `user` as given to open.
+// Mono, 16-bit, 11025 Hz, one output for the whole program. Blocks play in the order written,
+// without gaps while another is queued. `blockDone` is called once for every block that has
+// finished playing, in the order written, with `user` as given to open, on the output's own
+// thread (never inside platformWaveWrite). A block's samples must stay untouched until its
+// notice has arrived.
 using WaveBlockDone = void (*)(void* user);
 struct WaveBlock {
     int16_t* samples;
     int32_t sampleCount;
 };
-int platformWaveOpen(WaveBlockDone blockDone, void* user);  // 1 on success
-void platformWaveWrite(const WaveBlock& block);              // queue a block to play
-void platformWaveReset();                                    // stop; return all queued blocks
-void platformWaveClose();
+// Opens the output stopped: blocks written now are only queued. 1 on success, 0 when there is
+// no device to play on.
+int platformWaveOpen(WaveBlockDone blockDone, void* user);
+void platformWaveWrite(const WaveBlock& block);  // queue a block to play
+void platformWaveStart();                        // begin playing the queued blocks
+// Stops playing and returns all queued blocks: each still gets its notice, on the calling
+// thread, before this returns. When it returns no notice is running any more; blocks written
+// afterwards wait for the next platformWaveStart.
+void platformWaveReset();
+void platformWaveClose();                        // after this nothing calls `blockDone`
 
 }  // namespace bd

@@ -1,0 +1,71 @@
+// The game's fourteen sound effects, read from the data folder once at start-up and kept in
+// memory as they are in the files, so that the mixer only copies and adds samples.
+#pragma once
+
+#include <cstdint>
+
+namespace bd {
+
+inline constexpr int kSoundSlots = 15;  // ids 0..14; id 0 is silence and never loaded
+
+// Sound ids: the slot numbers of the bank.
+enum SoundId : int32_t {
+    SoundSilence = 0,
+    SoundExplose = 1,   // an explosion starts
+    SoundDoorEnd = 2,   // the exit doors open
+    SoundEnflam = 3,    // something catches fire
+    SoundBallBox = 4,   // a ball drops into a box
+    SoundInFire = 5,    // fire takes hold; the hero escapes from heat
+    SoundSerrure = 6,   // a key turns in a lock
+    SoundSwitch = 7,    // the switch is thrown
+    SoundWater = 8,     // the hero is under water
+    SoundGrille = 9,    // a gate opens
+    SoundGrilleC = 10,  // a gate closes
+    SoundVitrail = 11,  // stained glass breaks
+    SoundBipKbd = 12,   // loaded, never played
+    SoundTelep = 13,    // something is taken away on the exit
+    SoundSword = 14,    // loaded, never played
+};
+
+struct SoundSlot {
+    int32_t sampleCount;  // 16-bit mono samples held; 0 while the slot is empty
+    int16_t* samples;     // owned by the slot; nullptr while empty
+    const char* name;     // the file's name without folder and ".wav"
+};
+
+struct SoundBank {
+    SoundSlot slots[kSoundSlots];
+};
+
+// A bank with the fixed names and every slot empty.
+SoundBank makeSoundBank();
+
+// The one bank the game plays from; read-only once the wave output is open.
+extern SoundBank globalSoundBank;
+
+// Reads the WAV file at `path` into the slot. The file must have the canonical 44-byte header:
+// "data" at offset 36, then a little-endian int32 byte length that is above 0 and even. The
+// format chunk is not examined: the bytes are played as mono 16-bit samples whatever the file
+// says. Samples that a file shorter than its length field does not hold are 0. Returns 1 when
+// the slot was filled, else 0 with the slot empty (also when the memory cannot be had).
+int loadWavFile(SoundSlot& slot, const char* path);
+
+// loadWavFile on `folder` + the slot's name + ".wav"; `folder` ends in '/'.
+int loadWavFrom(SoundSlot& slot, const char* folder);
+
+// loadWavFile on the game's data folder + the slot's name + ".wav".
+int loadWav(SoundSlot& slot);
+
+// Loads slots 1 to 14 in order from `folder` (ending in '/'); the first failure stops it and
+// returns 0 (slots loaded before stay loaded). Slot 0 is never touched.
+int loadSoundBankFrom(SoundBank& bank, const char* folder);
+
+// The same from the game's data folder, into `bank` or into the global bank.
+int loadSoundBank(SoundBank& bank);
+int loadSoundBank();
+
+// Gives back the memory of every slot and leaves them empty (for tests and tools; the game
+// keeps its sounds for the whole run).
+void releaseSoundBank(SoundBank& bank);
+
+}  // namespace bd

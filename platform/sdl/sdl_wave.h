@@ -1,0 +1,10 @@
+// The desktop wave output's one setting.
+#pragma once
+
+namespace bd {
+
+// With `muted` the output plays nothing and opens no device, but takes the same time for
+// every block as real playing would. Call it before initAudio.
+void sdlAudioSetMuted(bool muted);
+
+}  // namespace bd
