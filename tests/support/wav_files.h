@@ -49,7 +49,7 @@ inline std::vector<uint8_t> wavBytes(const std::vector<int16_t>& samples) {
 
 // A fresh empty folder (ending in '/') under the build tree.
 inline std::string freshFolder(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(BD_BINARY_DIR) / "test-data" / name;
+    std::filesystem::path dir = std::filesystem::path(BD_BINARY_DIR) / "test-data" / "audio" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
