@@ -4,6 +4,10 @@ namespace bd {
 
 WaveOutput globalWaveOutput;
 
+namespace {
+int deviceFailed = 0;
+}  // namespace
+
 int openWaveOut(WaveOutput& output, WaveFill fill) {
     output.fill.store(fill, std::memory_order_release);
     output.blockBytes = kBlockSamples * static_cast<int32_t>(sizeof(int16_t));
@@ -49,10 +53,15 @@ void closeWaveOut(WaveOutput& output) {
 }
 
 int initAudio() {
+    deviceFailed = 0;
     if (!loadSoundBank()) return 0;
     resetMixer(globalMixer);
-    return openWaveOut(globalWaveOutput, mixGlobalBlock);
+    if (openWaveOut(globalWaveOutput, mixGlobalBlock)) return 1;
+    deviceFailed = 1;
+    return 0;
 }
+
+int audioDeviceFailed() { return deviceFailed; }
 
 void shutdownAudio() { closeWaveOut(globalWaveOutput); }
 

@@ -46,6 +46,10 @@ void closeWaveOut(WaveOutput& output);
 // operation. Returns 1 when the bank is loaded and the device is playing, else 0.
 int initAudio();
 
+// 1 when the last initAudio failed because no wave output could be opened (the sounds were
+// fine): the desktop shell then suggests playing muted.
+int audioDeviceFailed();
+
 // closeWaveOut on the game's output; safe to call twice.
 void shutdownAudio();
 

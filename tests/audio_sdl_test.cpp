@@ -99,6 +99,7 @@ TEST_F(SdlAudio, NoDeviceMeansNoStart) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     setDataRootOption(soundDataRoot("sdl-none").c_str());
     EXPECT_EQ(initAudio(), 0);
+    EXPECT_EQ(audioDeviceFailed(), 1);
     EXPECT_EQ(globalWaveOutput.isOpen, 0);
 }
 

@@ -404,12 +404,14 @@ TEST_F(AudioRun, DoesNotStartWithoutSoundsOrDevice) {
     setDataRootOption(soundDataRoot("no-sword", {SoundSword}).c_str());
     EXPECT_EQ(initAudio(), 0);
     EXPECT_EQ(headlessWaveIsOpen(), 0);
+    EXPECT_EQ(audioDeviceFailed(), 0);
     releaseSoundBank(globalSoundBank);
 
     resetDataFolderForTests();
     setDataRootOption(soundDataRoot("no-device").c_str());
     headlessWaveSetAvailable(false);
     EXPECT_EQ(initAudio(), 0);
+    EXPECT_EQ(audioDeviceFailed(), 1);
     EXPECT_EQ(globalWaveOutput.isOpen, 0);
     shutdownAudio();  // nothing was opened: nothing to close
 }
