@@ -3,28 +3,10 @@
 
 #include <cstdint>
 
+#include "audio/sound_bank.h"  // the sound ids
 #include "world/state.h"
 
 namespace bd {
-
-// Slots of the sound bank that the rules ask for; 0 is silence.
-enum SoundId : int32_t {
-    SoundSilence = 0,
-    SoundExplose = 1,
-    SoundDoorEnd = 2,
-    SoundEnflam = 3,
-    SoundBallBox = 4,
-    SoundInFire = 5,
-    SoundSerrure = 6,
-    SoundSwitch = 7,
-    SoundWater = 8,
-    SoundGrille = 9,
-    SoundGrilleC = 10,
-    SoundVitrail = 11,
-    SoundBipKbd = 12,
-    SoundTelep = 13,
-    SoundSword = 14,
-};
 
 // Records a sound request (ids 1..14) for the frame loop to hand to the mixer.
 void playSound(Game& game, int32_t id);
