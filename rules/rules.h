@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "audio/sound_bank.h"  // the sound ids
 #include "world/state.h"
 
 namespace bd {
@@ -10,11 +11,26 @@ namespace bd {
 // Records a sound request (ids 1..14) for the frame loop to hand to the mixer.
 void playSound(Game& game, int32_t id);
 
+// Puts id into one layer of a cell of the level, restarting that layer's record.
 void placeObject(Game& game, int x, int y, int layer, int id);
+// Moves the middle-layer object of (x, y) one cell along (dx, dy), pushing what stands in the
+// way first. strength is spent along the chain and the caller reads what is left.
+// 1 when (x, y) may now be entered by whoever pushed, 0 when the push was refused.
 int pushObject(Game& game, int x, int y, int dx, int dy, int32_t& strength, int32_t pusherKind);
+// 1 when (x, y) lies in the level, its ground is neither fire nor lava and its middle is empty.
 int cellIsOpen(const Game& game, int x, int y);
+
+// True when (x, y) is a cell of the level in play.
+inline bool insideLevel(const World& world, int x, int y) {
+    return x >= 0 && y >= 0 && x < world.mapWidth && y < world.mapHeight;
+}
 
 void worldTick(Game& game);
 void resetWorldTick(Game& game);
+
+// The hero's rules, run by the rule step at the visits of his cell.
+void walkHero(Game& game, int x, int y);          // forms 6 and 32, at the middle-layer visit
+void recoverBurntHero(Game& game, int x, int y);  // forms 34 and 35, at the middle-layer visit
+void escapeHeat(Game& game, int x, int y);        // forms 6 and 32 in a hot cell
 
 }  // namespace bd

@@ -1,0 +1,351 @@
+// The world tick: the water flows on every call, and every third call (or at once after a
+// direction key) one rule step visits the level from the bottom row up, left to right, and runs
+// the ground, middle-layer, top-layer and heat rules of each cell in that order.
+#include "rules/rules.h"
+#include "water/water.h"
+#include "world/level.h"
+
+namespace bd {
+
+namespace {
+
+inline int layerAt(const Game& g, int x, int y, int k) { return g.world.map[mapIndex(x, y, k)]; }
+inline CellState& stateAt(Game& g, int x, int y, int k) { return g.world.cells[mapIndex(x, y, k)]; }
+inline bool finished(Game& g, int x, int y, int k) { return stateAnimDone(stateAt(g, x, y, k)) != 0; }
+inline int32_t weightOf(int id) { return ObjectWeightTable[id]; }
+
+// Raises a rule counter and returns its value from before.
+inline int raiseCounter(CellState& s) {
+    const int old = s.counter;
+    s.counter = static_cast<int8_t>(old + 1);
+    return old;
+}
+
+// A weight this heavy loads a pressure plate.
+constexpr int32_t kPlateLoad = 20;
+// Rule steps that lava holds an object before carrying it one cell left, and with what strength.
+constexpr int kLavaHold = 6;
+constexpr int32_t kLavaStrength = 50;
+constexpr int32_t kExplosionStrength = 180;
+constexpr int32_t kCrateRiseStrength = 85;
+constexpr int32_t kCrateFallStrength = 20;
+// Rule steps a spring waits before flooding its cell again.
+constexpr int kSpringWait = 14;
+
+bool topRowFull(const Water& water, int x, int y) {
+    return waterInTopRow(water, x, y, 0) && waterInTopRow(water, x, y, 1) && waterInTopRow(water, x, y, 2);
+}
+
+bool bottomRowWet(const Water& water, int x, int y) {
+    return waterInBottomRow(water, x, y, 0) || waterInBottomRow(water, x, y, 1) || waterInBottomRow(water, x, y, 2);
+}
+
+// ---- The first scan: what holds for the whole level at this step ----
+
+void surveyLevel(Game& g) {
+    WorldTickState& t = g.tick;
+    t.platesLoaded = 1;
+    t.noBallLeft = 1;
+    for (int y = 0; y < g.world.mapHeight; ++y)
+        for (int x = 0; x < g.world.mapWidth; ++x) {
+            const int middle = layerAt(g, x, y, kMiddle);
+            if (layerAt(g, x, y, kGround) == PressurePlate && weightOf(middle) < kPlateLoad) t.platesLoaded = 0;
+            if (middle == Ball) t.noBallLeft = 0;
+            if (isAnyHero(middle)) {
+                g.hero.heroCellX = x;
+                g.hero.heroCellY = y;
+            }
+        }
+}
+
+// ---- Ground rules ----
+
+// While a switch is on, a nozzle not drowned at its mouth burns with a flame two cells high;
+// when the switch goes off the flame dies.
+void runFlameNozzle(Game& g, int x, int y) {
+    const bool above = insideLevel(g.world, x, y + 1);
+    if (g.tick.switchOn == 1 && !waterInTopRow(g.water, x, y, 1)) {
+        if (above) placeObject(g, x, y + 1, kTop, UpperFlame);
+        placeObject(g, x, y, kTop, LowerFlame);
+    } else if (g.tick.switchOn == 0 && layerAt(g, x, y, kTop) == LowerFlame) {
+        if (above) placeObject(g, x, y + 1, kTop, Empty);
+        placeObject(g, x, y, kTop, Empty);
+    }
+}
+
+// Lava holds what stands on it for a while and then carries it one cell to the left.
+void carryOnLava(Game& g, int x, int y) {
+    const int middle = layerAt(g, x, y, kMiddle);
+    if (weightOf(middle) == 0 || middle == Explosion) return;
+    CellState& lava = stateAt(g, x, y, kGround);
+    if (lava.counter < kLavaHold) {
+        ++lava.counter;
+        return;
+    }
+    lava.counter = 0;
+    int32_t strength = kLavaStrength;
+    pushObject(g, x, y, -1, 0, strength, middle);
+}
+
+// An open gate closes while some plate is bare, unless something stands in it; a mine caught in
+// the closing gate goes off instead.
+void closeGate(Game& g, int x, int y) {
+    if (g.tick.platesLoaded != 0) return;
+    const int middle = layerAt(g, x, y, kMiddle);
+    if (middle == Empty) {
+        placeObject(g, x, y, kGround, Floor);
+        placeObject(g, x, y, kMiddle, ClosedGate);
+    } else if (middle == Mine) {
+        placeObject(g, x, y, kMiddle, Explosion);
+    }
+}
+
+void groundRule(Game& g, int x, int y, bool& hot) {
+    switch (layerAt(g, x, y, kGround)) {
+        case FlameNozzle: runFlameNozzle(g, x, y); break;
+        case Lava:
+            hot = true;
+            carryOnLava(g, x, y);
+            break;
+        case OpenGate: closeGate(g, x, y); break;
+        default: break;
+    }
+}
+
+// ---- Middle-layer rules ----
+
+// A thrown switch keeps the nozzles burning while it swings, and springs back when done.
+void runThrownSwitch(Game& g, int x, int y) {
+    if (finished(g, x, y, kMiddle)) {
+        placeObject(g, x, y, kMiddle, Switch);
+        g.tick.switchOn = 0;
+    } else {
+        g.tick.switchOn = 1;
+    }
+}
+
+void douseTorch(Game& g, int x, int y) {
+    if (waterInTopRow(g.water, x, y, 0) || waterInTopRow(g.water, x, y, 1))
+        placeObject(g, x, y, kMiddle, Torch);
+}
+
+// A lit keg or bomb explodes when its fuse has burnt down.
+void explodeWhenBurntDown(Game& g, int x, int y) {
+    if (finished(g, x, y, kMiddle)) placeObject(g, x, y, kMiddle, Explosion);
+}
+
+// What the blast does to the middle layer of a neighbour before pushing into it.
+struct BlastChange {
+    int8_t from;
+    int8_t to;
+};
+constexpr BlastChange kBlastChanges[] = {
+    {LitTorch, Torch},  // blown out
+    {Keg, LitKeg},
+    {Bomb, LitBomb},
+};
+
+void blastNeighbour(Game& g, int nx, int ny) {
+    const int middle = layerAt(g, nx, ny, kMiddle);
+    for (const BlastChange& c : kBlastChanges)
+        if (middle == c.from) placeObject(g, nx, ny, kMiddle, c.to);
+    if (middle == StainedGlass) {
+        placeObject(g, nx, ny, kMiddle, Empty);
+        placeObject(g, nx, ny, kGround, ShatteredGlass);
+        waterClearCell(g.water, nx, ny);
+    }
+    if (layerAt(g, nx, ny, kTop) == BreakableWall) {
+        placeObject(g, nx, ny, kGround, Rubble);
+        if (layerAt(g, nx, ny, kMiddle) == Wall) placeObject(g, nx, ny, kMiddle, Empty);
+        placeObject(g, nx, ny, kTop, Empty);
+        waterClearCell(g.water, nx, ny);
+    }
+}
+
+// An explosion spreads once, at its third frame, into each neighbour it can push its way into;
+// it stays where it is too, and vanishes when its animation is over.
+void spreadExplosion(Game& g, int x, int y) {
+    if (finished(g, x, y, kMiddle)) {
+        placeObject(g, x, y, kMiddle, Empty);
+        return;
+    }
+    CellState& s = stateAt(g, x, y, kMiddle);
+    if (s.counter != 0 || s.frame < 2) return;
+    s.counter = 1;  // the copies it leaves in its neighbours never spread again
+    const CellState kept = s;
+    for (int d = 0; d < 4; ++d) {
+        const int nx = x + kDirX[d], ny = y + kDirY[d];
+        if (!insideLevel(g.world, nx, ny)) continue;
+        blastNeighbour(g, nx, ny);
+        int32_t strength = kExplosionStrength;
+        pushObject(g, x, y, kDirX[d], kDirY[d], strength, Explosion);
+        g.world.map[mapIndex(x, y, kMiddle)] = Explosion;
+        stateAt(g, x, y, kMiddle) = kept;
+    }
+    waterMarkDrains(g.water, g.world);
+}
+
+void finishKeyTurning(Game& g, int x, int y) {
+    if (!finished(g, x, y, kMiddle)) return;
+    placeObject(g, x, y, kMiddle, Empty);
+    waterClearCell(g.water, x, y);
+}
+
+void openExitDoor(Game& g, int x, int y) {
+    if (g.tick.noBallLeft != 1) return;
+    placeObject(g, x, y, kMiddle, OpeningDoor);
+    waterClearCell(g.water, x, y);
+}
+
+void revealExit(Game& g, int x, int y) {
+    if (!finished(g, x, y, kMiddle)) return;
+    placeObject(g, x, y, kMiddle, Empty);
+    placeObject(g, x, y, kTop, Exit);
+    waterMarkDrains(g.water, g.world);
+}
+
+void fillBox(Game& g, int x, int y) {
+    if (finished(g, x, y, kMiddle)) placeObject(g, x, y, kMiddle, FilledBox);
+}
+
+// A crate floats up through water that fills its top and sinks through anything that does not
+// hold it; rising against a mine sets the mine off.
+void floatOrSinkCrate(Game& g, int x, int y) {
+    if (topRowFull(g.water, x, y)) {
+        if (!insideLevel(g.world, x, y + 1)) return;
+        const int above = layerAt(g, x, y + 1, kMiddle);
+        if (above == Mine) {
+            placeObject(g, x, y + 1, kMiddle, Explosion);
+        } else if (above != Explosion) {
+            int32_t strength = kCrateRiseStrength;
+            pushObject(g, x, y, 0, +1, strength, Crate);
+        }
+        return;
+    }
+    if (!insideLevel(g.world, x, y - 1) || topRowFull(g.water, x, y - 1)) return;
+    int32_t strength = kCrateFallStrength;
+    pushObject(g, x, y, 0, -1, strength, Crate);
+}
+
+void burnOutCrate(Game& g, int x, int y) {
+    if (finished(g, x, y, kMiddle)) placeObject(g, x, y, kMiddle, Empty);
+}
+
+void openGate(Game& g, int x, int y) {
+    if (g.tick.platesLoaded != 1) return;
+    placeObject(g, x, y, kGround, OpenGate);
+    placeObject(g, x, y, kMiddle, Empty);
+}
+
+void middleRule(Game& g, int x, int y) {
+    switch (layerAt(g, x, y, kMiddle)) {
+        case HeroLeft:
+        case HeroRight: walkHero(g, x, y); break;
+        case ThrownSwitch: runThrownSwitch(g, x, y); break;
+        case LitTorch: douseTorch(g, x, y); break;
+        case LitKeg:
+        case LitBomb: explodeWhenBurntDown(g, x, y); break;
+        case Explosion: spreadExplosion(g, x, y); break;
+        case KeyTurning: finishKeyTurning(g, x, y); break;
+        case ExitDoor: openExitDoor(g, x, y); break;
+        case OpeningDoor: revealExit(g, x, y); break;
+        case BallDropping: fillBox(g, x, y); break;
+        case BurntHeroLeft:
+        case BurntHeroRight: recoverBurntHero(g, x, y); break;
+        case Crate: floatOrSinkCrate(g, x, y); break;
+        case BurningCrate: burnOutCrate(g, x, y); break;
+        case ClosedGate: openGate(g, x, y); break;
+        default: break;
+    }
+}
+
+// ---- Top-layer rules ----
+
+// The exit takes away whatever stands on it; the hero on his feet so finishes the level.
+void takeAwayOnExit(Game& g, int x, int y) {
+    const int middle = layerAt(g, x, y, kMiddle);
+    if (isHero(middle)) g.progress.advanceRequest = 1;
+    if (middle == Empty) return;
+    placeObject(g, x, y, kMiddle, Empty);
+    playSound(g, SoundTelep);
+}
+
+// Fire goes out at the second step with water at its foot.
+void quenchFire(Game& g, int x, int y) {
+    if (!bottomRowWet(g.water, x, y)) return;
+    if (raiseCounter(stateAt(g, x, y, kTop)) >= 1) placeObject(g, x, y, kTop, Empty);
+}
+
+void runSpring(Game& g, int x, int y) {
+    CellState& s = stateAt(g, x, y, kTop);
+    if (raiseCounter(s) < kSpringWait) return;
+    waterSetCellBits(g.water, x, y, true, kWaterFull);
+    s.counter = 0;
+}
+
+void topRule(Game& g, int x, int y, bool& hot) {
+    switch (layerAt(g, x, y, kTop)) {
+        case UpperFlame:
+        case LowerFlame: hot = true; break;
+        case Exit: takeAwayOnExit(g, x, y); break;
+        case Fire:
+            quenchFire(g, x, y);
+            hot = true;  // even on the step it goes out
+            break;
+        case Spring: runSpring(g, x, y); break;
+        default: break;
+    }
+}
+
+// ---- Heat rules ----
+
+// What a hot cell does to its middle-layer object: after more than `steps` rule steps in heat
+// over its life, it becomes `becomes`.
+struct Burning {
+    int8_t code;
+    int8_t steps;
+    int8_t becomes;
+};
+constexpr Burning kBurnings[] = {
+    {Torch, 3, LitTorch},
+    {Keg, 3, LitKeg},
+    {Crate, 2, BurningCrate},
+    {Mine, 6, Explosion},
+    {Bomb, 3, LitBomb},
+};
+
+void heatRule(Game& g, int x, int y) {
+    const int middle = layerAt(g, x, y, kMiddle);
+    if (isHero(middle)) {
+        escapeHeat(g, x, y);
+        return;
+    }
+    for (const Burning& b : kBurnings) {
+        if (middle != b.code) continue;
+        if (raiseCounter(stateAt(g, x, y, kMiddle)) >= b.steps) placeObject(g, x, y, kMiddle, b.becomes);
+        return;
+    }
+}
+
+// Each rule reads its layer afresh, so it sees what the rules before it did in this visit.
+void visitCell(Game& g, int x, int y) {
+    bool hot = false;
+    groundRule(g, x, y, hot);
+    middleRule(g, x, y);
+    topRule(g, x, y, hot);
+    if (hot) heatRule(g, x, y);
+}
+
+}  // namespace
+
+void worldTick(Game& game) {
+    waterStep(game.water);
+    if (++game.tick.tickCounter < 3) return;
+    game.tick.tickCounter = 0;
+    surveyLevel(game);
+    // Row by row from the bottom up, left to right: an object moved right or up is met again.
+    for (int y = 0; y < game.world.mapHeight; ++y)
+        for (int x = 0; x < game.world.mapWidth; ++x) visitCell(game, x, y);
+}
+
+}  // namespace bd
