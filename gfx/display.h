@@ -29,6 +29,11 @@ DisplayWriter selectDisplayWriterFor(const char16_t* oem);
 // Reads the device's OEM string, picks its writer and tells the panel layer the layout.
 DisplayWriter selectDisplayWriter();
 
+// What every writer does once it has its panel: stores each back-buffer pixel at its place in
+// the turn of the moment (layout as in platform/platform.h, base its P) and sets it to 0, in one
+// pass. With no panel (base nullptr) the buffer is only cleared.
+void copyToPanel(const Game& game, BackBuffer& buffer, uint8_t* base, PanelLayout layout);
+
 // The panel layout a writer expects.
 PanelLayout panelLayoutOf(DisplayWriter writer);
 
