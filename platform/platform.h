@@ -33,10 +33,30 @@ void platformWaitEvent(uint32_t ms);
 void platformBringToFront();
 
 // ---- panel -------------------------------------------------------------------------------
-// The 240 x 320 RGB565 panel's frame buffer in the chosen memory layout, valid until
-// platformEndDraw; nullptr when there is none (the writer must then not write).
+// The portrait panel: 240 columns c (0 left) by 320 rows r (0 top) of RGB565, in one of three
+// memory layouts, each with a base address P of its own (byte addresses of pixel (c, r)):
+//   Standard  P + 2c + 480r    (rows of 240 pixels one after the other; P from platformBeginDraw)
+//   Alt       P + 640c - 2r    (P from platformBeginDraw)
+//   Direct    P - 640c + 2r    (P from platformDirectPanelBase; written without begin/end)
+inline constexpr int kPanelW = 240;
+inline constexpr int kPanelH = 320;
+enum class PanelLayout : int32_t { Standard = 0, Alt = 1, Direct = 2 };
+
+// Which layout the device's display writer uses; set once at start-up, before the first frame.
+void platformSetPanelLayout(PanelLayout layout);
+
+// The frame buffer's base P for the Standard or Alt layout, valid until platformEndDraw, which
+// shows it; nullptr when there is none (the writer must then not write, nor call EndDraw).
 uint8_t* platformBeginDraw();
 void platformEndDraw();
+
+// The base P of the directly written panel (standing for the device's fixed hardware address);
+// nullptr when there is none. Whatever is stored there shows without further calls.
+uint8_t* platformDirectPanelBase();
+
+// The picture on the panel of the layout in use, upright: out[r * 240 + c] (76800 values).
+// Returns 0 when the layer has no panel to read.
+int platformReadPanel(uint16_t* out);
 
 // The device's OEM information string (UTF-16, at most 100 characters with the terminator);
 // returns 0 when there is none (the string then counts as empty).

@@ -1,0 +1,123 @@
+#include "gfx/compose.h"
+
+namespace bd {
+
+namespace {
+
+int objectAt(const World& world, int32_t x, int32_t y, int k) {
+    // Beyond the map's top row (or any edge) stands an empty cell.
+    if (x < 0 || y < 0 || x >= world.mapWidth || y >= world.mapHeight) return Empty;
+    int id = world.map[mapIndex(x, y, k)];
+    return isObjectCode(id) ? id : Empty;
+}
+
+// Frame 0 of a middle object's sprites is opaque: it hides the ground beneath it.
+bool opaqueMiddle(const SpriteBank& bank, int id) { return bank.objects[id][0].translucent == 0; }
+
+bool castsShade(const Game& game, const SpriteBank& bank, int32_t x, int32_t y) {
+    return opaqueMiddle(bank, objectAt(game.world, x, y, kMiddle)) ||
+           objectAt(game.world, x, y, kTop) == BreakableWall;
+}
+
+const Sprite* frameSprite(const SpriteBank& bank, int id, int frame) {
+    if (frame < 0 || frame >= kMaxFrames) return nullptr;
+    return &bank.objects[id][frame];
+}
+
+void drawGround(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t x, int32_t y, int id,
+                const Sprite& sprite) {
+    if (opaqueMiddle(bank, objectAt(game.world, x, y, kMiddle))) return;  // hidden: not drawn at all
+    int32_t mask = id == Rubble ? 0 : groundShadeMask(game, bank, x, y);
+    if (mask == 0) {
+        drawSprite(buffer, game.camera, x, y, sprite);
+    } else {
+        drawSpriteShaded(buffer, game.camera, x, y, sprite, bank.objects[Floor][mask]);
+    }
+}
+
+}  // namespace
+
+void advanceAnimation(CellState& s, const ObjectType& type) {
+    if (type.frames <= 1 || (s.flags & kAnimRunning) == 0) return;
+    s.tick = static_cast<int8_t>(static_cast<uint8_t>(s.tick) + 1);  // 255 + 1 gives 0
+    if (s.tick != type.ticksPerFrame) return;
+    s.tick = 0;
+    if (s.frame + 1 < type.frames) {
+        s.frame = static_cast<int8_t>(s.frame + 1);
+    } else if (s.flags & kAnimOneShot) {
+        s.flags = kAnimFinished;  // stops on the last frame
+    } else {
+        s.frame = 0;
+    }
+}
+
+int32_t groundShadeMask(const Game& game, const SpriteBank& bank, int32_t x, int32_t y) {
+    if (x == 0 || y == 0) return 0;
+    const bool above = castsShade(game, bank, x, y + 1);
+    const bool left = castsShade(game, bank, x - 1, y);
+    if (above && left) return 3;
+    if (above) return 1;
+    if (left) return 2;
+    return castsShade(game, bank, x - 1, y + 1) ? 4 : 0;
+}
+
+void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t& effortCountdown) {
+    World& world = game.world;
+    for (int k = 0; k < kLayers; ++k) {
+        for (int32_t x = 0; x < world.mapWidth; ++x) {
+            for (int32_t y = 0; y < world.mapHeight; ++y) {
+                const int i = mapIndex(x, y, k);
+                const int id = world.map[i];
+                if (id == Empty || !isObjectCode(id)) continue;
+                CellState& state = world.cells[i];
+                advanceAnimation(state, ObjectTypeTable[id]);
+                if (isHero(id) && effortCountdown > 0) {
+                    // Under the hero, who is drawn over it below.
+                    drawSprite(buffer, game.camera, x, y, bank.objects[EffortMark][0]);
+                    --effortCountdown;
+                }
+                if (id == Spring) continue;
+                const Sprite* sprite = frameSprite(bank, id, state.frame);
+                if (sprite == nullptr) continue;
+                if (k == kGround) {
+                    drawGround(game, bank, buffer, x, y, id, *sprite);
+                } else {
+                    drawSprite(buffer, game.camera, x, y, *sprite);
+                }
+            }
+        }
+    }
+    drawWaterTiles(game, bank, buffer);
+    drawLevelBanner(game, bank, buffer);
+}
+
+void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    Banner& banner = game.banner;
+    if (banner.bannerTicks <= 0) return;
+    --banner.bannerTicks;
+    const int32_t gx = (game.world.mapWidth - 5) >> 1;
+    const int32_t gy = game.world.mapHeight >> 1;
+    const int32_t count = banner.glyphCount < 16 ? banner.glyphCount : 16;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t g = banner.glyphs[i];
+        if (g >= 0 && g < kGlyphCount) drawSprite(buffer, game.camera, gx + i, gy, bank.glyphs[g]);
+    }
+}
+
+void drawPictureScreen(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    if (game.phase == Picture) drawPicture(buffer, bank, game.pictureIndex);
+}
+
+void drawWaterTiles(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    const WaterGrid& grid = game.water.grid;
+    const int32_t rows = grid.heightLimit < kSubRows ? grid.heightLimit : kSubRows;
+    const int32_t cols = grid.widthLimit < kSubCols ? grid.widthLimit : kSubCols;
+    for (int32_t r = 3; r < rows; ++r) {
+        for (int32_t c = 3; c < cols; ++c) {
+            const uint8_t t = grid.displayTiles[r * kSubCols + c];
+            if (t >= 1 && t <= 7) drawSprite(buffer, game.camera, c, r, bank.objects[WaterTiles][t - 1]);
+        }
+    }
+}
+
+}  // namespace bd
