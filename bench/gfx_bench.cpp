@@ -89,6 +89,25 @@ void BM_ComposeFrameDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrameDrawing)->Unit(benchmark::kMicrosecond);
 
+// A whole frame of play: the world tick (water every frame, rules every third) and the drawing.
+void BM_ComposeFrame(benchmark::State& state) {
+    const SpriteBank& b = bank();
+    auto g = fullLevel();
+    const auto start = std::make_unique<Game>(*g);
+    auto buffer = std::make_unique<BackBuffer>();
+    int n = 0;
+    for (auto _ : state) {
+        int32_t effort = 1;
+        composeFrame(*g, b, *buffer, effort);
+        if (++n == 3000) {  // keep the level busy
+            *g = *start;
+            n = 0;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_WriteDisplay(benchmark::State& state) {
     const PanelLayout layout = static_cast<PanelLayout>(state.range(0));
     auto g = std::make_unique<Game>();

@@ -1,4 +1,5 @@
 #include "gfx/compose.h"
+#include "rules/rules.h"
 
 namespace bd {
 
@@ -118,6 +119,12 @@ void drawWaterTiles(const Game& game, const SpriteBank& bank, BackBuffer& buffer
             if (t >= 1 && t <= 7) drawSprite(buffer, game.camera, c, r, bank.objects[WaterTiles][t - 1]);
         }
     }
+}
+
+// One frame of play: the world ticks first, then the map is animated and drawn.
+void composeFrame(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t& effortCountdown) {
+    worldTick(game);
+    animateAndDrawMap(game, bank, buffer, effortCountdown);
 }
 
 }  // namespace bd

@@ -241,6 +241,30 @@ TEST(Compose, LayersEffortSpringsInOrder) {
     EXPECT_EQ(cellCorner(*c, *g, 0, 0), 0xFFFF);
 }
 
+TEST(Compose, TicksTheWorldBeforeDrawing) {
+    // A key press asks for a rule step: the hero has walked before the frame is drawn, and the
+    // water took one step in each frame.
+    auto g = game(R"(
+        ground:
+        ____
+        middle:
+        >...
+    )");
+    MemoryBank mb;
+    auto b = blank();
+    g->hero.directionRequest = 1;
+    g->tick.tickCounter = 3;
+    const int32_t steps = g->water.stepCounter;
+    composeFrame(*g, mb.bank, *b, g->hero.effortCountdown);
+    EXPECT_EQ(g->water.stepCounter, steps + 1);
+    EXPECT_EQ(g->tick.tickCounter, 0);
+    EXPECT_EQ(g->world.map[mapIndex(1, 0, kMiddle)], HeroRight);
+    EXPECT_EQ(cellCentre(*b, *g, 1, 0), MemoryBank::colour(HeroRight, 0));
+    EXPECT_EQ(cellCentre(*b, *g, 0, 0), 0xFFFF);  // the floor where he stood
+    composeFrame(*g, mb.bank, *b, g->hero.effortCountdown);
+    EXPECT_EQ(g->tick.tickCounter, 1);  // no key: the rules wait for the third frame
+}
+
 TEST(Compose, AnEmptyBankDrawsNothingOnAFullLevel) {
     std::string text = "ground:\n";
     for (int y = 0; y < 13; ++y) text += std::string(18, '_') + "\n";
