@@ -32,6 +32,13 @@ void platformWaitEvent(uint32_t ms);
 // Brings the game window to the front (without taking the focus from another program).
 void platformBringToFront();
 
+// ---- window ------------------------------------------------------------------------------
+// The quit sequence's steps: the hardware buttons go back to the system, the screen is given
+// up (other programs repaint), and the quit event is queued behind what is pending.
+void platformCloseInput();
+void platformCloseDisplay();
+void platformPostQuit(int32_t exitCode);
+
 // ---- panel -------------------------------------------------------------------------------
 // The portrait panel: 240 columns c (0 left) by 320 rows r (0 top) of RGB565, in one of three
 // memory layouts, each with a base address P of its own (byte addresses of pixel (c, r)):

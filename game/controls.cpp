@@ -1,0 +1,146 @@
+#include "game/controls.h"
+
+#include "game/interim.h"
+#include "world/datafolder.h"
+
+namespace bd {
+
+namespace {
+
+struct DirectionKey {
+    int key;
+    int32_t direction;
+};
+
+// Examined in this order. Each key moves the hero the way it points while the device is held on
+// its side; turned over, every key stands for its opposite.
+constexpr DirectionKey kDirectionKeys[2][4] = {
+    {{kKeyUp, 2}, {kKeyRight, 3}, {kKeyDown, 1}, {kKeyLeft, 4}},
+    {{kKeyDown, 2}, {kKeyLeft, 3}, {kKeyUp, 1}, {kKeyRight, 4}},
+};
+
+void previousLevel(Game& game) {
+    if (game.progress.level > 0) {
+        // Down two, and the advance brings it up one and starts it.
+        game.progress.level -= 2;
+        game.progress.advanceRequest = 1;
+        game.phase = Playing;
+    }
+}
+
+void nextLevel(Game& game) {
+    if (game.phase == Playing && game.progress.level < game.progress.highestLevel)
+        game.progress.advanceRequest = 1;
+}
+
+void leavePicture(Game& game) {
+    if (game.phase == Picture) game.phase = Resume;
+}
+
+void restartLevel(Game& game) {
+    if (game.phase == Playing) game.progress.restartRequest = 1;
+}
+
+struct ButtonKeys {
+    int key;
+    int key2;
+    void (*act)(Game&);
+};
+
+constexpr ButtonKeys kButtonKeys[] = {
+    {kKeyPrevLevel, kKeyPrevLevel2, previousLevel},
+    {kKeyNextLevel, kKeyNextLevel2, nextLevel},
+    {kKeyLeavePicture, kKeyLeavePicture2, leavePicture},
+    {kKeyRestart, kKeyRestart2, restartLevel},
+};
+
+// Where each button is drawn in the back buffer.
+constexpr int kButtonLeft = 96;
+constexpr int kButtonTop[4] = {10, 50, 150, 190};
+
+}  // namespace
+
+int readDirectionKeys(Game& game) {
+    InputState& in = game.input;
+    const DirectionKey* keys = kDirectionKeys[game.screenFlipped != 0 ? 1 : 0];
+    for (int i = 0; i < 4; ++i) {
+        if (!in.keyPressed[keys[i].key]) continue;
+        in.keyPressed[keys[i].key] = 0;
+        for (int j = 0; j < 4; ++j) {
+            if (j != i && in.keyHeld[keys[j].key]) {
+                // A second direction while one is held does nothing, and stops counting as held.
+                in.keyHeld[keys[i].key] = 0;
+                return 0;
+            }
+        }
+        game.hero.directionRequest = keys[i].direction;
+        game.tick.tickCounter = 3;  // the next world tick runs the rules at once
+        return 1;
+    }
+    for (const ButtonKeys& b : kButtonKeys) {
+        if (!in.keyPressed[b.key] && !in.keyPressed[b.key2]) continue;
+        in.keyPressed[b.key] = 0;
+        in.keyPressed[b.key2] = 0;
+        b.act(game);
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+void drawMenu(const Game& game, BackBuffer& back) {
+    if (!game.menuShown) return;
+    for (int b = 0; b < 4; ++b)
+        drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
+}
+
+// Bounds are exclusive on both sides.
+bool inside(int32_t v, int32_t low, int32_t high) { return v > low && v < high; }
+
+}  // namespace
+
+void touchMenu(Game& game, BackBuffer& back) {
+    InputState& in = game.input;
+    if (game.phase != Playing) {
+        game.menuShown = 0;
+        in.stylusDown = 0;
+        return;
+    }
+    if (!in.stylusDown) {
+        drawMenu(game, back);
+        return;
+    }
+    in.stylusDown = 0;
+    if (!game.menuShown) {
+        // A tap anywhere opens the menu; the buttons appear from the next frame on.
+        game.menuShown = 1;
+        return;
+    }
+    game.menuShown = 0;
+    // The tap in back-buffer coordinates, as the device is held.
+    int32_t u = game.screenFlipped ? 319 - in.stylusY : in.stylusY;
+    int32_t v = game.screenFlipped ? in.stylusX : 239 - in.stylusX;
+    if (inside(u, kButtonLeft, kButtonLeft + kButtonW)) {
+        if (inside(v, kButtonTop[ButtonRestart], kButtonTop[ButtonRestart] + kButtonH)) {
+            game.progress.restartRequest = 1;
+        } else if (inside(v, kButtonTop[ButtonLevel], kButtonTop[ButtonLevel] + kButtonH)) {
+            if (u <= kButtonLeft + kButtonW / 2) {
+                if (game.progress.level > 0) {
+                    game.progress.level -= 2;
+                    game.progress.advanceRequest = 1;
+                }
+            } else if (game.progress.level < game.progress.highestLevel) {
+                game.progress.advanceRequest = 1;
+            }
+            game.menuShown = 1;  // stays open for further level steps
+        } else if (inside(v, kButtonTop[ButtonReverse], kButtonTop[ButtonReverse] + kButtonH)) {
+            game.screenFlipped = game.screenFlipped ? 0 : 1;
+        } else if (inside(v, kButtonTop[ButtonExit], kButtonTop[ButtonExit] + kButtonH)) {
+            quitRequested = 1;
+        }
+    }
+    drawMenu(game, back);
+}
+
+}  // namespace bd

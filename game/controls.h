@@ -1,0 +1,37 @@
+// The direction pad, the hardware buttons and the touch menu.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/draw.h"
+#include "world/state.h"
+
+namespace bd {
+
+// Virtual-key codes of the direction pad.
+inline constexpr int kKeyLeft = 37;
+inline constexpr int kKeyUp = 38;
+inline constexpr int kKeyRight = 39;
+inline constexpr int kKeyDown = 40;
+
+// The hardware buttons; each action has a second code.
+inline constexpr int kKeyPrevLevel = 193, kKeyPrevLevel2 = 211;
+inline constexpr int kKeyNextLevel = 194, kKeyNextLevel2 = 212;
+inline constexpr int kKeyLeavePicture = 195, kKeyLeavePicture2 = 209;
+inline constexpr int kKeyRestart = 196, kKeyRestart2 = 210;
+
+// Turns recorded keys into one action. 1 when it acted on a key (a direction accepted, or a
+// button consumed whether or not it could do anything), else 0.
+int readDirectionKeys(Game& game);
+
+// Once per frame, after the frame is drawn: opens the menu on a tap, acts on a tap on one of its
+// buttons, and draws the open menu over the frame. Outside `Playing` it only closes the menu.
+void touchMenu(Game& game, BackBuffer& back);
+
+// The four menu buttons, 128 x 32 RGB565, bottom row first (made at build time from a font).
+inline constexpr int kButtonW = 128;
+inline constexpr int kButtonH = 32;
+enum MenuButton : int { ButtonRestart = 0, ButtonLevel = 1, ButtonReverse = 2, ButtonExit = 3 };
+extern const uint16_t kMenuButtonPixels[4][kButtonW * kButtonH];
+
+}  // namespace bd

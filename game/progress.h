@@ -1,0 +1,41 @@
+// The progress file "LevelInfo.dat": the highest level reached, 0..51 (51: every level done).
+//
+// 128 bytes, 32 little-endian words. Word i (0..15) carries bit i of the level in its carrier
+// bit; every other bit of words 0..30 is random (carrier bit 0 in words 16..30). Word 31 is the
+// 32-bit sum of words 0..30 times the multiplier. A file that does not add up counts as absent.
+#pragma once
+
+#include <cstdint>
+
+namespace bd {
+
+inline constexpr int kProgressWords = 32;
+inline constexpr int kProgressBytes = kProgressWords * 4;
+inline constexpr uint32_t kProgressCarrierBit = 1u << 9;
+inline constexpr uint32_t kProgressMultiplier = 0x9E3779B1u;
+
+// The pseudo-random source of the progress file's filler: values 0..32767.
+void seedRandom(uint32_t seed);
+int32_t nextRandom();
+
+// Writes the level to the data folder's "LevelInfo.dat". The new file is written beside the old
+// one and then renamed over it, so a write that dies midway leaves the old progress. Failures
+// are silent.
+void saveProgress(int32_t level);
+// The stored level, or 0 when there is no acceptable file.
+int32_t loadProgress();
+
+// The same with an explicit path (tools and tests).
+void saveProgressTo(const char* path, int32_t level);
+int32_t loadProgressFrom(const char* path);
+
+// The 128 bytes of a file holding the level (filler from the random source), and the level a
+// file's bytes hold (0 when they do not add up, or when there are fewer than 128).
+void encodeProgress(int32_t level, uint8_t out[kProgressBytes]);
+int32_t decodeProgress(const uint8_t* bytes, int32_t size);
+
+// For tests: after this many bytes of the new file the next saves stop as if the program had
+// died (no rename); a negative value writes whole files again.
+void setProgressWriteLimitForTests(int32_t bytes);
+
+}  // namespace bd
