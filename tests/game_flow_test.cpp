@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/controls.h"
+#include "game/game.h"
+#include "game/progress.h"
+#include "game/window.h"
+#include "platform/headless/clock_events.h"
+#include "rules/rules.h"
+#include "world/datafolder.h"
+
+using namespace bd;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Level n is a strip of wall of its own size, so the map in play tells which level started.
+void fillLevels(LevelTable& table) {
+    for (int n = 0; n < kLevelCount; ++n) {
+        LevelRecord& rec = table.levels[n];
+        rec.width = 1 + n % 18;
+        rec.height = 1 + n / 18;
+        for (int i = 0; i < rec.width * rec.height * 3; ++i) rec.cells[i] = i % 3 == 1 ? Wall : Empty;
+    }
+}
+
+int levelOnMap(const Game& g) { return (g.world.mapHeight - 1) * 18 + (g.world.mapWidth - 1); }
+
+// The real frame loop on the headless clock and events, with a data folder of its own.
+class FrameLoop : public ::testing::Test {
+protected:
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+    std::unique_ptr<GameData> data = std::make_unique<GameData>();
+    fs::path root;
+
+    void SetUp() override {
+        headless::reset();
+        resetDataFolderForTests();
+        root = fs::temp_directory_path() /
+               ("bd_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root / "Barrowdeep");
+        setDataRootOption(root.c_str());
+        fillLevels(data->levels);
+        data->saveProgressOn = 1;
+        headless::setTicks(5000);
+    }
+    void TearDown() override {
+        resetDataFolderForTests();
+        fs::remove_all(root);
+    }
+
+    void open(int32_t highest) { openGame(*game, highest); }
+
+    int pass() { return framePass(*game, *data); }
+    void drain() {
+        while (headless::pendingEvents() > 0) ASSERT_EQ(pass(), PassEvent);
+    }
+    // A key pressed, looked at by one pass of the loop, and released. What that pass did.
+    int press(int key) {
+        headless::pushKey(EventKind::KeyDown, key);
+        drain();
+        int result = pass();
+        headless::pushKey(EventKind::KeyUp, key);
+        drain();
+        return result;
+    }
+    // The clock moves on by ms, then one pass.
+    int after(uint32_t ms) {
+        headless::advanceTicks(ms);
+        return pass();
+    }
+    // The next timed frame.
+    void frame() { ASSERT_EQ(after(101), PassFrame); }
+
+    // From the title into level play of the highest level reached.
+    void playFromTitle() {
+        ASSERT_EQ(pass(), PassFrame);  // Starting -> title
+        ASSERT_EQ(press(kKeyDown), PassIdle);
+        frame();  // second screen
+        ASSERT_EQ(press(kKeyLeavePicture), PassFrame);
+        frame();
+        ASSERT_EQ(game->phase, Playing);
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameLoop, FirstRunWalksFromTitleToLevelZero) {
+    open(0);
+    EXPECT_EQ(game->phase, Starting);
+    EXPECT_EQ(pass(), PassFrame) << "the first frame runs at once";
+    EXPECT_EQ(game->phase, Picture);
+    EXPECT_EQ(game->pictureIndex, 0);
+
+    // The title waits: no frames, and a tap does not move on.
+    EXPECT_EQ(after(5000), PassIdle);
+    headless::pushPen(EventKind::PenDown, 100, 100);
+    drain();
+    EXPECT_EQ(after(200), PassIdle);
+    EXPECT_EQ(game->loop.frameCount, 1);
+    EXPECT_EQ(game->pictureIndex, 0);
+
+    // A direction key moves on to the second screen without a frame in that pass.
+    EXPECT_EQ(press(kKeyLeft), PassIdle);
+    EXPECT_EQ(game->pictureIndex, 1);
+    EXPECT_EQ(game->loop.frameCount, 1);
+    EXPECT_EQ(pass(), PassFrame) << "the second screen is drawn at the next pass";
+
+    // Leaving the picture: its own frame turns Resume into Playing, the next starts level 0.
+    EXPECT_EQ(press(kKeyLeavePicture), PassFrame);
+    EXPECT_EQ(game->phase, Playing);
+    EXPECT_EQ(game->world.mapWidth, 0) << "no level yet";
+    frame();
+    EXPECT_EQ(game->progress.level, 0);
+    EXPECT_EQ(levelOnMap(*game), 0);
+    EXPECT_EQ(game->progress.highestLevel, 0);
+    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat")) << "nothing new to save";
+}
+
+TEST_F(FrameLoop, LeavingTheSecondScreenResumesAtTheHighestLevel) {
+    struct Case {
+        int32_t highest;
+        int32_t starts;
+    };
+    for (Case c : {Case{7, 7}, Case{50, 50}, Case{51, 50}}) {
+        SetUp();
+        open(c.highest);
+        playFromTitle();
+        EXPECT_EQ(game->progress.level, c.starts) << c.highest;
+        EXPECT_EQ(levelOnMap(*game), c.starts) << c.highest;
+    }
+}
+
+TEST_F(FrameLoop, FinishingALevelStartsTheNextAndSavesIt) {
+    open(3);
+    playFromTitle();
+    ASSERT_EQ(game->progress.level, 3);
+    game->progress.advanceRequest = 1;  // the hero stands on the exit
+    frame();
+    EXPECT_EQ(levelOnMap(*game), 4);
+    EXPECT_EQ(game->progress.highestLevel, 4);
+    EXPECT_EQ(loadProgress(), 4);
+    // Going back and finishing again saves nothing new.
+    EXPECT_EQ(press(kKeyPrevLevel), PassFrame) << "a button runs a frame at once";
+    EXPECT_EQ(levelOnMap(*game), 3) << "and the level starts in that frame";
+    fs::remove(root / "Barrowdeep" / "LevelInfo.dat");
+    game->progress.advanceRequest = 1;
+    frame();
+    EXPECT_EQ(levelOnMap(*game), 4);
+    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
+}
+
+TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
+    open(50);
+    playFromTitle();
+    ASSERT_EQ(levelOnMap(*game), 50);
+    game->progress.advanceRequest = 1;
+    frame();
+    EXPECT_EQ(game->phase, Picture);
+    EXPECT_EQ(game->pictureIndex, 2);
+    EXPECT_EQ(game->progress.level, 51);
+    EXPECT_EQ(game->progress.highestLevel, 51);
+    EXPECT_EQ(loadProgress(), 51) << "every level done is stored";
+    frame();
+    EXPECT_EQ(game->phase, Picture) << "the end picture has timed frames";
+
+    // The previous-level key from the end picture plays level 50 again at once.
+    EXPECT_EQ(press(kKeyPrevLevel2), PassFrame);
+    EXPECT_EQ(game->phase, Playing);
+    EXPECT_EQ(game->progress.level, 50);
+
+    // Finished again: the end picture, with nothing saved (51 is not above 51).
+    fs::remove(root / "Barrowdeep" / "LevelInfo.dat");
+    game->progress.advanceRequest = 1;
+    frame();
+    EXPECT_EQ(game->pictureIndex, 2);
+    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
+
+    // Leaving it resumes at level 50.
+    EXPECT_EQ(press(kKeyLeavePicture), PassFrame);
+    frame();
+    EXPECT_EQ(game->phase, Playing);
+    EXPECT_EQ(game->progress.level, 50);
+}
+
+TEST_F(FrameLoop, RequestsMetInOneFrame) {
+    open(10);
+    playFromTitle();
+    // Advance and restart together start the next level once.
+    game->progress.advanceRequest = 1;
+    game->progress.restartRequest = 1;
+    frame();
+    EXPECT_EQ(game->progress.level, 11);
+    EXPECT_EQ(levelOnMap(*game), 11);
+    EXPECT_EQ(game->progress.advanceRequest, 0);
+    EXPECT_EQ(game->progress.restartRequest, 0);
+
+    // The exit of level 50 and the restart button in one frame: the end picture, no level.
+    game->progress.level = 50;
+    game->progress.advanceRequest = 1;
+    game->progress.restartRequest = 1;
+    frame();
+    EXPECT_EQ(game->phase, Picture);
+    EXPECT_EQ(game->pictureIndex, 2);
+    EXPECT_EQ(levelOnMap(*game), 11) << "no level was started";
+    EXPECT_EQ(game->progress.restartRequest, 0);
+}
+
+TEST_F(FrameLoop, TimedFramesComeMoreThan100msApart) {
+    open(0);
+    ASSERT_EQ(pass(), PassFrame);
+    ASSERT_EQ(press(kKeyUp), PassIdle);  // past the title wait
+    frame();
+    // Passes every millisecond for two seconds: frames at 101 ms steps, never closer.
+    int frames = 0;
+    uint32_t last = 0;
+    for (int ms = 1; ms <= 2000; ++ms) {
+        int r = after(1);
+        if (r == PassFrame) {
+            ++frames;
+            EXPECT_EQ(static_cast<uint32_t>(ms) - last, 101u) << "at " << ms;
+            last = static_cast<uint32_t>(ms);
+        } else {
+            ASSERT_EQ(r, PassIdle);
+            EXPECT_EQ(headless::log().lastWaitMs, 101u - (static_cast<uint32_t>(ms) - last))
+                << "the loop rests just until the next frame is due";
+        }
+    }
+    EXPECT_EQ(frames, 19);
+}
+
+TEST_F(FrameLoop, ADirectionKeyRunsAFrameAtOnce) {
+    open(0);
+    playFromTitle();
+    EXPECT_EQ(after(30), PassIdle);
+    EXPECT_EQ(press(kKeyRight), PassFrame) << "30 ms after a frame";
+    EXPECT_EQ(game->hero.directionRequest, 3);
+    // The next timed frame counts from the key's frame.
+    EXPECT_EQ(after(100), PassIdle);
+    EXPECT_EQ(after(1), PassFrame);
+    // A refused key runs nothing.
+    headless::pushKey(EventKind::KeyDown, kKeyLeft);
+    drain();
+    EXPECT_EQ(pass(), PassFrame);
+    EXPECT_EQ(press(kKeyUp), PassIdle);
+}
+
+TEST_F(FrameLoop, TheIntervalSurvivesTheClockWrapping) {
+    headless::setTicks(0xFFFFFFC0u);
+    open(0);
+    playFromTitle();
+    headless::setTicks(0xFFFFFFF0u);
+    ASSERT_EQ(after(101), PassFrame);  // at 0x55, past the wrap
+    EXPECT_EQ(after(100), PassIdle);
+    EXPECT_EQ(after(1), PassFrame);
+}
+
+TEST_F(FrameLoop, WindowComesToTheFrontEvery16thFrame) {
+    open(0);
+    playFromTitle();  // 4 frames
+    for (int i = 0; i < 29; ++i) frame();
+    EXPECT_EQ(game->loop.frameCount, 33);
+    EXPECT_EQ(headless::log().bringToFront, 3) << "frames 0, 16 and 32";
+}
+
+TEST_F(FrameLoop, FrameSoundsGoToTheMixerAndAreCleared) {
+    struct Seen {
+        int32_t count = -1;
+        int32_t first = 0;
+    } seen;
+    data->afterFrame = [](const Game& g, const GameData&, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        s->count = g.sounds.count;
+        s->first = g.sounds.count > 0 ? g.sounds.ids[0] : 0;
+    };
+    data->afterFrameUser = &seen;
+    open(0);
+    playFromTitle();
+    playSound(*game, 9);
+    frame();
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.first, 9);
+    EXPECT_EQ(game->sounds.count, 0);
+}
+
+TEST_F(FrameLoop, KeysBeforeTheFirstFrameAreActedOn) {
+    open(0);
+    headless::pushKey(EventKind::KeyDown, kKeyDown);
+    headless::pushKey(EventKind::KeyDown, kKeyRestart);
+    drain();
+    EXPECT_EQ(pass(), PassFrame);  // the direction: a frame at once, the first one anyway
+    EXPECT_EQ(game->phase, Picture);
+    EXPECT_EQ(pass(), PassIdle);   // the restart button in the title wait moves on
+    EXPECT_EQ(game->pictureIndex, 1);
+}
+
+TEST_F(FrameLoop, ExitKeyShutsDownOnceAndEndsTheLoop) {
+    open(0);
+    playFromTitle();
+    headless::pushKey(EventKind::KeyDown, kExitKey);
+    EXPECT_EQ(pass(), PassEvent);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(headless::log().inputClosed, 1);
+    EXPECT_EQ(headless::log().displayClosed, 1);
+    EXPECT_EQ(headless::log().quitPosted, 1);
+    // A key-up that comes before the quit event does not run it again.
+    gameWindowEvent(*game, *data, PlatformEvent{EventKind::KeyUp, kExitKey, 0, 0});
+    EXPECT_EQ(headless::log().quitPosted, 1);
+    EXPECT_EQ(runFrameLoop(*game, *data), 0);
+    EXPECT_EQ(headless::log().exitCode, 0);
+}
+
+TEST_F(FrameLoop, ExitButtonEndsTheGameAtThePenUp) {
+    open(0);
+    playFromTitle();
+    headless::pushPen(EventKind::PenDown, 10, 10);  // opens the menu
+    drain();
+    frame();
+    headless::pushPen(EventKind::PenDown, 239 - 200, 150);  // row 200, column 150: exit
+    drain();
+    frame();
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(headless::log().quitPosted, 0) << "the quit sequence waits for the next message";
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    EXPECT_EQ(pass(), PassEvent);
+    EXPECT_EQ(headless::log().quitPosted, 1);
+    EXPECT_EQ(pass(), PassQuit);
+}
+
+TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
+    resetDataFolderForTests();
+    fs::path root = fs::temp_directory_path() / "bd_flow_init_empty";
+    fs::remove_all(root);
+    fs::create_directories(root / "Barrowdeep");
+    setDataRootOption(root.c_str());
+    auto game = std::make_unique<Game>();
+    auto data = std::make_unique<GameData>();
+    game->phase = Playing;
+    EXPECT_EQ(initGame(*game, *data), 0);
+    EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
+    resetDataFolderForTests();
+    fs::remove_all(root);
+}

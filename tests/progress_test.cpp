@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/progress.h"
+#include "world/datafolder.h"
+
+using namespace bd;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data folder of its own for every test, and the progress file in it.
+class ProgressFile : public ::testing::Test {
+protected:
+    fs::path root;
+    fs::path file;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("bd_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root / "Barrowdeep");
+        file = root / "Barrowdeep" / "LevelInfo.dat";
+        resetDataFolderForTests();
+        setDataRootOption(root.c_str());
+        setProgressWriteLimitForTests(-1);
+        seedRandom(12345);
+    }
+    void TearDown() override {
+        setProgressWriteLimitForTests(-1);
+        resetDataFolderForTests();
+        fs::remove_all(root);
+    }
+
+    std::vector<uint8_t> bytes() const {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void write(const std::vector<uint8_t>& b) const {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+};
+
+uint32_t word(const std::vector<uint8_t>& b, int i) {
+    return static_cast<uint32_t>(b[4 * i]) | static_cast<uint32_t>(b[4 * i + 1]) << 8 |
+           static_cast<uint32_t>(b[4 * i + 2]) << 16 | static_cast<uint32_t>(b[4 * i + 3]) << 24;
+}
+
+void putWord(std::vector<uint8_t>& b, int i, uint32_t w) {
+    for (int k = 0; k < 4; ++k) b[4 * i + k] = static_cast<uint8_t>(w >> (8 * k));
+}
+
+// A file written word by word, as the format describes it.
+std::vector<uint8_t> handMade(uint32_t level, uint32_t filler) {
+    std::vector<uint8_t> b(kProgressBytes);
+    uint32_t sum = 0;
+    for (int i = 0; i < 31; ++i) {
+        uint32_t w = (filler * static_cast<uint32_t>(i + 1)) & 0x7FFF & ~kProgressCarrierBit;
+        if (i < 16 && (level >> i & 1)) w |= kProgressCarrierBit;
+        putWord(b, i, w);
+        sum += w;
+    }
+    putWord(b, 31, sum * kProgressMultiplier);
+    return b;
+}
+
+}  // namespace
+
+TEST_F(ProgressFile, EveryLevelComesBackAsSaved) {
+    for (int32_t level : {0, 1, 13, 50, 51}) {
+        saveProgress(level);
+        EXPECT_EQ(loadProgress(), level) << level;
+        ASSERT_EQ(bytes().size(), 128u);
+    }
+}
+
+TEST_F(ProgressFile, LayoutCarriesTheLevelInTheCarrierBits) {
+    saveProgress(37);  // 100101
+    std::vector<uint8_t> b = bytes();
+    uint32_t sum = 0;
+    for (int i = 0; i < 31; ++i) {
+        uint32_t w = word(b, i);
+        EXPECT_LE(w & ~kProgressCarrierBit, 0x7FFFu) << "word " << i << " is a random value 0..32767";
+        bool carried = (w & kProgressCarrierBit) != 0;
+        EXPECT_EQ(carried, i < 16 && ((37 >> i) & 1)) << "word " << i;
+        sum += w;
+    }
+    EXPECT_EQ(word(b, 31), sum * kProgressMultiplier);
+    // And a file made by hand to the same rules is read back.
+    write(handMade(44, 977));
+    EXPECT_EQ(loadProgress(), 44);
+}
+
+TEST_F(ProgressFile, TwoSavesOfOneLevelDifferButBothLoad) {
+    saveProgress(13);
+    std::vector<uint8_t> first = bytes();
+    saveProgress(13);
+    std::vector<uint8_t> second = bytes();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(loadProgress(), 13);
+    write(first);
+    EXPECT_EQ(loadProgress(), 13);
+}
+
+TEST_F(ProgressFile, AnyAlteredBitMakesTheFileCountAsAbsent) {
+    saveProgress(29);
+    const std::vector<uint8_t> good = bytes();
+    for (int bit = 0; bit < 31 * 32; ++bit) {
+        std::vector<uint8_t> bad = good;
+        bad[bit / 8] = static_cast<uint8_t>(bad[bit / 8] ^ (1u << (bit % 8)));
+        write(bad);
+        ASSERT_EQ(loadProgress(), 0) << "bit " << bit;
+    }
+}
+
+TEST_F(ProgressFile, RefusedFilesLoadAsZero) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> content;
+    };
+    std::vector<uint8_t> shortFile = handMade(9, 31);
+    shortFile.pop_back();
+    std::vector<uint8_t> longFile = handMade(9, 31);
+    longFile.push_back(0);
+    const Case cases[] = {
+        {"encodes 52 with a matching integrity word", handMade(52, 5)},
+        {"encodes 65535", handMade(0xFFFF, 5)},
+        {"127 bytes", shortFile},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        write(c.content);
+        EXPECT_EQ(loadProgress(), 0) << c.what;
+    }
+    // Bytes after the 128 are never read: the record is still good.
+    write(longFile);
+    EXPECT_EQ(loadProgress(), 9);
+    fs::remove(file);
+    EXPECT_EQ(loadProgress(), 0) << "no file";
+}
+
+TEST_F(ProgressFile, AWriteThatDiesMidwayLeavesTheOldProgress) {
+    saveProgress(7);
+    for (int32_t diesAfter : {0, 50, 127}) {
+        setProgressWriteLimitForTests(diesAfter);
+        saveProgress(9);
+        EXPECT_EQ(loadProgress(), 7) << "died after " << diesAfter << " bytes";
+    }
+    // The next good save replaces the half-written file beside it.
+    setProgressWriteLimitForTests(-1);
+    saveProgress(9);
+    EXPECT_EQ(loadProgress(), 9);
+    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+}
+
+TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
+    fs::remove_all(root / "Barrowdeep");
+    saveProgress(12);
+    EXPECT_EQ(loadProgress(), 0);
+}
+
+TEST(ProgressRandom, SeededSourceRepeatsAndStaysInRange) {
+    seedRandom(99);
+    std::vector<int32_t> first;
+    for (int i = 0; i < 1000; ++i) first.push_back(nextRandom());
+    seedRandom(99);
+    bool sawHigh = false;
+    for (int i = 0; i < 1000; ++i) {
+        int32_t v = nextRandom();
+        ASSERT_EQ(v, first[i]);
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 32767);
+        sawHigh = sawHigh || v > 16383;
+    }
+    EXPECT_TRUE(sawHigh) << "the top bit of the range is used";
+}
