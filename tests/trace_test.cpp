@@ -1,0 +1,193 @@
+// barrowdeep-tool trace, replay and render, run as a player of the tools would run them.
+//
+// The golden trace tests/golden/trace_small.jsonl is the tool's output for trace_small.map and
+// trace_small.script. After a deliberate change of the simulation, regenerate it with
+//   BD_UPDATE_GOLDEN=1 ./build/default/trace_test --gtest_filter='*Golden*'
+// and review the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/text_map.h"
+#include "tools/png_io.h"
+
+using namespace bd;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGolden = fs::path(BD_SOURCE_DIR) / "tests" / "golden";
+const std::string kTool = std::string(BD_BINARY_DIR) + "/barrowdeep-tool";
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A level file whose 51 levels are all the given map.
+std::vector<uint8_t> levelFile(const LevelRecord& rec) {
+    std::vector<uint8_t> b;
+    auto int32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    int32(kLevelCount);
+    for (int n = 0; n < kLevelCount; ++n) {
+        int32(rec.width);
+        int32(rec.height);
+        for (int i = 0; i < rec.width * rec.height * 3; ++i) b.push_back(static_cast<uint8_t>(rec.cells[i]));
+    }
+    return b;
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs barrowdeep-tool with the arguments and the text on its standard input.
+ToolRun runTool(const std::string& args, const fs::path& scratch, const std::string& input = "") {
+    fs::path err = scratch / "stderr.txt";
+    fs::path in = scratch / "stdin.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    std::string cmd = kTool + " " + args + " <" + in.string() + " 2>" + err.string();
+    ToolRun r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return ToolRun{-1, "", "popen failed"};
+    char buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = readText(err);
+    return r;
+}
+
+class Tools : public ::testing::Test {
+protected:
+    fs::path dir;
+    fs::path levels;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("bd_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        LevelTable table = test::tableFromText(readText(kGolden / "trace_small.map"));
+        levels = dir / "MapData.dat";
+        writeBytes(levels, levelFile(table.levels[0]));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string traceArgs(const std::string& rest) const { return "trace --levels " + levels.string() + " " + rest; }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Tools, TraceMatchesTheGoldenTrace) {
+    ToolRun r = runTool(traceArgs("--level 0 --script " + (kGolden / "trace_small.script").string()), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::path golden = kGolden / "trace_small.jsonl";
+    if (std::getenv("BD_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(golden, std::ios::binary) << r.out;
+        GTEST_SKIP() << "golden trace written to " << golden;
+    }
+    std::vector<std::string> want = lines(readText(golden)), got = lines(r.out);
+    ASSERT_EQ(got.size(), want.size()) << "one line for the start and one per frame";
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i;
+}
+
+TEST_F(Tools, TraceLinesHaveTheirKeysInOrder) {
+    ToolRun r = runTool(traceArgs("--level 3 --script -"), dir, "# comment\n2. 3R D\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> got = lines(r.out);
+    ASSERT_EQ(got.size(), 1u + 2 + 3 + 1) << "the frames are the sum of the counts";
+    const char* keys[] = {"frame", "level", "phase", "advanceRequest", "restartRequest", "highestLevel",
+                          "mapWidth", "mapHeight", "map", "cells", "water", "tiles", "tickCounter",
+                          "switchOn", "platesLoaded", "noBallLeft", "heroCellX", "heroCellY",
+                          "directionRequest", "effortCountdown", "submergedCounter", "stepCounter",
+                          "sourceCount", "drainCount", "widthLimit", "heightLimit", "camX", "camY",
+                          "bannerTicks", "sounds"};
+    for (size_t i = 0; i < got.size(); ++i) {
+        const std::string& l = got[i];
+        size_t at = 0;
+        for (const char* k : keys) {
+            size_t p = l.find(std::string("\"") + k + "\":", at);
+            ASSERT_NE(p, std::string::npos) << k << " in line " << i;
+            at = p;
+        }
+        EXPECT_EQ(l.rfind("{\"frame\":" + std::to_string(i) + ",\"level\":3,\"phase\":0,", 0), 0u) << l.substr(0, 60);
+        // The hex blocks have their exact lengths.
+        auto hexLength = [&](const char* k) {
+            size_t p = l.find(std::string("\"") + k + "\":\"") + std::strlen(k) + 4;
+            return l.find('"', p) - p;
+        };
+        EXPECT_EQ(hexLength("map"), 1404u);
+        EXPECT_EQ(hexLength("cells"), 5616u);
+        EXPECT_EQ(hexLength("water"), 4212u);
+        EXPECT_EQ(hexLength("tiles"), 4212u);
+    }
+    EXPECT_NE(got[4].find("\"directionRequest\":1"), std::string::npos) << "R asks for +x";
+}
+
+TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
+    fs::path garbage = dir / "garbage.dat";
+    writeBytes(garbage, {1, 2, 3});
+    fs::path script = dir / "bad.script";
+    std::ofstream(script) << "3. R\n2X\n";
+    struct Case {
+        std::string args;
+        std::string says;
+        std::string input = "";
+    };
+    const Case cases[] = {
+        {traceArgs("--level 51"), "level number"},
+        {traceArgs("--level -1"), "level number"},
+        {traceArgs("--level 2x"), "level number"},
+        {traceArgs(""), "--level"},
+        {"trace --level 0", "--levels"},
+        {traceArgs("--level 0 --script " + script.string()), "'2X'"},
+        {traceArgs("--level 0 --script " + (dir / "missing").string()), "cannot open"},
+        {"trace --levels " + garbage.string() + " --level 0", "not a level file"},
+        {"trace --levels " + (dir / "nothing.dat").string() + " --level 0", "not a level file"},
+        {traceArgs("--level 0 --level 1"), "twice"},
+        {traceArgs("--level 0 --speed 3"), "unknown argument"},
+        {traceArgs("--level"), "needs a value"},
+        {traceArgs("--level 0 --script -"), "count", "0R"},
+        {"replay --data " + (dir / "none").string() + " --level 0 --script -", "MapData.dat"},
+        {"replay --data " + dir.string() + " --level 0", "--script"},
+        {"render --data " + dir.string() + " --level 0", "--out"},
+        {"render --data " + dir.string() + " --level 0 --scale 0 --out x.png", "--scale"},
+        {"render --data " + dir.string() + " --level 0 --frame 0 --out x.png", "--frame"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = runTool(c.args, dir, c.input);
+        EXPECT_NE(r.status, 0) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+}
