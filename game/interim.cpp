@@ -26,10 +26,5 @@ void clearBackBuffer(const Game&, BackBuffer& back) {
 DisplayWriter selectDisplayWriter() { return clearBackBuffer; }
 #endif
 
-#ifdef BD_INTERIM_AUDIO
-int initAudio() { return 1; }
-void shutdownAudio() {}
-void playRequestedSounds(const SoundRequests&) {}
-#endif
 
 }  // namespace bd

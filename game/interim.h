@@ -24,13 +24,5 @@ DisplayWriter selectDisplayWriter();
 }  // namespace bd
 #endif
 
-#if __has_include("audio/audio.h")
-#include "audio/audio.h"
-#else
-#define BD_INTERIM_AUDIO 1
-namespace bd {
-int initAudio();
-void shutdownAudio();
-void playRequestedSounds(const SoundRequests& requests);
-}  // namespace bd
-#endif
+#include "audio/mixer.h"
+#include "audio/wave_output.h"
