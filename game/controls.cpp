@@ -1,6 +1,6 @@
 #include "game/controls.h"
 
-#include "game/interim.h"
+#include "gfx/draw.h"
 #include "world/datafolder.h"
 
 namespace bd {

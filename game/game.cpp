@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "audio/mixer.h"
+#include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/progress.h"
 #include "game/window.h"

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "game/interim.h"
+#include "gfx/compose.h"
+#include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
 #include "world/state.h"

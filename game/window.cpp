@@ -1,5 +1,6 @@
 #include "game/window.h"
 
+#include "audio/wave_output.h"
 #include "world/datafolder.h"
 
 namespace bd {

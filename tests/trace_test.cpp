@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/graphics.h"
 #include "tests/support/text_map.h"
 #include "tools/png_io.h"
 
@@ -150,7 +151,11 @@ TEST_F(Tools, TraceLinesHaveTheirKeysInOrder) {
         EXPECT_EQ(hexLength("water"), 4212u);
         EXPECT_EQ(hexLength("tiles"), 4212u);
     }
-    EXPECT_NE(got[4].find("\"directionRequest\":1"), std::string::npos) << "R asks for +x";
+    // The first R runs its frame at once, with a rule step in it: the hero pushes the box.
+    auto mapOf = [](const std::string& l) { return l.substr(l.find("\"map\":"), 1412); };
+    EXPECT_NE(got[2].find("\"tickCounter\":2,"), std::string::npos);
+    EXPECT_NE(got[3].find("\"tickCounter\":0,"), std::string::npos);
+    EXPECT_NE(mapOf(got[3]), mapOf(got[2]));
 }
 
 TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
@@ -190,4 +195,36 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     }
+}
+
+TEST_F(Tools, ReplayTellsWhetherTheScriptFinishesTheLevel) {
+    std::string golden = readText(kGolden / "trace_small.script");
+    ToolRun done = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, golden);
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out, "level 0 finished in 26 frames\n");
+    ToolRun shortOfIt = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, "2. R 4. 2R 4. D\n");
+    EXPECT_EQ(shortOfIt.status, 1);
+    EXPECT_EQ(shortOfIt.out, "level 0 not finished after 14 frames: the hero ended at cell (3, 2)\n");
+}
+
+TEST_F(Tools, RenderDrawsTheFrameAsThePlayerSeesIt) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+    writeBytes(dir / "GrDataC.dat", file);
+    fs::path png = dir / "frame.png";
+    ToolRun r = runTool("render --data " + dir.string() + " --level 0 --frame 20 --scale 2 --out " + png.string(), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    png::Image img;
+    ASSERT_TRUE(png::readPng(png.string(), img, error)) << error;
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 480);
+    // The hero's cell (1, 2) of the centred 7 x 4 map, in the hero's own colour (red 128, blue
+    // 100; green is the animation frame).
+    int x = 2 * (86 + 21 + 10), y = 2 * (239 - 2 * 21 - 78 - 10);
+    const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
+    EXPECT_NEAR(p[0], 128, 8);
+    EXPECT_NEAR(p[2], 100, 8);
+    const uint8_t* corner = &img.rgba[0];
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "outside the map is black";
 }
