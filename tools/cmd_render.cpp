@@ -73,6 +73,11 @@ int runRender(int argc, char** argv) {
     }
 
     auto s = newSession();
+    // The game keeps its pictures for the whole run; a tool gives them back when it is done.
+    struct FreeBank {
+        SpriteBank& bank;
+        ~FreeBank() { freeSpriteBank(bank); }
+    } freeBank{s->data.sprites};
     std::string levels = inFolder(dir, "MapData.dat");
     std::string graphics = inFolder(dir, "GrDataC.dat");
     if (!loadLevelFileFrom(s->data.levels, levels.c_str()))
