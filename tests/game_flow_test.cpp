@@ -4,12 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/progress.h"
 #include "game/window.h"
+#include "gfx/graphics_file.h"
 #include "platform/headless/clock_events.h"
 #include "rules/rules.h"
+#include "tests/support/graphics.h"
+#include "tests/support/wav_files.h"
 #include "world/datafolder.h"
 
 using namespace bd;
@@ -329,6 +333,73 @@ TEST_F(FrameLoop, ExitButtonEndsTheGameAtThePenUp) {
     EXPECT_EQ(pass(), PassEvent);
     EXPECT_EQ(headless::log().quitPosted, 1);
     EXPECT_EQ(pass(), PassQuit);
+}
+
+namespace {
+
+void writeFileBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> levelFileBytes() {
+    std::vector<uint8_t> b;
+    auto int32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    int32(kLevelCount);
+    for (int n = 0; n < kLevelCount; ++n) {
+        int32(2);
+        int32(1);
+        for (int i = 0; i < 6; ++i) b.push_back(i % 3 == 1 ? Wall : Empty);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
+    enum Missing { None, ASound, Levels, Pictures };
+    for (Missing missing : {None, ASound, Levels, Pictures}) {
+        resetDataFolderForTests();
+        headless::reset();
+        std::string root = bd::testing::soundDataRoot("init_game", missing == ASound ? std::vector<int>{5} : std::vector<int>{});
+        fs::path folder = fs::path(root) / "Barrowdeep";
+        setDataRootOption(root.c_str());
+        if (missing != Levels) writeFileBytes(folder / "MapData.dat", levelFileBytes());
+        if (missing != Pictures) {
+            std::vector<uint8_t> file;
+            std::string error;
+            ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+            writeFileBytes(folder / "GrDataC.dat", file);
+        }
+        saveProgress(7);
+
+        auto game = std::make_unique<Game>();
+        auto data = std::make_unique<GameData>();
+        game->phase = Playing;
+        game->world.mapWidth = 5;
+        data->levels.levels[0].width = 99;  // untouched unless the level file is read
+        int started = initGame(*game, *data);
+        EXPECT_EQ(started, missing == None ? 1 : 0) << missing;
+        EXPECT_EQ(data->levels.levels[0].width == 99, missing == ASound || missing == Levels)
+            << "levels come after sounds";
+        EXPECT_EQ(data->sprites.pictures[0].pixels != nullptr, missing == None) << "pictures come after levels";
+        if (started) {
+            EXPECT_EQ(game->phase, Starting);
+            EXPECT_EQ(game->pictureIndex, 0);
+            EXPECT_EQ(game->progress.highestLevel, 7);
+            EXPECT_EQ(game->progress.level, 0);
+            EXPECT_EQ(game->world.mapWidth, 0) << "no map before the first level";
+        } else {
+            EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
+        }
+        shutdownAudio();
+        freeSpriteBank(data->sprites);
+    }
+    resetDataFolderForTests();
 }
 
 TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
