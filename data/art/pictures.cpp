@@ -149,7 +149,7 @@ Canvas controlsPicture(Fonts& fonts) {
         const char* what;
     };
     const Rgba text = rgb(236, 226, 206);
-    float y = 56;
+    float y = 54;
     // The arrows first, drawn as four caps.
     arrowCap(cv, fonts, 18, y, 0);
     arrowCap(cv, fonts, 36, y, 3);
@@ -162,7 +162,7 @@ Canvas controlsPicture(Fonts& fonts) {
         {{"Click"}, "Menu"},
     };
     for (const Row& r : rows) {
-        y += 23;
+        y += 21;
         float x = 18;
         for (const std::string& k : r.keys) {
             float w = std::max(18.0f, fonts.sansBold.measure(k, 10) + 10);
@@ -171,21 +171,21 @@ Canvas controlsPicture(Fonts& fonts) {
         }
         drawLabel(cv, fonts.sans, r.what, 12, 118, y + 12, text, Align::Left, rgb(10, 8, 12), 0);
     }
-    y += 30;
+    y += 31;
     drawLabel(cv, fonts.sansBold, "Game pad", 11, 18, y, pal::gold, Align::Left, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "stick or pad: walk   A: go on   B: restart", 10, 18, y + 14, text, Align::Left, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "shoulders: level   Back: quit", 10, 18, y + 27, text, Align::Left, rgb(10, 8, 12), 0);
+    drawLabel(cv, fonts.sans, "stick or pad: walk   A: go on   B: restart", 10, 18, y + 13, text, Align::Left, rgb(10, 8, 12), 0);
+    drawLabel(cv, fonts.sans, "shoulders: level   Back: quit", 10, 18, y + 25, text, Align::Left, rgb(10, 8, 12), 0);
     // The goal, told with the game's own pictures.
-    fill(cv, box(30, 268, 210, 269), tone(pal::goldDark, 0.8f));
-    sprite(cv, 5, 0, 2, 20, 274);
-    fill(cv, polygon({66, 290, 74, 295, 66, 300}), pal::gold);
-    sprite(cv, 4, 0, 2, 78, 274);
-    fill(cv, polygon({124, 290, 132, 295, 124, 300}), pal::gold);
-    sprite(cv, 30, 1, 2, 136, 274);
-    drawLabel(cv, fonts.sans, "every ball", 9, 41, 316, text, Align::Centre, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "in a basket", 9, 99, 316, text, Align::Centre, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "then out!", 9, 157, 316, text, Align::Centre, rgb(10, 8, 12), 0);
-    sprite(cv, 32, 0, 2, 184, 274);
+    fill(cv, box(30, 263, 210, 264), tone(pal::goldDark, 0.8f));
+    sprite(cv, 5, 0, 2, 20, 265);
+    fill(cv, polygon({66, 281, 74, 286, 66, 291}), pal::gold);
+    sprite(cv, 4, 0, 2, 78, 265);
+    fill(cv, polygon({124, 281, 132, 286, 124, 291}), pal::gold);
+    sprite(cv, 30, 1, 2, 136, 265);
+    drawLabel(cv, fonts.sans, "every ball", 9, 41, 315, text, Align::Centre, rgb(10, 8, 12), 0);
+    drawLabel(cv, fonts.sans, "in a basket", 9, 99, 315, text, Align::Centre, rgb(10, 8, 12), 0);
+    drawLabel(cv, fonts.sans, "then out!", 9, 157, 315, text, Align::Centre, rgb(10, 8, 12), 0);
+    sprite(cv, 32, 0, 2, 184, 265);
     return cv;
 }
 

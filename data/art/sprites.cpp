@@ -451,10 +451,11 @@ Canvas torchBody(Canvas cv) {
     fill(cv, polygon({6, 20, 15, 20, 12, 17, 9, 17}), [](float x, float) { return tone(pal::iron, 1.3f - x / 30); });
     fill(cv, box(9.3f, 9, 11.7f, 18), [](float x, float y) { return woodAt(x < 10.5f ? tone(pal::wood, 1.2f) : pal::wood, x, y, 170, false); });
     // The head: pitch-soaked rags bound with cord.
-    fill(cv, roundBox(7.6f, 6, 13.4f, 10.4f, 1.5f), [](float x, float y) {
+    fill(cv, polygon({6.6f, 5.5f, 14.4f, 5.5f, 13.0f, 11.0f, 8.0f, 11.0f}), [](float x, float y) {
         return tone(rgb(72, 48, 34), 1.2f - (x - 7) / 14 + (hash01(static_cast<int>(x), static_cast<int>(y), 171) - 0.5f) * 0.2f);
     });
-    fill(cv, box(7.6f, 8, 13.4f, 8.8f), rgb(150, 120, 80));
+    fill(cv, box(7.2f, 8, 13.8f, 8.8f), rgb(150, 120, 80));
+    fill(cv, box(7.8f, 10, 13.2f, 10.8f), rgb(150, 120, 80));
     return cv;
 }
 
@@ -470,7 +471,7 @@ std::vector<Canvas> litTorchFrames() {
         Canvas cv = torchBody(cell());
         outline(cv);
         fill(cv, circle(10.5f, 5, 6.5f), rgb(255, 160, 40, 40));  // the glow
-        flame(cv, 10.5f, 8.5f, 6.5f, 8.0f + F(f % 2), 172, F(f) * 0.8f);
+        flame(cv, 10.5f, 8.0f, 8.5f, 9.0f + F(f % 2), 172, F(f) * 0.8f);
         out.push_back(cv);
     }
     return out;
@@ -549,7 +550,9 @@ Canvas crateBody(int seed) {
     for (float y : {8.6f, 14.3f}) fill(cv, box(2, y, 19, y + 0.7f), tone(pal::pine, 0.6f));
     auto frame = subtract(box(2, 3, 19, 20), box(4, 5, 17, 18));
     fill(cv, frame, [=](float x, float y) { return tone(woodAt(pal::pine, x, y, seed + 1, false), 0.85f); });
-    fill(cv, capsule(4.5f, 17.5f, 16.5f, 5.5f, 1.2f), [=](float x, float y) { return tone(woodAt(pal::pine, x, y, seed + 2, true), 0.92f); });
+    fill(cv, capsule(4.5f, 17.5f, 16.5f, 5.5f, 1.9f), tone(pal::pine, 0.5f));
+    fill(cv, capsule(4.5f, 17.5f, 16.5f, 5.5f, 1.1f), [=](float x, float y) { return tone(woodAt(pal::pine, x, y, seed + 2, true), 1.05f); });
+    fill(cv, subtract(box(4, 5, 17, 18), box(4.8f, 5.8f, 21, 21)), tone(pal::pine, 0.55f));
     for (float cx : {3.0f, 18.0f})
         for (float cy : {4.0f, 19.0f}) fill(cv, circle(cx, cy, 0.7f), pal::iron);
     fill(cv, box(2, 3, 19, 3.8f), tone(pal::pine, 1.3f));
@@ -762,8 +765,9 @@ std::vector<Canvas> keyTurningFrames() {
         float a = F(f) * kPi / 4;
         float dx = std::sin(a) * 4.2f, dy = -std::cos(a) * 4.2f;
         fill(cv, capsule(10.5f - dx * 0.2f, 9.5f - dy * 0.2f, 10.5f + dx, 9.5f + dy, 1.6f), [](float x, float y) { return tone(pal::gold, 1.3f - (x + y) / 50); });
+        fill(cv, circle(10.5f + dx, 9.5f + dy, 2.6f), rgb(60, 40, 16));
         fill(cv, circle(10.5f + dx, 9.5f + dy, 2.1f), tone(pal::gold, 1.1f));
-        fill(cv, circle(10.5f + dx, 9.5f + dy, 0.8f), rgb(40, 30, 20));
+        fill(cv, circle(10.5f + dx, 9.5f + dy, 0.9f), rgb(40, 30, 20));
         if (f == 2) {
             for (auto [sx, sy] : {std::pair{4.5f, 4.0f}, {17.0f, 5.0f}, {16.0f, 15.0f}}) {
                 fill(cv, capsule(sx - 1.6f, sy, sx + 1.6f, sy, 0.4f), rgb(255, 250, 200));
@@ -912,14 +916,14 @@ Canvas stainedGlass() {
     for (int y = 0; y < kCell; ++y)
         for (int x = 0; x < kCell; ++x) {
             float u = F(x) + 0.5f - 10.5f, v = F(y) + 0.5f - 10.5f;
-            int a = static_cast<int>(std::floor((u + v) / 6.0f)), b = static_cast<int>(std::floor((u - v) / 6.0f));
+            int a = static_cast<int>(std::floor((u + v) / 8.0f)), b = static_cast<int>(std::floor((u - v) / 8.0f));
             Rgba c = panes[static_cast<size_t>(((a * 3 + b * 5) % 4 + 4) % 4)];
-            float glint = clamp01(1 - std::abs(u + v + 6) / 3) * 0.4f;
+            float glint = clamp01(1 - std::abs(u + v + 8) / 3) * 0.35f;
             c = mix(c, rgb(255, 255, 255, 230), glint);
             over(cv, x, y, c, 1);
         }
     for (int k = -3; k <= 3; ++k) {
-        float o = F(k) * 6;
+        float o = F(k) * 8;
         fill(cv, capsule(10.5f - 12 + o, 10.5f + 12, 10.5f + 12 + o, 10.5f - 12, 0.6f), rgb(44, 46, 52));
         fill(cv, capsule(10.5f - 12 + o, 10.5f - 12, 10.5f + 12 + o, 10.5f + 12, 0.6f), rgb(44, 46, 52));
     }
@@ -968,7 +972,7 @@ std::vector<Canvas> lowerFlameFrames() {
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) {
                 float px = F(x) + 0.5f, py = F(y) + 0.5f;
-                float half = 3.6f + (21 - py) * 0.08f + (valueNoise(py * 0.4f + F(f) * 3, 1, 340) - 0.5f) * 1.6f;
+                float half = 5.0f + (21 - py) * 0.06f + (valueNoise(py * 0.4f + F(f) * 3, 1, 340) - 0.5f) * 1.6f;
                 float heat = 1.1f - std::abs(px - 10.5f) / half;
                 heat += (valueNoise(px * 0.5f, py * 0.4f + F(f) * 2.7f, 341) - 0.5f) * 0.3f;
                 if (py > 15) heat *= 1 + (py - 15) * 0.06f;
@@ -984,7 +988,7 @@ std::vector<Canvas> upperFlameFrames() {
     std::vector<Canvas> out;
     for (int f = 0; f < 3; ++f) {
         Canvas cv = cell();
-        flame(cv, 10.5f, 21.5f, 9.5f, 17.5f + F(f) * 1.2f, 350, F(f) * 0.8f, 1.05f);
+        flame(cv, 10.5f, 21.5f, 12.5f, 18.5f + F(f) * 1.0f, 350, F(f) * 0.8f, 1.1f);
         out.push_back(cv);
     }
     return out;
