@@ -1,10 +1,11 @@
 // bd-art: draws every picture of the game and writes them as PNG files with a manifest that
 // the graphics file writer reads:
 //
-//   bd-art --out DIR --fonts FONTDIR
+//   bd-art --out DIR [--fonts FONTDIR]
 //
-// FONTDIR holds DejaVuSerif-Bold.ttf, DejaVuSans.ttf and DejaVuSans-Bold.ttf. Everything is
-// drawn from fixed numbers, so two runs write identical files.
+// FONTDIR holds DejaVuSerif-Bold.ttf, DejaVuSans.ttf and DejaVuSans-Bold.ttf (by default the
+// folder the build found them in). Everything is drawn from fixed numbers, so two runs write
+// identical files.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,13 +25,13 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, fontDir;
+    std::string out, fontDir = BD_FONT_DIR;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
         else if (std::strcmp(argv[i], "--fonts") == 0) fontDir = argv[i + 1];
         else return fail(std::string("unknown option ") + argv[i]);
     }
-    if (out.empty() || fontDir.empty()) return fail("usage: bd-art --out DIR --fonts FONTDIR");
+    if (out.empty() || fontDir.empty()) return fail("usage: bd-art --out DIR [--fonts FONTDIR]");
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) return fail("cannot create " + out + ": " + ec.message());
