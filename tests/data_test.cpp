@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "audio/sound_bank.h"
+#include "gfx/sprites.h"
 #include "tools/png_io.h"
 #include "world/objects.h"
 
@@ -200,6 +201,28 @@ TEST_F(BuiltArt, GlyphsAndPicturesHaveTheirSizes) {
     }
 }
 
+TEST(BuiltGraphics, TheGameLoadsTheGraphicsFile) {
+    std::string path = kData + "/GrDataC.dat";
+    ASSERT_LE(fs::file_size(path), bd::kGraphicsFileMax);
+    static bd::SpriteBank bank;
+    ASSERT_EQ(bd::loadSpriteBankFrom(bank, path.c_str()), 1);
+    // What the frame composition decides by: empty and loose things let the ground show,
+    // walls hide it and cast shade.
+    EXPECT_EQ(bank.objects[bd::Empty][0].translucent, 1);
+    EXPECT_EQ(bank.objects[bd::Wall][0].translucent, 0);
+    EXPECT_EQ(bank.objects[bd::HeroRight][0].translucent, 1);
+    EXPECT_EQ(bank.objects[bd::WaterTiles][6].width, 7);
+    // Rows are kept bottom first: the mask for shade from above is darkest in its last row.
+    const bd::Sprite& above = bank.objects[bd::Floor][1];
+    EXPECT_LT(above.pixels[(20 * 21 + 10) * 4] + 60, above.pixels[(0 * 21 + 10) * 4]);
+    for (const bd::Sprite& g : bank.glyphs) EXPECT_EQ(g.width, 21);
+    for (const bd::Sprite& p : bank.pictures) {
+        EXPECT_EQ(p.width, 240);
+        EXPECT_EQ(p.height, 320);
+    }
+    bd::freeSpriteBank(bank);
+}
+
 // ---------------------------------------------------------------- sounds
 
 TEST(BuiltSounds, TheGameLoadsAllFourteen) {
@@ -260,6 +283,9 @@ TEST(BuildingAgain, GivesIdenticalFiles) {
     fs::remove_all(tmp);
     ASSERT_EQ(run("'" + kBuild + "/barrowdeep-tool' make-sounds --out '" + tmp + "/sounds'"), 0);
     ASSERT_EQ(run("'" + kBuild + "/bd-art' --out '" + tmp + "/art'"), 0);
+    ASSERT_EQ(run("'" + kBuild + "/barrowdeep-tool' pack-graphics --manifest '" + tmp + "/art/manifest.txt' --out '" + tmp +
+                  "/sounds/GrDataC.dat' > /dev/null"),
+              0);
     expectSameFiles(kData, tmp + "/sounds");
     expectSameFiles(kArt, tmp + "/art");
     fs::remove_all(tmp);

@@ -1171,7 +1171,7 @@ std::vector<Canvas> bannerGlyphs(Font& font) {
     for (int d = 0; d <= 9; ++d) {
         Canvas g = cell();
         band(g, 0);
-        drawLabel(g, font, std::string(1, static_cast<char>('0' + d)), 15, 10.5f, 16, rgb(255, 236, 170), Align::Centre,
+        drawLabel(g, font, std::string(1, static_cast<char>('0' + d)), 17, 10.5f, 16.5f, rgb(255, 236, 170), Align::Centre,
                   rgb(16, 10, 12), 1);
         glyphs.push_back(g);
     }

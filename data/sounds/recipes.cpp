@@ -31,8 +31,8 @@ Buffer click(float centre, float q, float decay, uint32_t seed) {
 // Object 21: a blast. A thump that drops in pitch under a roar that darkens as it dies.
 std::vector<int16_t> explosion() {
     Buffer roar = noise(1.0f, 1);
-    shape(roar, [](float t) { return hitEnvelope(t, 0.004f, 0.22f); });
-    lowPassSweep(roar, [](float t) { return 2600.0f * std::exp(-t * 4.0f) + 120.0f; });
+    shape(roar, [](float t) { return hitEnvelope(t, 0.004f, 0.28f); });
+    for (int pass = 0; pass < 2; ++pass) lowPassSweep(roar, [](float t) { return 3000.0f * std::exp(-t * 4.0f) + 150.0f; });
     Buffer thump = sweep(0.6f, [](float t) { return 34.0f + 90.0f * std::exp(-t * 9.0f); });
     shape(thump, [](float t) { return hitEnvelope(t, 0.002f, 0.16f); });
     Buffer crack = click(1800, 1.5f, 0.012f, 2);
