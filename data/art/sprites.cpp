@@ -351,12 +351,22 @@ Canvas effortMark() {
 void ballAt(Canvas& cv, float cx, float cy, int phase) {
     float r = 5.8f;
     Rgba red = rgb(212, 44, 40);
+    float a = 0.5f;
     fill(cv, circle(cx, cy, r), [=](float x, float y) {
-        // A pale band round the ball that rolls with the phase.
-        float ang = std::atan2(y - cy, x - cx) + F(phase) * 2 * kPi / 3;
-        float band = std::abs(std::sin(ang)) < 0.22f && std::hypot(x - cx, y - cy) > 1.5f ? 1.0f : 0.0f;
-        return sphereLit(mix(red, rgb(250, 230, 200), band * 0.8f), cx, cy, r, x, y, 0.7f);
+        // A pale band round the ball, so that it reads as a ball at a glance.
+        float nx = (x - cx) / r, ny = (y - cy) / r;
+        float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+        float along = nx * std::cos(a) + nz * std::sin(a);
+        float band = clamp01(1 - (std::abs(along) - 0.18f) * 8);
+        return sphereLit(mix(red, rgb(250, 236, 210), band * 0.85f), cx, cy, r, x, y, 0.7f);
     });
+    // It gleams: a glint at the highlight grows and fades with the phase.
+    float g = F(phase % 3) * 0.9f;
+    if (g > 0) {
+        float gx = cx - 2.3f, gy = cy - 2.6f;
+        fill(cv, capsule(gx - g - 0.6f, gy, gx + g + 0.6f, gy, 0.35f), rgb(255, 255, 255, 230));
+        fill(cv, capsule(gx, gy - g - 0.6f, gx, gy + g + 0.6f, 0.35f), rgb(255, 255, 255, 230));
+    }
 }
 
 std::vector<Canvas> ballFrames() {
