@@ -1,19 +1,23 @@
-// barrowdeep-tool sprite-sheet --manifest DIR/manifest.txt --out DIR
+// barrowdeep-tool sprite-sheet --manifest DIR/manifest.txt [--graphics GrDataC.dat] --out DIR
 // Draws every object's frames at three times their size on one sheet (sprites.png, each
 // frame over the floor as the game shows it, numbered by object code), the banner for a
-// sample level (banner.png), a sample room drawn with the game's own pixel rules, ground
-// shading and water (scene.png, 3x), and copies the three pictures (title.png, controls.png,
-// end.png).
+// sample level (banner.png), and copies the three pictures (title.png, controls.png,
+// end.png). With --graphics, also a sample room as the game draws it from that graphics file,
+// ground shading and running water included (scene.png, 3x).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gfx/compose.h"
+#include "gfx/sprites.h"
 #include "tools/png_io.h"
 #include "tools/tool.h"
+#include "world/level.h"
 #include "world/text_map.h"
 
 namespace {
@@ -149,9 +153,9 @@ middle:
 #.....###.##X##
 #.h.j.....t.T.#
 #..g..m.......#
-#.-...Z.......#
-#..:..S.%.[.].#
-#.H.w.Dp..P.E.#
+#S-...Z.......#
+#..:..h.%.[.].#
+#.H.W#Dp..P.E.#
 ###############
 top:
 ...............
@@ -159,113 +163,44 @@ top:
 ...............
 ...............
 ............X..
-..^............
-..v............
+...............
+...............
 ...............
 .........f.....
 ...........x...
 ...............
 )";
 
-uint16_t pack565(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] * 256 + p[1] * 8 + p[2] / 8);
-}
-
-// The game's sprite rule: opaque pixels written as they are, others blended with the
-// destination in 16-bit colour.
-void drawCell(std::vector<uint16_t>& buf, int bw, int bh, const Image& img, int px, int py, const Image* mask) {
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            int dx = px + x, dy = py + y;
-            if (dx < 0 || dy < 0 || dx >= bw || dy >= bh) continue;
-            const uint8_t* s = &img.rgba[static_cast<size_t>(y * img.width + x) * 4];
-            uint32_t a = s[3];
-            uint16_t& d = buf[static_cast<size_t>(dy * bw + dx)];
-            if (a == 0) continue;
-            if (mask != nullptr) {
-                uint32_t m = mask->rgba[static_cast<size_t>(y * mask->width + x) * 4];
-                d = static_cast<uint16_t>(((s[0] * m) & 0xF800) + (((s[1] * m) >> 5) & 0x07E0) + ((s[2] * m) >> 11));
-            } else if (a == 255) {
-                d = pack565(s);
-            } else {
-                uint32_t blue = ((s[2] / 8u) * a + (d & 0x001Fu) * (255 - a)) & 0x1F00u;
-                uint32_t green = (s[1] * 8u * a + (d & 0x07E0u) * (255 - a)) & 0x7E000u;
-                uint32_t red = (s[0] * 256u * a + (d & 0xF800u) * (255 - a)) & 0xF80000u;
-                d = static_cast<uint16_t>((blue + green + red) >> 8);
-            }
-        }
-}
-
-bool opaque(const Image& img) {
-    if (img.width == 0) return false;
-    for (size_t i = 3; i < img.rgba.size(); i += 4)
-        if (img.rgba[i] != 255) return false;
-    return true;
-}
-
-int renderScene(const Manifest& m, const std::string& path, std::string& error) {
-    bd::TextMap map;
+// The room after some frames of play (the water has had time to run), drawn by the game's own
+// frame composition from the graphics file, at 3x.
+int renderScene(const std::string& graphicsFile, const std::string& path, std::string& error) {
+    auto parsed = std::make_unique<bd::TextMap>();
     char why[128];
-    if (!bd::parseTextMap(kScene, map, why, sizeof why)) {
+    if (!bd::parseTextMap(kScene, *parsed, why, sizeof why)) {
         error = std::string("scene: ") + why;
         return 0;
     }
-    const int w = map.level.width, h = map.level.height, bw = w * 21, bh = h * 21;
-    auto at = [&](int x, int y, int k) -> int {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return map.level.cells[(x * h + y) * 3 + k];
-    };
-    auto frame = [&](int id, int f) -> const Image& { return m.types[static_cast<size_t>(id)][static_cast<size_t>(f)]; };
-    auto castsShade = [&](int x, int y) { return opaque(frame(at(x, y, 1), 0)) || at(x, y, 2) == 22; };
-    std::vector<uint16_t> buf(static_cast<size_t>(bw * bh), 0);
-    for (int k = 0; k < 3; ++k)
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y) {
-                int o = at(x, y, k);
-                if (o == 0 || o == 46) continue;
-                int f = o == 60 ? 3 : 0;
-                int px = x * 21, py = bh - 21 - y * 21;
-                if (k > 0) {
-                    drawCell(buf, bw, bh, frame(o, f), px, py, nullptr);
-                    continue;
-                }
-                if (opaque(frame(at(x, y, 1), 0))) continue;
-                int mask = 0;
-                if (x > 0 && y > 0 && o != 11) {
-                    bool above = castsShade(x, y + 1), left = castsShade(x - 1, y), corner = castsShade(x - 1, y + 1);
-                    mask = above && left ? 3 : above ? 1 : left ? 2 : corner ? 4 : 0;
-                }
-                drawCell(buf, bw, bh, frame(o, f), px, py, mask > 0 ? &frame(2, mask) : nullptr);
-            }
-    // A pool of water standing in the lower left room, and a stream falling into it.
-    std::vector<uint8_t> wet(static_cast<size_t>(w * 3 * h * 3), 0);
-    auto solid = [&](int sx, int sy) {
-        int o = at(sx / 3, sy / 3, 1);
-        return o == 1 || o == 8 || o == 28 || o == 38 || o == 58 || o == 61 || at(sx / 3, sy / 3, 2) == 22;
-    };
-    auto full = [&](int sx, int sy) {
-        if (sx < 0 || sy < 0 || sx >= w * 3 || sy >= h * 3) return 1;
-        return solid(sx, sy) || wet[static_cast<size_t>(sy * w * 3 + sx)] ? 1 : 0;
-    };
-    for (int sy = 3; sy <= 4; ++sy)
-        for (int sx = 3; sx <= 12; ++sx) wet[static_cast<size_t>(sy * w * 3 + sx)] = 1;
-    for (int sy = 5; sy <= 9; ++sy) wet[static_cast<size_t>(sy * w * 3 + 10)] = 1;
-    wet[static_cast<size_t>(5 * w * 3 + 4)] = 1;
-    wet[static_cast<size_t>(3 * w * 3 + 14)] = 1;
-    wet[static_cast<size_t>(8 * w * 3 + 16)] = 1;
-    const uint8_t table[32] = {0, 0, 1, 4, 0, 0, 5, 2, 0, 0, 2, 6, 0, 0, 7, 2, 0, 0, 3, 4, 0, 0, 5, 2, 0, 0, 2, 2, 0, 0, 2, 2};
-    for (int sy = 0; sy < h * 3; ++sy)
-        for (int sx = 0; sx < w * 3; ++sx) {
-            if (solid(sx, sy) || !wet[static_cast<size_t>(sy * w * 3 + sx)]) continue;
-            int pattern = full(sx - 1, sy) | 2 | full(sx + 1, sy) << 2 | full(sx, sy + 1) << 3 | full(sx, sy - 1) << 4;
-            int t = table[pattern];
-            if (t > 0) drawCell(buf, bw, bh, frame(25, t - 1), sx * 7, bh - 7 - sy * 7, nullptr);
-        }
-    const int k = 3;
+    auto bank = std::make_unique<bd::SpriteBank>();
+    if (!bd::loadSpriteBankFrom(*bank, graphicsFile.c_str())) {
+        error = graphicsFile + ": the game cannot load this graphics file";
+        return 0;
+    }
+    auto table = std::make_unique<bd::LevelTable>();
+    table->levels[0] = parsed->level;
+    auto game = std::make_unique<bd::Game>();
+    *game = bd::Game{};
+    bd::startLevel(*game, *table, 0);
+    auto buffer = std::make_unique<bd::BackBuffer>();
+    for (int frame = 0; frame < 40; ++frame) {
+        *buffer = bd::BackBuffer{};
+        bd::composeFrame(*game, *bank, *buffer, game->hero.effortCountdown);
+    }
+    bd::freeSpriteBank(*bank);
+    const int k = 3, bw = bd::kScreenW, bh = bd::kScreenH;
     Image img = blank(bw * k, bh * k, 0, 0, 0);
     for (int y = 0; y < bh * k; ++y)
         for (int x = 0; x < bw * k; ++x) {
-            uint16_t v = buf[static_cast<size_t>((y / k) * bw + x / k)];
+            uint16_t v = buffer->pixels[(y / k) * bw + x / k];
             uint8_t* d = &img.rgba[static_cast<size_t>(y * img.width + x) * 4];
             d[0] = static_cast<uint8_t>((v >> 11) << 3);
             d[1] = static_cast<uint8_t>(((v >> 5) & 63) << 2);
@@ -275,9 +210,10 @@ int renderScene(const Manifest& m, const std::string& path, std::string& error) 
 }
 
 int runSpriteSheet(int argc, char** argv) {
-    std::string manifestPath, out;
+    std::string manifestPath, out, graphicsFile;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--manifest") == 0 && i + 1 < argc) manifestPath = argv[++i];
+        else if (std::strcmp(argv[i], "--graphics") == 0 && i + 1 < argc) graphicsFile = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
         else return bd::tool::fail("sprite-sheet: unknown argument '%s'", argv[i]);
     }
@@ -319,7 +255,8 @@ int runSpriteSheet(int argc, char** argv) {
             put(banner, m.glyphs[static_cast<size_t>(glyphs[i])], i * m.glyphs[static_cast<size_t>(glyphs[i])].width * k, 0, k);
     if (!bd::png::writePng(out + "/banner.png", banner, error)) return bd::tool::fail("sprite-sheet: %s", error.c_str());
 
-    if (!renderScene(m, out + "/scene.png", error)) return bd::tool::fail("sprite-sheet: %s", error.c_str());
+    if (!graphicsFile.empty() && !renderScene(graphicsFile, out + "/scene.png", error))
+        return bd::tool::fail("sprite-sheet: %s", error.c_str());
 
     const char* names[3] = {"title.png", "controls.png", "end.png"};
     for (int p = 0; p < 3; ++p) {
@@ -331,7 +268,7 @@ int runSpriteSheet(int argc, char** argv) {
 }
 
 bd::tool::ToolCommand spriteSheet{"sprite-sheet",
-                                  "sprite-sheet --manifest FILE --out DIR   draw every sprite at 3x and the pictures as PNGs",
+                                  "sprite-sheet --manifest FILE [--graphics FILE] --out DIR   every sprite at 3x, a sample room, the pictures",
                                   runSpriteSheet};
 
 }  // namespace
