@@ -28,7 +28,10 @@ Canvas shadeMask(int which) {
             if (which == 2) m = ramp(fx);                         // from the left
             if (which == 3) m = std::min(ramp(fx), ramp(fy));     // from both
             if (which == 4) m = ramp(std::hypot(fx, fy) - 0.5f);  // from the corner above-left
-            cv.at(x, y) = {m, m, m, 1};
+            // Only the red byte shades. The rest is chosen for a floor that a closing gate puts
+            // down: its slow one-shot animation steps onto these frames after a while, and drawn
+            // as a sprite over the black screen a mask then still looks like flagstone.
+            cv.at(x, y) = {m, m * 210.0f / 255.0f, m * 184.0f / 255.0f, 80.0f / 255.0f};
         }
     return cv;
 }
@@ -774,10 +777,11 @@ std::vector<Canvas> keyTurningFrames() {
         // The key's bow, seen end on, turning a quarter round.
         float a = F(f) * kPi / 4;
         float dx = std::sin(a) * 4.2f, dy = -std::cos(a) * 4.2f;
-        fill(cv, capsule(10.5f - dx * 0.2f, 9.5f - dy * 0.2f, 10.5f + dx, 9.5f + dy, 1.6f), [](float x, float y) { return tone(pal::gold, 1.3f - (x + y) / 50); });
-        fill(cv, circle(10.5f + dx, 9.5f + dy, 2.6f), rgb(60, 40, 16));
-        fill(cv, circle(10.5f + dx, 9.5f + dy, 2.1f), tone(pal::gold, 1.1f));
-        fill(cv, circle(10.5f + dx, 9.5f + dy, 0.9f), rgb(40, 30, 20));
+        // Darkened round the key so that it stands out from the brass plate.
+        fill(cv, capsule(10.5f - dx * 0.2f, 9.5f - dy * 0.2f, 10.5f + dx * 1.3f, 9.5f + dy * 1.3f, 2.5f), rgb(30, 20, 10));
+        fill(cv, capsule(10.5f - dx * 0.2f, 9.5f - dy * 0.2f, 10.5f + dx, 9.5f + dy, 1.5f), [](float x, float y) { return tone(rgb(255, 226, 120), 1.2f - (x + y) / 60); });
+        fill(cv, circle(10.5f + dx * 1.3f, 9.5f + dy * 1.3f, 2.2f), rgb(255, 226, 120));
+        fill(cv, circle(10.5f + dx * 1.3f, 9.5f + dy * 1.3f, 0.9f), rgb(40, 30, 20));
         if (f == 2) {
             for (auto [sx, sy] : {std::pair{4.5f, 4.0f}, {17.0f, 5.0f}, {16.0f, 15.0f}}) {
                 fill(cv, capsule(sx - 1.6f, sy, sx + 1.6f, sy, 0.4f), rgb(255, 250, 200));
