@@ -77,8 +77,9 @@ TEST_F(SdlAudio, TheDevicePlaysTheMixedBlocksInOrder) {
 
     auto at = std::search(got.begin(), got.end(), want.begin(), want.end());
     size_t start = static_cast<size_t>(at - got.begin());
-    // Silence before, silence after, and no gap: the sound starts on a block boundary.
-    EXPECT_EQ(start % kBlockSamples, 0u);
+    // Silence before, silence after, and no gap inside the three blocks. (Where the sound starts
+    // in the file depends on how long SDL wrote silence for the paused device before playback
+    // began, so its offset is not a whole number of blocks.)
     EXPECT_GE(start, 2u * kBlockSamples);  // the two blocks queued at open come first
     EXPECT_TRUE(std::all_of(got.begin(), at, [](int16_t s) { return s == 0; }));
     EXPECT_TRUE(std::all_of(at + static_cast<long>(want.size()), got.end(), [](int16_t s) { return s == 0; }));
