@@ -1,0 +1,101 @@
+#include "platform/sdl/shell_view.h"
+
+namespace bd::shell {
+
+int32_t panelBaseIndex(PanelLayout layout) {
+    switch (layout) {
+        case PanelLayout::ColumnsDown: return kPanelH - 1;               // (0, 319) is the lowest
+        case PanelLayout::ColumnsBack: return kPanelH * (kPanelW - 1);   // (239, 0) is the lowest
+        case PanelLayout::Rows: break;
+    }
+    return 0;
+}
+
+int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r) {
+    switch (layout) {
+        case PanelLayout::ColumnsDown: return panelBaseIndex(layout) + kPanelH * c - r;
+        case PanelLayout::ColumnsBack: return panelBaseIndex(layout) - kPanelH * c + r;
+        case PanelLayout::Rows: break;
+    }
+    return c + kPanelW * r;
+}
+
+ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped) {
+    if (phase != 0) return ViewTurn::Portrait;
+    return screenFlipped != 0 ? ViewTurn::SideRight : ViewTurn::SideLeft;
+}
+
+int32_t viewWidth(ViewTurn turn) { return turn == ViewTurn::Portrait ? kPanelW : kPanelH; }
+int32_t viewHeight(ViewTurn turn) { return turn == ViewTurn::Portrait ? kPanelH : kPanelW; }
+
+void viewToPanel(ViewTurn turn, int32_t x, int32_t y, int32_t& c, int32_t& r) {
+    switch (turn) {
+        case ViewTurn::Portrait:
+            c = x;
+            r = y;
+            return;
+        case ViewTurn::SideLeft:  // the writers turn the picture a quarter clockwise
+            c = kPanelW - 1 - y;
+            r = x;
+            return;
+        case ViewTurn::SideRight:  // and a quarter the other way for the reversed screen
+            c = y;
+            r = kPanelH - 1 - x;
+            return;
+    }
+}
+
+void composeView(ViewTurn turn, PanelLayout layout, const uint16_t* panelMemory, uint16_t* out) {
+    const int32_t w = viewWidth(turn), h = viewHeight(turn);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            int32_t c = 0, r = 0;
+            viewToPanel(turn, x, y, c, r);
+            out[y * w + x] = panelMemory[panelIndex(layout, c, r)];
+        }
+    }
+}
+
+PictureRect fitPicture(int32_t windowW, int32_t windowH, int32_t pictureW, int32_t pictureH) {
+    PictureRect rect{0, 0, pictureW, pictureH};
+    if (windowW <= 0 || windowH <= 0 || pictureW <= 0 || pictureH <= 0) return rect;
+    int32_t scale = windowW / pictureW < windowH / pictureH ? windowW / pictureW : windowH / pictureH;
+    if (scale >= 1) {
+        rect.w = pictureW * scale;
+        rect.h = pictureH * scale;
+    } else if (int64_t(windowW) * pictureH <= int64_t(windowH) * pictureW) {
+        // Too small for the picture even once: shrink it, keeping its shape.
+        rect.w = windowW;
+        rect.h = static_cast<int32_t>(int64_t(windowW) * pictureH / pictureW);
+    } else {
+        rect.h = windowH;
+        rect.w = static_cast<int32_t>(int64_t(windowH) * pictureW / pictureH);
+    }
+    if (rect.w < 1) rect.w = 1;
+    if (rect.h < 1) rect.h = 1;
+    rect.x = (windowW - rect.w) / 2;
+    rect.y = (windowH - rect.h) / 2;
+    return rect;
+}
+
+int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, int32_t& penX,
+                int32_t& penY) {
+    if (rect.w <= 0 || rect.h <= 0) return 0;
+    int32_t dx = wx - rect.x, dy = wy - rect.y;
+    if (dx < 0 || dy < 0 || dx >= rect.w || dy >= rect.h) return 0;
+    const int32_t x = static_cast<int32_t>(int64_t(dx) * viewWidth(turn) / rect.w);
+    const int32_t y = static_cast<int32_t>(int64_t(dy) * viewHeight(turn) / rect.h);
+    viewToPanel(turn, x, y, penX, penY);
+    return 1;
+}
+
+int32_t padKeyForArrow(Arrow arrow, int32_t screenFlipped) {
+    // The pad's buttons in the order they point on the device held with its top to the left:
+    // left of the picture is the pad's up (38), above it the pad's right (39), and so on.
+    constexpr int32_t kSideLeft[4] = {38, 39, 40, 37};   // Left, Up, Right, Down
+    constexpr int32_t kSideRight[4] = {40, 37, 38, 39};
+    const int i = static_cast<int>(arrow);
+    return screenFlipped != 0 ? kSideRight[i] : kSideLeft[i];
+}
+
+}  // namespace bd::shell

@@ -1,0 +1,80 @@
+// What the desktop window shows of the handheld's panel, and how desktop input becomes the
+// handheld's keys and stylus. Plain arithmetic, no SDL calls: the window layer uses it and the
+// tests check it without a display.
+#pragma once
+
+#include <cstdint>
+
+namespace bd::shell {
+
+// The handheld's panel: 240 x 320 RGB565, column c 0..239 from the left and row r 0..319 from
+// the top with the device standing upright.
+inline constexpr int kPanelW = 240;
+inline constexpr int kPanelH = 320;
+inline constexpr int kPanelPixels = kPanelW * kPanelH;
+
+// The memory layouts of the panels that the display writers know. The frame-buffer pointer
+// handed to a writer is not always the first pixel of the memory.
+enum class PanelLayout : int {
+    Rows,          // P + 2c + 480r: rows of 240 pixels one after the other
+    ColumnsDown,   // P + 640c - 2r: columns of 320, a row down is 2 bytes back
+    ColumnsBack,   // P - 640c + 2r: columns of 320, the next column is 640 bytes back
+};
+
+// Index into a 240 * 320 memory of the pixel that the writer's pointer addresses, and the
+// index of panel pixel (c, r) for the layout.
+int32_t panelBaseIndex(PanelLayout layout);
+int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r);
+
+// How the player holds the device, and so how the window turns the panel upright.
+enum class ViewTurn : int {
+    Portrait,     // the pictures between levels: the panel as it stands
+    SideLeft,     // a level, device on its side with its top to the left
+    SideRight,    // a level, the device turned over (top to the right): "Reverse Screen"
+};
+
+// The turn the player sees: the display writers turn the picture the other way only while a
+// level is played (phase 0) with the screen reversed.
+ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped);
+
+// Width and height of the upright picture of a turn: 320 x 240 on its side, 240 x 320 upright.
+int32_t viewWidth(ViewTurn turn);
+int32_t viewHeight(ViewTurn turn);
+
+// Panel pixel (c, r) under upright picture pixel (x, y).
+void viewToPanel(ViewTurn turn, int32_t x, int32_t y, int32_t& c, int32_t& r);
+
+// The upright picture of the panel memory (viewWidth * viewHeight pixels, top row first).
+void composeView(ViewTurn turn, PanelLayout layout, const uint16_t* panelMemory, uint16_t* out);
+
+// Where the picture lies in the window: a whole multiple of its size (the largest that fits),
+// centred, with black around it. A window smaller than the picture gets it shrunk to fit.
+struct PictureRect {
+    int32_t x;
+    int32_t y;
+    int32_t w;
+    int32_t h;
+};
+PictureRect fitPicture(int32_t windowW, int32_t windowH, int32_t pictureW, int32_t pictureH);
+
+// The stylus position on the portrait panel for window point (wx, wy), or 0 when the point
+// lies on the border around the picture.
+int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, int32_t& penX,
+                int32_t& penY);
+
+// The arrows of the desktop, as the player sees them.
+enum class Arrow : int { Left, Up, Right, Down };
+
+// The key code of the handheld's direction pad button that points the way of `arrow` for the
+// player. On its side the pad is turned a quarter: the pad's up points left. Turned over, every
+// button points the opposite way, so the same arrow gives the opposite button.
+int32_t padKeyForArrow(Arrow arrow, int32_t screenFlipped);
+
+// The handheld's buttons.
+inline constexpr int32_t kKeyPrevLevel = 193;
+inline constexpr int32_t kKeyNextLevel = 194;
+inline constexpr int32_t kKeyLeavePicture = 195;
+inline constexpr int32_t kKeyRestart = 196;
+inline constexpr int32_t kKeyExit = 197;
+
+}  // namespace bd::shell
