@@ -48,9 +48,9 @@ std::vector<uint16_t> writePanel(const std::vector<uint16_t>& back, PanelLayout 
             int r = flipped ? 319 - x : x;
             std::ptrdiff_t addr = 0;
             switch (layout) {
-                case PanelLayout::Rows: addr = 2 * c + 480 * r; break;
-                case PanelLayout::ColumnsDown: addr = 640 * c - 2 * r; break;
-                case PanelLayout::ColumnsBack: addr = -640 * c + 2 * r; break;
+                case PanelLayout::Standard: addr = 2 * c + 480 * r; break;
+                case PanelLayout::Alt: addr = 640 * c - 2 * r; break;
+                case PanelLayout::Direct: addr = -640 * c + 2 * r; break;
             }
             uint8_t* p = base + addr;
             if (p < begin || p + 2 > end) {
@@ -67,7 +67,7 @@ std::vector<uint16_t> writePanel(const std::vector<uint16_t>& back, PanelLayout 
 
 TEST(WindowPicture, ALevelShowsAsComposedWhicheverWayTheDeviceIsHeld) {
     const std::vector<uint16_t> back = testPicture();
-    for (PanelLayout layout : {PanelLayout::Rows, PanelLayout::ColumnsDown, PanelLayout::ColumnsBack}) {
+    for (PanelLayout layout : {PanelLayout::Standard, PanelLayout::Alt, PanelLayout::Direct}) {
         for (bool flipped : {false, true}) {
             std::vector<uint16_t> panel = writePanel(back, layout, flipped);
             ViewTurn turn = viewTurnFor(0, flipped ? 1 : 0);
@@ -87,9 +87,9 @@ TEST(WindowPicture, PicturesStandUprightAsThePanelHoldsThem) {
     for (int32_t flipped : {0, 1}) {
         for (int32_t phase : {1, 2, 3}) EXPECT_EQ(viewTurnFor(phase, flipped), ViewTurn::Portrait);
     }
-    std::vector<uint16_t> panel = writePanel(back, PanelLayout::ColumnsDown, false);
+    std::vector<uint16_t> panel = writePanel(back, PanelLayout::Alt, false);
     std::vector<uint16_t> view(kPanelPixels);
-    composeView(ViewTurn::Portrait, PanelLayout::ColumnsDown, panel.data(), view.data());
+    composeView(ViewTurn::Portrait, PanelLayout::Alt, panel.data(), view.data());
     EXPECT_EQ(viewWidth(ViewTurn::Portrait), 240);
     // Back-buffer (0, 0) is panel (239, 0), the top right of the upright picture; (319, 239) is
     // panel (0, 319), its bottom left.

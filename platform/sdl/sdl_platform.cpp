@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -15,7 +16,6 @@ namespace bd {
 namespace {
 
 using shell::Arrow;
-using shell::PanelLayout;
 using shell::PictureRect;
 using shell::ViewTurn;
 
@@ -33,12 +33,13 @@ struct Desktop {
     int32_t inputOpen = 0;
     int32_t quitPosted = 0;
     int32_t shownOnce = 0;                   // a frame has been shown since the window opened
+    int32_t directWritten = 0;               // the directly written panel may have changed
     const Game* game = nullptr;
 
     // The panel's memory and the upright picture last shown.
     uint16_t panel[shell::kPanelPixels] = {};
     uint16_t view[shell::kPanelPixels] = {};
-    PanelLayout layout = PanelLayout::Rows;
+    PanelLayout layout = PanelLayout::Standard;
     ViewTurn turn = ViewTurn::SideLeft;
     PictureRect rect{0, 0, 0, 0};
 
@@ -54,6 +55,8 @@ struct Desktop {
     int32_t stickCode[4] = {};               // left, up, right, down
     SDL_GameController* controllers[8] = {};
     int32_t penDown = 0;
+    int32_t penDownFrame = 0;                // the game's frame count at the pen-down
+    int32_t penUpHeld = 0;                   // a pen-up waits for a frame to see the tap
 };
 
 Desktop desk;
@@ -65,6 +68,7 @@ void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
 }
 
 int32_t screenFlipped() { return desk.game != nullptr ? desk.game->screenFlipped : 0; }
+int32_t frameCount() { return desk.game != nullptr ? desk.game->loop.frameCount : 0; }
 
 // The handheld's code for a desktop key; 0 for keys the game does not use.
 int32_t codeForKey(SDL_Keycode key) {
@@ -142,6 +146,16 @@ void present() {
     SDL_RenderPresent(desk.renderer);
 }
 
+// The panel as it stands, turned upright for the player.
+void showPanel() {
+    desk.directWritten = 0;
+    desk.turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped)
+                                     : ViewTurn::Portrait;
+    shell::composeView(desk.turn, desk.layout, desk.panel, desk.view);
+    desk.shownOnce = 1;
+    present();
+}
+
 void raiseWindow() {
     if (desk.window == nullptr) return;
     if (SDL_GetWindowFlags(desk.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(desk.window);
@@ -203,13 +217,18 @@ void translate(const SDL_Event& e) {
             // A click on the black border is no tap on the screen.
             if (!shell::windowToPen(desk.turn, desk.rect, x, y, penX, penY)) return;
             desk.penDown = 1;
+            desk.penUpHeld = 0;
+            desk.penDownFrame = frameCount();
             push(EventKind::PenDown, 0, penX, penY);
             return;
         }
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || !desk.penDown) return;
             desk.penDown = 0;
-            push(EventKind::PenUp, 0);
+            // A tap counts only while the pen is down when the next frame runs. A click is far
+            // shorter than a stylus tap, so its release waits until a frame has seen it.
+            if (frameCount() == desk.penDownFrame) desk.penUpHeld = 1;
+            else push(EventKind::PenUp, 0);
             return;
         case SDL_CONTROLLERDEVICEADDED:
             if (desk.inputOpen) openController(e.cdevice.which);
@@ -256,6 +275,10 @@ void translate(const SDL_Event& e) {
 uint32_t platformTicks() { return SDL_GetTicks(); }
 
 int platformPollEvent(PlatformEvent& event) {
+    if (desk.penUpHeld && frameCount() != desk.penDownFrame) {
+        desk.penUpHeld = 0;
+        push(EventKind::PenUp, 0);
+    }
     SDL_Event e;
     while (desk.pendingCount == 0 && SDL_PollEvent(&e)) translate(e);
     if (desk.pendingCount > 0) {
@@ -273,6 +296,7 @@ int platformPollEvent(PlatformEvent& event) {
 }
 
 void platformWaitEvent(uint32_t ms) {
+    if (desk.directWritten && desk.displayOpen) showPanel();
     if (desk.pendingCount > 0 || desk.quitPosted) return;
     SDL_WaitEventTimeout(nullptr, ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms));
 }
@@ -293,18 +317,29 @@ void platformPostQuit(int32_t) { desk.quitPosted = 1; }
 
 // ---- panel -------------------------------------------------------------------------------
 
+void platformSetPanelLayout(PanelLayout layout) { desk.layout = layout; }
+
 uint8_t* platformBeginDraw() {
-    if (!desk.displayOpen) return nullptr;
+    if (!desk.displayOpen || desk.layout == PanelLayout::Direct) return nullptr;
     return reinterpret_cast<uint8_t*>(desk.panel + shell::panelBaseIndex(desk.layout));
 }
 
 void platformEndDraw() {
     if (!desk.displayOpen) return;
-    desk.turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped)
-                                     : ViewTurn::Portrait;
-    shell::composeView(desk.turn, desk.layout, desk.panel, desk.view);
-    desk.shownOnce = 1;
-    present();
+    showPanel();
+}
+
+uint8_t* platformDirectPanelBase() {
+    if (!desk.displayOpen || desk.layout != PanelLayout::Direct) return nullptr;
+    // Written without begin and end: the window shows it before the loop next waits.
+    desk.directWritten = 1;
+    return reinterpret_cast<uint8_t*>(desk.panel + shell::panelBaseIndex(desk.layout));
+}
+
+int platformReadPanel(uint16_t* out) {
+    for (int32_t r = 0; r < shell::kPanelH; ++r)
+        for (int32_t c = 0; c < shell::kPanelW; ++c) out[r * shell::kPanelW + c] = desk.panel[shell::panelIndex(desk.layout, c, r)];
+    return 1;
 }
 
 void platformCloseDisplay() { desk.displayOpen = 0; }
@@ -321,6 +356,16 @@ namespace shell {
 
 OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRoom) {
     error[0] = '\0';
+    // Without a display server SDL would fall back to drawing off screen, where nobody sees
+    // the game (and its Wayland probe prints a complaint of its own): say so first.
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v == nullptr || v[0] == '\0';
+    };
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        std::snprintf(error, errorRoom, "DISPLAY and WAYLAND_DISPLAY are not set");
+        return OpenResult::NoDisplay;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -4,18 +4,18 @@ namespace bd::shell {
 
 int32_t panelBaseIndex(PanelLayout layout) {
     switch (layout) {
-        case PanelLayout::ColumnsDown: return kPanelH - 1;               // (0, 319) is the lowest
-        case PanelLayout::ColumnsBack: return kPanelH * (kPanelW - 1);   // (239, 0) is the lowest
-        case PanelLayout::Rows: break;
+        case PanelLayout::Alt: return kPanelH - 1;               // (0, 319) is the lowest
+        case PanelLayout::Direct: return kPanelH * (kPanelW - 1);   // (239, 0) is the lowest
+        case PanelLayout::Standard: break;
     }
     return 0;
 }
 
 int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r) {
     switch (layout) {
-        case PanelLayout::ColumnsDown: return panelBaseIndex(layout) + kPanelH * c - r;
-        case PanelLayout::ColumnsBack: return panelBaseIndex(layout) - kPanelH * c + r;
-        case PanelLayout::Rows: break;
+        case PanelLayout::Alt: return panelBaseIndex(layout) + kPanelH * c - r;
+        case PanelLayout::Direct: return panelBaseIndex(layout) - kPanelH * c + r;
+        case PanelLayout::Standard: break;
     }
     return c + kPanelW * r;
 }

@@ -5,24 +5,20 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace bd::shell {
 
 // The handheld's panel: 240 x 320 RGB565, column c 0..239 from the left and row r 0..319 from
 // the top with the device standing upright.
-inline constexpr int kPanelW = 240;
-inline constexpr int kPanelH = 320;
+using bd::kPanelH;
+using bd::kPanelW;
+using bd::PanelLayout;
 inline constexpr int kPanelPixels = kPanelW * kPanelH;
 
-// The memory layouts of the panels that the display writers know. The frame-buffer pointer
-// handed to a writer is not always the first pixel of the memory.
-enum class PanelLayout : int {
-    Rows,          // P + 2c + 480r: rows of 240 pixels one after the other
-    ColumnsDown,   // P + 640c - 2r: columns of 320, a row down is 2 bytes back
-    ColumnsBack,   // P - 640c + 2r: columns of 320, the next column is 640 bytes back
-};
-
-// Index into a 240 * 320 memory of the pixel that the writer's pointer addresses, and the
-// index of panel pixel (c, r) for the layout.
+// The panel's memory is 240 * 320 pixels whatever its layout, but the frame-buffer pointer
+// handed to a writer is not always its first pixel: the index of the pixel that the pointer
+// addresses, and the index of panel pixel (c, r).
 int32_t panelBaseIndex(PanelLayout layout);
 int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r);
 
