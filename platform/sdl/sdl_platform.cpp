@@ -38,7 +38,8 @@ struct Desktop {
 
     // The panel's memory and the upright picture last shown.
     uint16_t panel[shell::kPanelPixels] = {};
-    uint16_t view[shell::kPanelPixels] = {};
+    uint16_t view[shell::kPanelPixels] = {};    // shown in the window
+    uint16_t fresh[shell::kPanelPixels] = {};   // the panel's picture of this frame
     PanelLayout layout = PanelLayout::Standard;
     ViewTurn turn = ViewTurn::SideLeft;
     PictureRect rect{0, 0, 0, 0};
@@ -149,9 +150,15 @@ void present() {
 // The panel as it stands, turned upright for the player.
 void showPanel() {
     desk.directWritten = 0;
-    desk.turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped)
-                                     : ViewTurn::Portrait;
-    shell::composeView(desk.turn, desk.layout, desk.panel, desk.view);
+    const ViewTurn turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped)
+                                               : ViewTurn::Portrait;
+    const ViewTurn before = desk.turn;
+    desk.turn = turn;
+    shell::composeView(desk.turn, desk.layout, desk.panel, desk.fresh);
+    // A level standing still shows the same picture frame after frame: the window keeps it.
+    const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(shell::kPanelPixels);
+    if (desk.shownOnce && before == turn && std::memcmp(desk.fresh, desk.view, bytes) == 0) return;
+    std::memcpy(desk.view, desk.fresh, bytes);
     desk.shownOnce = 1;
     present();
 }

@@ -47,12 +47,17 @@ void viewToPanel(ViewTurn turn, int32_t x, int32_t y, int32_t& c, int32_t& r) {
 
 void composeView(ViewTurn turn, PanelLayout layout, const uint16_t* panelMemory, uint16_t* out) {
     const int32_t w = viewWidth(turn), h = viewHeight(turn);
+    // Along a row of the picture the panel address moves by a fixed step: find where each
+    // row starts and how far one pixel to the right goes, then copy.
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            int32_t c = 0, r = 0;
-            viewToPanel(turn, x, y, c, r);
-            out[y * w + x] = panelMemory[panelIndex(layout, c, r)];
-        }
+        int32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        viewToPanel(turn, 0, y, c0, r0);
+        viewToPanel(turn, 1, y, c1, r1);
+        const int32_t start = panelIndex(layout, c0, r0);
+        const int32_t step = panelIndex(layout, c1, r1) - start;
+        const uint16_t* src = panelMemory + start;
+        uint16_t* dst = out + y * w;
+        for (int32_t x = 0; x < w; ++x) dst[x] = src[x * step];
     }
 }
 
