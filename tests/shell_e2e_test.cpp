@@ -1,0 +1,544 @@
+// The real desktop game in a real window: a virtual X server (Xvfb), real key presses and
+// mouse clicks through the XTEST extension (xdotool), and screenshots of the window (ImageMagick
+// `import`) compared with what the game's own code draws for the same screen.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/controls.h"
+#include "game/game.h"
+#include "gfx/sprites.h"
+#include "tools/png_io.h"
+#include "world/text_map.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path kBin = BD_BINARY_DIR;
+const fs::path kGame = kBin / "barrowdeep";
+const fs::path kTool = kBin / "barrowdeep-tool";
+const fs::path kMinimal = kBin / "bd-minimal-window";
+const fs::path kBuiltData = kBin / "data" / "Barrowdeep";
+
+const char* const kSoundNames[] = {"EXPLOSE", "DOOREND", "ENFLAM",  "BALLBOX", "INFIRE",
+                                   "SERRURE", "SWITCH",  "WATER",   "GRILLE",  "GRILLEC",
+                                   "VITRAIL", "BIPKBD",  "TELEP",   "SWORD"};
+
+// ---- processes ---------------------------------------------------------------------------
+
+// Runs a shell command; its standard output, and the exit status in `status`.
+std::string run(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+struct Process {
+    pid_t pid = -1;
+    int exitCode = -1;
+    fs::path log;
+
+    // Waits up to `limit` for the end; 1 when it ended (exitCode then holds its code).
+    bool wait(std::chrono::milliseconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (pid > 0) {
+            int st = 0;
+            pid_t r = waitpid(pid, &st, WNOHANG);
+            if (r == pid) {
+                exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                pid = -1;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    void kill() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            wait(2000ms);
+        }
+    }
+    std::string output() const {
+        std::ifstream f(log);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    ~Process() { kill(); }
+};
+
+// Starts a program with its standard output and error into `log`.
+std::unique_ptr<Process> spawn(const std::vector<std::string>& args, const fs::path& log) {
+    auto p = std::make_unique<Process>();
+    p->log = log;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    p->pid = pid;
+    return p;
+}
+
+// ---- the X server ------------------------------------------------------------------------
+
+struct VirtualX {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0) return false;
+        display = ":" + std::string(buf, static_cast<size_t>(n));
+        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+        return true;
+    }
+    void stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
+// ---- windows, keys, pictures ---------------------------------------------------------------
+
+// The id of the first visible window with exactly this name; empty when none came in time.
+std::string findWindow(const std::string& name, std::chrono::milliseconds limit = 10000ms) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        std::string out = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+        if (!out.empty()) return out.substr(0, out.find('\n'));
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return "";
+}
+
+int countWindows(const std::string& name) {
+    std::string out = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+    int n = 0;
+    for (char c : out) n += c == '\n';
+    return n;
+}
+
+// A key held as long as a player would hold it, pressed through XTEST on the focused window.
+void pressKey(const std::string& key) {
+    run("xdotool keydown " + key);
+    std::this_thread::sleep_for(120ms);
+    run("xdotool keyup " + key);
+}
+
+bd::png::Image grab(const std::string& window, const fs::path& file) {
+    run("import -window " + window + " png:" + file.string());
+    bd::png::Image img;
+    std::string error;
+    bd::png::readPng(file.string(), img, error);
+    return img;
+}
+
+// The fraction of pixels of `a` and `b` (same size) whose channels differ by more than a
+// rounding step of the 16-bit colours.
+double mismatch(const bd::png::Image& a, const bd::png::Image& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 1.0;
+    size_t bad = 0, n = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
+    for (size_t i = 0; i < n; ++i) {
+        for (int ch = 0; ch < 3; ++ch) {
+            if (std::abs(int(a.rgba[i * 4 + ch]) - int(b.rgba[i * 4 + ch])) > 8) {
+                ++bad;
+                break;
+            }
+        }
+    }
+    return double(bad) / double(n);
+}
+
+// Part of an image (x, y, w, h).
+bd::png::Image crop(const bd::png::Image& img, int x, int y, int w, int h) {
+    bd::png::Image out;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            for (int ch = 0; ch < 4; ++ch)
+                out.rgba[(static_cast<size_t>(r) * w + c) * 4 + ch] =
+                    img.rgba[(static_cast<size_t>(y + r) * img.width + (x + c)) * 4 + ch];
+    return out;
+}
+
+bool allBlack(const bd::png::Image& img) {
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] > 8 || img.rgba[i + 1] > 8 || img.rgba[i + 2] > 8) return false;
+    return true;
+}
+
+uint8_t widen5(uint16_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
+uint8_t widen6(uint16_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
+
+// RGB565 pixels (top row first) as an image, each pixel `scale` times.
+bd::png::Image fromRgb565(const uint16_t* px, int w, int h, int scale) {
+    bd::png::Image img;
+    img.width = w * scale;
+    img.height = h * scale;
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            uint16_t v = px[(y / scale) * w + x / scale];
+            uint8_t* o = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            o[0] = widen5(v >> 11);
+            o[1] = widen6((v >> 5) & 63);
+            o[2] = widen5(v & 31);
+            o[3] = 255;
+        }
+    }
+    return img;
+}
+
+// ---- the fixture -------------------------------------------------------------------------
+
+class DesktopGame : public ::testing::Test {
+protected:
+    static VirtualX* x;
+
+    static void SetUpTestSuite() {
+        x = new VirtualX;
+        if (!x->start()) x->display.clear();
+    }
+    static void TearDownTestSuite() {
+        x->stop();
+        delete x;
+        x = nullptr;
+    }
+
+    fs::path dir;   // this test's own folders: runtime (lock), data root, logs
+    fs::path root;
+
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the end-to-end run belongs to the normal build";
+#endif
+        ASSERT_TRUE(fs::exists(kGame)) << kGame;
+        ASSERT_FALSE(x->display.empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+        ASSERT_EQ(run("command -v xdotool >/dev/null && command -v import >/dev/null && echo ok"), "ok\n")
+            << "xdotool and ImageMagick's import are needed (scripts/setup.sh installs them)";
+        char tmpl[] = "/tmp/bd-e2e-XXXXXX";
+        dir = mkdtemp(tmpl);
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all);
+        root = dir / "root";
+        setenv("DISPLAY", x->display.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // A data folder with the built game data, for the game to read and write. While the
+    // data build has no levels yet, every level is a small room of our own.
+    bool installData() {
+        if (!fs::exists(kBuiltData / "GrDataC.dat") || !fs::exists(kBuiltData / "SWORD.wav")) return false;
+        fs::create_directories(root / "Barrowdeep");
+        for (const auto& e : fs::directory_iterator(kBuiltData))
+            if (e.path().filename() != "LevelInfo.dat") fs::copy_file(e.path(), root / "Barrowdeep" / e.path().filename());
+        if (!fs::exists(root / "Barrowdeep" / "MapData.dat")) writeRoomLevels(root / "Barrowdeep" / "MapData.dat");
+        return true;
+    }
+
+    static void writeRoomLevels(const fs::path& file) {
+        static const char kRoom[] =
+            "ground:\n"
+            "__________\n__________\n__________\n__________\n"
+            "__________\n__________\n__________\n__________\n"
+            "middle:\n"
+            "##########\n#........#\n#........#\n#...<....#\n"
+            "#........#\n#........#\n#........#\n##########\n";
+        auto map = std::make_unique<bd::TextMap>();
+        char error[128];
+        ASSERT_TRUE(bd::parseTextMap(kRoom, *map, error, sizeof error)) << error;
+        std::vector<uint8_t> bytes;
+        auto int32 = [&](int32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        };
+        int32(bd::kLevelCount);
+        for (int n = 0; n < bd::kLevelCount; ++n) {
+            int32(map->level.width);
+            int32(map->level.height);
+            for (int i = 0; i < map->level.width * map->level.height * 3; ++i)
+                bytes.push_back(static_cast<uint8_t>(map->level.cells[i]));
+        }
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::unique_ptr<Process> start(std::vector<std::string> extra, const std::string& logName = "game.log") {
+        std::vector<std::string> args = {kGame.string(), "--root", root.string(), "--mute"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return spawn(args, dir / logName);
+    }
+
+    // The window's picture once it shows something other than black.
+    bd::png::Image waitForPicture(const std::string& window, const char* name) {
+        bd::png::Image img;
+        for (int i = 0; i < 100; ++i) {
+            img = grab(window, dir / (std::string(name) + ".png"));
+            if (img.width > 0 && !allBlack(img)) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return img;
+    }
+
+    // A picture screen as the game draws it, upright and scaled as the window shows it.
+    bd::png::Image expectedPicture(const bd::SpriteBank& bank, int32_t index, int scale) {
+        auto game = std::make_unique<bd::Game>();
+        auto back = std::make_unique<bd::BackBuffer>();
+        game->phase = bd::Picture;
+        game->pictureIndex = index;
+        bd::drawPictureScreen(*game, bank, *back);
+        // The normal turn: back buffer (x, y) on panel column 239 - y, row x.
+        std::vector<uint16_t> upright(240 * 320);
+        for (int r = 0; r < 320; ++r)
+            for (int c = 0; c < 240; ++c) upright[r * 240 + c] = back->pixels[(239 - c) * 320 + r];
+        return fromRgb565(upright.data(), 240, 320, scale);
+    }
+
+    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size.
+    bd::png::Image render(const std::string& script, int frame) {
+        fs::path s = dir / "script.txt", out = dir / "render.png";
+        std::ofstream(s) << script << "\n";
+        int st = 0;
+        run(kTool.string() + " render --data " + (root / "Barrowdeep").string() + " --level 0 --script " + s.string() +
+                " --frame " + std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
+            &st);
+        bd::png::Image img;
+        std::string error;
+        if (st == 0) bd::png::readPng(out.string(), img, error);
+        return img;
+    }
+
+    // The smallest mismatch between `shot` and the renders of frames 1..frames after `script`.
+    double bestRenderMatch(const bd::png::Image& shot, const std::string& script, int first, int frames) {
+        double best = 1.0;
+        for (int f = first; f < first + frames && best > 0.0; ++f) best = std::min(best, mismatch(shot, render(script, f)));
+        return best;
+    }
+};
+
+VirtualX* DesktopGame::x = nullptr;
+
+TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    auto bank = std::make_unique<bd::SpriteBank>();
+    ASSERT_TRUE(bd::loadSpriteBankFrom(*bank, (root / "Barrowdeep" / "GrDataC.dat").c_str()));
+
+    auto game = start({});
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << game->output();
+    run("xdotool windowfocus --sync " + w);
+
+    // The title, upright and centred twice its size in the 960 x 720 window, black around it.
+    bd::png::Image title = waitForPicture(w, "title");
+    ASSERT_EQ(title.width, 960);
+    ASSERT_EQ(title.height, 720);
+    EXPECT_TRUE(allBlack(crop(title, 0, 0, 240, 720)));
+    EXPECT_TRUE(allBlack(crop(title, 720, 0, 240, 720)));
+    EXPECT_LT(mismatch(crop(title, 240, 40, 480, 640), expectedPicture(*bank, 0, 2)), 0.001);
+
+    // Any arrow: the second screen.
+    pressKey("Right");
+    std::this_thread::sleep_for(300ms);
+    bd::png::Image second = grab(w, dir / "second.png");
+    EXPECT_LT(mismatch(crop(second, 240, 40, 480, 640), expectedPicture(*bank, 1, 2)), 0.001);
+
+    // Leaving the picture starts level 0, landscape, three times its size: the frame the
+    // game's own renderer draws for level 0.
+    pressKey("Return");
+    std::this_thread::sleep_for(500ms);
+    bd::png::Image level = grab(w, dir / "level.png");
+    ASSERT_EQ(level.width, 960);
+    EXPECT_GT(mismatch(level, second), 0.1);
+    EXPECT_LT(bestRenderMatch(level, "", 1, 40), 0.01);
+
+    // An arrow that moves the hero: the picture is now one of a level where he has moved, not
+    // one where he stands where he started.
+    const struct {
+        const char* key;
+        const char* letter;
+    } arrows[] = {{"Right", "R"}, {"Left", "L"}, {"Up", "U"}, {"Down", "D"}};
+    const char* key = nullptr;
+    std::string moved;
+    for (const auto& a : arrows) {
+        std::string script = std::string(a.letter) + " 10.";
+        if (mismatch(render(script, 11), render("11.", 11)) > 0.0) {
+            key = a.key;
+            moved = script;
+            break;
+        }
+    }
+    ASSERT_NE(key, nullptr) << "no arrow moves the hero of level 0";
+    pressKey(key);
+    std::this_thread::sleep_for(1200ms);
+    bd::png::Image after = grab(w, dir / "moved.png");
+    double movedMatch = bestRenderMatch(after, std::string(moved.substr(0, 1)) + " 40.", 10, 30);
+    double stillMatch = bestRenderMatch(after, "50.", 10, 30);
+    EXPECT_LT(movedMatch, stillMatch) << "the hero did not move the way the arrow " << key << " points";
+
+    // A click opens the touch menu: its restart button where the game draws it.
+    run("xdotool mousemove --window " + w + " 480 360");
+    run("xdotool click 1");
+    std::this_thread::sleep_for(400ms);
+    bd::png::Image menu = grab(w, dir / "menu.png");
+    std::vector<uint16_t> button(bd::kButtonW * bd::kButtonH);
+    for (int r = 0; r < bd::kButtonH; ++r)  // stored bottom row first
+        for (int c = 0; c < bd::kButtonW; ++c)
+            button[r * bd::kButtonW + c] = bd::kMenuButtonPixels[bd::ButtonRestart][(bd::kButtonH - 1 - r) * bd::kButtonW + c];
+    EXPECT_LT(mismatch(crop(menu, 96 * 3, 11 * 3, 128 * 3, 32 * 3), fromRgb565(button.data(), 128, 32, 3)), 0.001);
+
+    // The exit key ends the game with code 0.
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(5000ms));
+    EXPECT_EQ(game->exitCode, 0) << game->output();
+    EXPECT_EQ(countWindows("Barrowdeep"), 0);
+}
+
+TEST_F(DesktopGame, ASecondStartRaisesTheFirstAndEnds) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    auto first = start({});
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << first->output();
+    waitForPicture(w, "title");
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");  // into level 0: frames run and every 16th brings the game forward
+
+    // Another program on top of the game, with the focus. The game keeps it in front of itself.
+    auto other = spawn({kMinimal.string()}, dir / "minimal.log");
+    std::string o = findWindow("minimal-window");
+    ASSERT_FALSE(o.empty());
+    run("xdotool windowfocus --sync " + o);
+    std::this_thread::sleep_for(2500ms);  // some 25 frames
+    // The other program's picture is yellow.
+    auto yellowInMiddle = [&](const char* name) {
+        bd::png::Image screen = grab("root", dir / name);
+        if (screen.width < 1280 || screen.height < 1024) return false;
+        const uint8_t* p = &screen.rgba[(512 * static_cast<size_t>(screen.width) + 640) * 4];
+        return p[0] > 240 && p[1] > 240 && p[2] < 16;
+    };
+    EXPECT_TRUE(yellowInMiddle("covered.png")) << "the game came in front of the focused program";
+    EXPECT_EQ(run("xdotool getwindowfocus"), o + "\n") << "the game took the focus";
+
+    // A second start: the running game comes to the front, the second copy ends at once.
+    auto second = start({}, "second.log");
+    ASSERT_TRUE(second->wait(5000ms));
+    EXPECT_EQ(second->exitCode, 0) << second->output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(yellowInMiddle("raised.png")) << "the running game did not come to the front";
+    EXPECT_EQ(countWindows("Barrowdeep"), 1);
+
+    other->kill();
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Escape");
+    ASSERT_TRUE(first->wait(5000ms));
+    EXPECT_EQ(first->exitCode, 0) << first->output();
+}
+
+TEST_F(DesktopGame, WithoutADisplayItSaysSoInOneLine) {
+    // SDL would quietly draw off screen: nobody would see the game.
+    for (const char* env : {"-u DISPLAY", "SDL_VIDEODRIVER=offscreen"}) {
+        int st = 0;
+        std::string out = run(std::string("env ") + env + " " + kGame.string() + " --mute 2>&1 </dev/null", &st);
+        EXPECT_EQ(st, 1) << env << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path folder = root / "Barrowdeep";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;  // NAME=VALUE for the game only ("NAME=" unsets)
+        bool mute;
+        const char* expect;  // words the line must hold
+        const char* expect2;
+    };
+    const std::vector<Case> cases = {
+        {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
+        {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
+        {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
+        {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
+        {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        ASSERT_TRUE(installData());
+        std::string gameRoot = root.string();
+        std::string env;
+        for (const std::string& e : c.env) {
+            std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
+            if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
+            else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
+            else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
+            else if (value.empty()) env += "-u " + name + " ";
+            else env += name + "=" + value + " ";
+        }
+        int st = 0;
+        std::string out = run("env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+                                  " 2>&1 </dev/null",
+                              &st);
+        EXPECT_EQ(st, 1) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+        EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
+    }
+}
+
+}  // namespace
