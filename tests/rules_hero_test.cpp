@@ -47,6 +47,7 @@ TEST(HeroWalk, Cases) {
     } cases[] = {
         {"walk into empty: 40 left", "", ">.", "", 1, ".>", 0, {}},
         {"push a key: 20 left", "", ">k.", "", 1, ".>k", 1, {}},
+        {"drop a ball into a box: 30 left", "", ">ob", "", 1, ".>@", 0, {SoundBallBox}},
         {"against a wall", "", ">#.", "", 1, ">#.", 1, {}},
         {"at the map's edge", "", ".>", "", 1, ".>", 1, {}},
         {"on mud every walk is an effort", "M.", ">.", "", 1, ".>", 1, {}},
@@ -130,6 +131,12 @@ TEST(HeroBurnt, BackOnHisFeetAtTheThirdStepThenTheWaitingRequest) {
     EXPECT_EQ(middle(g), rows("<.."));  // turned; the edge stops him
     EXPECT_EQ(g.hero.directionRequest, 0);
     EXPECT_EQ(takeSounds(g), Sounds{SoundInFire});
+
+    // The camera follows him while he is burnt, too.
+    Game burnt = level("", "..}", "");
+    ruleSteps(burnt);
+    EXPECT_EQ(burnt.hero.heroCellX, 2);
+    EXPECT_EQ(burnt.hero.heroCellY, 0);
 }
 
 TEST(HeroEscape, IntoTheFirstOpenNeighbour) {

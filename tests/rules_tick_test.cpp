@@ -69,6 +69,18 @@ TEST(WorldTick, ACrateRestsOnSolidAndSetsOffAMineAbove) {
     ruleSteps(g);
     EXPECT_EQ(middle(g), "#*#c\n#c##\n####\n");
     EXPECT_EQ(takeSounds(g), Sounds{SoundExplose});
+
+    // Nor does it rise into an explosion, though it could push one.
+    Game blast = gameFromText(R"(
+        middle:
+        #.#
+        #*#
+        #c#
+        ###
+    )");
+    flood(blast, 1, 1);
+    ruleSteps(blast);
+    EXPECT_EQ(middle(blast), "#.#\n#*#\n#c#\n###\n");
 }
 
 TEST(WorldTick, PlatesOpenGates) {
@@ -332,6 +344,41 @@ TEST(WorldTick, TheBlastReachesNeighboursItCannotEnter) {
     ruleSteps(g);
     EXPECT_EQ(middle(g), ".A.\nt*#\n.h.\n");
     EXPECT_EQ(takeSounds(g), Sounds{});
+}
+
+TEST(WorldTick, ALockAndStainedGlassLetWaterThroughOnceTheyAreGone) {
+    // One-row levels: the water grid only changes where the rules open a cell.
+    Game lock = gameFromText("middle:\n>kL\n");
+    ASSERT_EQ(waterInTopRow(lock.water, 2, 0, 1), 1);  // a lock is solid
+    lock.hero.directionRequest = 1;
+    ruleSteps(lock);
+    EXPECT_EQ(middle(lock), ".>K\n");
+    EXPECT_EQ(waterInTopRow(lock.water, 2, 0, 1), 1);  // still shut while the key turns
+    finishAnimation(lock, 2, 0, kMiddle);
+    ruleSteps(lock);
+    EXPECT_EQ(middle(lock), ".>.\n");
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(waterInTopRow(lock.water, 2, 0, k), 0);
+        EXPECT_EQ(waterInBottomRow(lock.water, 2, 0, k), 0);
+    }
+
+    Game glass = gameFromText("middle:\n*Z\n");
+    ASSERT_EQ(waterInBottomRow(glass.water, 1, 0, 1), 1);
+    stateOf(glass, 0, 0, kMiddle).frame = 2;
+    ruleSteps(glass);
+    EXPECT_EQ(ground(glass), ".z\n");
+    EXPECT_EQ(middle(glass), "**\n");  // the blast moved into the shattered pane
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(waterInBottomRow(glass.water, 1, 0, k), 0);
+}
+
+TEST(WorldTick, ASpreadingExplosionMarksTheDrainsAfresh) {
+    // Water that ran into a drain sub-cell took its drain bit; the blast gives it back.
+    Game g = gameFromText("middle:\n*.D\n");
+    uint8_t& drainSub = g.water.grid.subcellFlags[1 * kSubCols + 7];
+    drainSub = static_cast<uint8_t>(drainSub & ~kWaterDrain);
+    stateOf(g, 0, 0, kMiddle).frame = 2;
+    ruleSteps(g);
+    EXPECT_NE(drainSub & kWaterDrain, 0);
 }
 
 TEST(WorldTick, ASpringFloodsItsCellEveryFifteenthStep) {

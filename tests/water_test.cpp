@@ -55,7 +55,7 @@ TEST(WaterMarking, ShapesFromTheMap) {
         top:
         .......
         ......X
-        .......
+        ....X..
         .......
     )");
     // Cell (1, 2) holds an across pipe: open only along its middle sub-row.
@@ -69,6 +69,8 @@ TEST(WaterMarking, ShapesFromTheMap) {
     EXPECT_EQ(picture(g, 15, 17, 8, 6), ".. \n   \n...\n");
     // A breakable wall makes its cell solid whatever else it holds.
     EXPECT_EQ(picture(g, 18, 20, 8, 6), "###\n###\n###\n");
+    // Also over an empty inner cell, which the pipe shaping opens otherwise.
+    EXPECT_EQ(picture(g, 12, 14, 5, 3), "###\n###\n###\n");
     // Row tests answer the full bit: solid counts, an open dry cell does not.
     EXPECT_EQ(waterInTopRow(g.water, 0, 0, 1), 1);
     EXPECT_EQ(waterInTopRow(g.water, 2, 1, 1), 0);
@@ -193,7 +195,9 @@ TEST(WaterStep, DrainCellsEmptyAtTheNextStepAndLoseTheirBitToAMovingUnit) {
     EXPECT_FALSE(sub(g, 7, 5) & kWaterDrain);
     EXPECT_NE(tile(g, 7, 5), 0);  // still shown after the step that brought it in
     waterStep(g.water);
-    EXPECT_FALSE(sub(g, 7, 5) & kWaterFull);  // emptied at the start of the next step
+    // Emptied at the start of the next step, before the unit could move on within the drain.
+    for (int row = 3; row < 6; ++row)
+        for (int col = 6; col < 9; ++col) EXPECT_FALSE(sub(g, col, row) & kWaterFull) << col << "," << row;
     waterMarkDrains(g.water, g.world);
     EXPECT_TRUE(sub(g, 7, 5) & kWaterDrain);
 }

@@ -178,8 +178,15 @@ TEST(LevelSetUp, EmptyLevelAndRestartRestoresEverything) {
     Game fresh = g;
     g.world.map[mapIndex(1, 1, kMiddle)] = Empty;
     g.world.cells[mapIndex(0, 0, kMiddle)].counter = 9;
+    // What the last level left running: a thrown switch, a rule step due, a pending move.
+    g.tick.switchOn = 1;
+    g.tick.tickCounter = 2;
+    g.hero.directionRequest = 3;
     startLevel(g, t2, 0);
     EXPECT_EQ(std::memcmp(&g.world, &fresh.world, sizeof g.world), 0);
+    EXPECT_EQ(g.tick.switchOn, 0);
+    EXPECT_EQ(g.tick.tickCounter, 0);
+    EXPECT_EQ(g.hero.directionRequest, 0);
 }
 
 TEST(LevelBanner, GlyphsForTheNumber) {
