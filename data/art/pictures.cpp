@@ -134,7 +134,7 @@ Canvas titlePicture(Fonts& fonts) {
     int size = fittingSize(fonts.serifBold, "Barrowdeep", 40, 220);
     drawLabel(cv, fonts.serifBold, "Barrowdeep", size, 120, 68, pal::gold, Align::Centre, rgb(30, 14, 8), 2, 3);
     drawLabel(cv, fonts.sans, "a puzzle beneath the hills", 12, 120, 90, rgb(220, 200, 170), Align::Centre, rgb(14, 10, 22), 1);
-    drawLabel(cv, fonts.sansBold, "Press Enter", 11, 120, 315, rgb(250, 230, 170), Align::Centre, rgb(20, 14, 12), 1);
+    drawLabel(cv, fonts.sansBold, "Press an arrow key", 11, 120, 315, rgb(250, 230, 170), Align::Centre, rgb(20, 14, 12), 1);
     return cv;
 }
 
