@@ -15,9 +15,9 @@ Rgba sphereLit(Rgba base, float cx, float cy, float r, float x, float y, float s
     // Half vector towards the viewer (0, 0, 1).
     float hx = lx, hy = ly, hz = lz + 1;
     float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f) * specular;
+    float shine = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f) * specular;
     Rgba c = tone(base, 0.30f + 0.95f * diff);
-    return {clamp01(c.r + spec), clamp01(c.g + spec), clamp01(c.b + spec), base.a};
+    return {clamp01(c.r + shine), clamp01(c.g + shine), clamp01(c.b + shine), base.a};
 }
 
 void outline(Canvas& cv, Rgba ink, float threshold) {
