@@ -25,6 +25,7 @@ struct Grid {
     int width = -1;
     int firstLine = 0;
     char cells[kMapMaxHeight][kMapMaxWidth];
+    int lines[kMapMaxHeight];
 };
 
 void setError(char* error, size_t size, int line, const char* what) {
@@ -87,9 +88,11 @@ int parseTextMap(const char* text, TextMap& out, char* error, size_t errorSize) 
             grids[layer].firstLine = lineNo;
         } else if (startsWith(p, n, "title:")) {
             copyValue(out.title, sizeof out.title, p, n, 6);
+            out.titleLine = lineNo;
             current = -1;
         } else if (startsWith(p, n, "note:")) {
             copyValue(out.note, sizeof out.note, p, n, 5);
+            out.noteLine = lineNo;
             current = -1;
         } else if (n == 0) {
             current = -1;  // an empty line ends a grid
@@ -119,6 +122,7 @@ int parseTextMap(const char* text, TextMap& out, char* error, size_t errorSize) 
                 }
                 g.cells[g.rows][i] = p[i];
             }
+            g.lines[g.rows] = lineNo;
             g.width = static_cast<int>(n);
             ++g.rows;
         }
@@ -143,6 +147,7 @@ int parseTextMap(const char* text, TextMap& out, char* error, size_t errorSize) 
         if (!seen[k]) continue;
         for (int row = 0; row < height; ++row) {
             int y = height - 1 - row;  // the top line is the top row
+            out.rowLine[k][y] = grids[k].lines[row];
             for (int x = 0; x < width; ++x)
                 out.level.cells[x * height * 3 + y * 3 + k] = static_cast<int8_t>(legendCode(grids[k].cells[row][x]));
         }

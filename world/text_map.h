@@ -34,6 +34,12 @@ struct TextMap {
     LevelRecord level;   // width, height and the cells packed as in the level file
     char title[128];
     char note[512];
+    // Where things stood in the text, for messages about them: rowLine[k][y] is the line of
+    // map row y of layer k (0 where the layer was left out); the lines of the title and the
+    // note are 0 when they are absent.
+    int32_t rowLine[kLayers][kMapMaxHeight];
+    int32_t titleLine;
+    int32_t noteLine;
 };
 
 // Parses text into out. Returns 1 on success; on failure 0, with "line N: reason" in error.
