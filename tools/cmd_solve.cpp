@@ -257,6 +257,17 @@ void printCells(const Game& g) {
         }
         std::printf("%s\n", row.c_str());
     }
+    if (std::getenv("BD_SHOW_WATER") == nullptr) return;
+    // Sub-cells: ' ' blank, '#' solid, '.' dry, '~' wet; drains in capitals.
+    for (int r = 3 * w.mapHeight - 1; r >= 0; --r) {
+        std::string row;
+        for (int c = 0; c < 3 * w.mapWidth; ++c) {
+            const uint8_t b = g.water.grid.subcellFlags[r * kSubCols + c];
+            static const char kState[4] = {' ', '#', '.', '~'};
+            row += kState[b & 3];
+        }
+        std::printf("%s\n", row.c_str());
+    }
 }
 
 int runCheck(int argc, char** argv) {
