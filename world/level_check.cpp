@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "gfx/compose.h"
 #include "rules/rules.h"
 
 namespace bd {
@@ -83,20 +84,7 @@ void advanceAnimations(World& world, int32_t& effortCountdown) {
                 const int i = mapIndex(x, y, k);
                 const int id = world.map[i];
                 if (id == Empty) continue;
-                const ObjectType& type = ObjectTypeTable[id];
-                CellState& s = world.cells[i];
-                if (type.frames > 1 && (s.flags & kAnimRunning) != 0) {
-                    s.tick = static_cast<int8_t>(static_cast<uint8_t>(s.tick) + 1);
-                    if (s.tick == type.ticksPerFrame) {
-                        s.tick = 0;
-                        if (s.frame + 1 < type.frames)
-                            ++s.frame;
-                        else if ((s.flags & kAnimOneShot) != 0)
-                            s.flags = kAnimFinished;
-                        else
-                            s.frame = 0;
-                    }
-                }
+                advanceAnimation(world.cells[i], ObjectTypeTable[id]);
                 if (isHero(id) && effortCountdown > 0) --effortCountdown;
             }
 }

@@ -123,13 +123,16 @@ int checkLevelSource(const TextMap& m, char* error, size_t errorSize) {
                     firstHeroLine = m.rowLine[k][y];
                 }
                 if (id == ExitDoor || id == Exit) ++exits;
-                if (id == WaterSource && ++sources > kMaxSources) {
-                    char what[96];
-                    std::snprintf(what, sizeof what, "more than %d water sources: this one would stay dry (column %d)",
-                                  kMaxSources, x + 1);
-                    setError(error, errorSize, m.rowLine[k][y], what);
-                    return 0;
-                }
+            }
+    // The game feeds the first ten sources it finds, column by column from the bottom up.
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (cellCode(m, x, y, kMiddle) == WaterSource && ++sources > kMaxSources) {
+                char what[96];
+                std::snprintf(what, sizeof what, "more than %d water sources: this one would stay dry (column %d)",
+                              kMaxSources, x + 1);
+                setError(error, errorSize, m.rowLine[kMiddle][y], what);
+                return 0;
             }
     if (heroes == 0) {
         setError(error, errorSize, m.titleLine, "no hero ('<' or '>' in the middle layer)");
