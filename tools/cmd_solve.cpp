@@ -139,6 +139,7 @@ int runSolve(int argc, char** argv) {
     long maxStates = 2000000;
     int waitFrames = 3;
     bool oddSteps = false;
+    int reachX = -1, reachY = -1;  // a stage of a long level: stop once the hero stands here
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--remove") == 0 && i + 1 < argc) {
@@ -154,6 +155,8 @@ int runSolve(int argc, char** argv) {
             prefixPath = argv[++i];
         } else if (std::strcmp(a, "--odd") == 0) {
             oddSteps = true;
+        } else if (std::strcmp(a, "--reach") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d,%d", &reachX, &reachY) != 2) return tool::fail("solve: --reach takes X,Y");
         } else if (a[0] != '-' && path == nullptr) {
             path = a;
         } else {
@@ -163,7 +166,7 @@ int runSolve(int argc, char** argv) {
     if (path == nullptr)
         return tool::fail(
             "solve: needs a level source (solve LEVEL.txt [--remove C] [--replace CD] [--wait FRAMES] "
-            "[--prefix SCRIPT] [--max-states N] [--odd])");
+            "[--prefix SCRIPT] [--max-states N] [--odd] [--reach X,Y])");
     auto start = std::make_unique<Game>();
     if (!startFromSource(path, replace, oddSteps, *start)) return 1;
     std::vector<ScriptMove> prefix;
@@ -192,7 +195,7 @@ int runSolve(int argc, char** argv) {
             for (int m = 0; m < keyCount; ++m) {
                 Game g = frontier[f];
                 applyStep(g, kKeys[m], waitFrames);
-                if (levelFinished(g)) {
+                if (levelFinished(g) || (reachX >= 0 && isAnyHero(g.world.map[mapIndex(reachX, reachY, kMiddle)]))) {
                     nodes.push_back({frontierIds[f], kKeys[m]});
                     found = static_cast<int32_t>(nodes.size() - 1);
                     break;
@@ -229,6 +232,7 @@ int runSolve(int argc, char** argv) {
         playFrame(check, m);
         used.push_back(m);
         if (levelFinished(check)) break;
+        if (reachX >= 0 && isAnyHero(check.world.map[mapIndex(reachX, reachY, kMiddle)])) break;
     }
     used.insert(used.begin(), prefix.begin(), prefix.end());
     std::fprintf(stderr, "solved: %zu frames, %zu states searched\n", used.size(), nodes.size());
