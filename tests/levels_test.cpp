@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/game_run.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/level_pack.h"
@@ -162,7 +163,36 @@ TEST(Script, ReadsCountsCommentsAndRefusesUnknownTokens) {
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
 }
 
-// Plays a level's solution; the frames it took to finish, or -1.
+// Plays a level's solution through the game's own frame loop on the headless clock, as
+// `barrowdeep-tool replay` does; the frame in which the hero reached the exit, or -1.
+int64_t framesThroughTheLoop(const LevelTable& table, int level, const std::string& script) {
+    auto s = tool::newSession();
+    s->data.levels = table;
+    tool::startAtLevel(*s, level);
+    struct Watch {
+        int32_t level;
+        int64_t frame;
+        tool::Session* session;
+    } watch{level, 0, s.get()};
+    s->data.afterFrameUser = &watch;
+    s->data.afterFrame = [](const Game& g, const GameData&, void* user) {
+        auto* w = static_cast<Watch*>(user);
+        if (w->frame == 0 && g.phase == Playing && g.progress.level == w->level && g.progress.advanceRequest != 0) {
+            w->frame = g.loop.frameCount;
+            w->session->stop = 1;
+        }
+    };
+    std::vector<headless::ScriptStep> steps;
+    std::string error;
+    if (!headless::parseScript(script, steps, error)) {
+        ADD_FAILURE() << error;
+        return -1;
+    }
+    tool::playScript(*s, steps);
+    return watch.frame != 0 ? watch.frame : -1;
+}
+
+// Plays a level's solution frame by frame without the loop; the frames it took, or -1.
 int framesToFinish(const LevelTable& table, int level, const std::vector<ScriptMove>& moves, bool oddSteps) {
     auto game = std::make_unique<Game>();
     // The water's step count runs on from level to level, so a level may start on either parity.
@@ -176,27 +206,52 @@ int framesToFinish(const LevelTable& table, int level, const std::vector<ScriptM
     return -1;
 }
 
-TEST(Levels, EverySolutionFinishesItsLevel) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_EQ(packLevelFolder(kLevelDir.c_str(), bytes, error), 1) << error;
-    auto table = std::make_unique<LevelTable>();
-    ASSERT_EQ(loadLevelBytes(*table, bytes.data(), bytes.size()), 1);
+struct ShippedLevels {
+    std::unique_ptr<LevelTable> table = std::make_unique<LevelTable>();
     std::vector<LevelSource> sources;
-    ASSERT_EQ(findLevelSources(kLevelDir.c_str(), sources, error), 1);
-    for (const LevelSource& s : sources) {
-        const std::string solution = s.path.substr(0, s.path.size() - 4) + ".solution";
-        ASSERT_TRUE(fs::exists(solution)) << solution;
-        std::vector<ScriptMove> moves;
-        ASSERT_EQ(parseScript(readFile(solution), moves, error), 1) << solution << ": " << error;
-        for (bool odd : {false, true}) {
-            const int frames = framesToFinish(*table, s.number, moves, odd);
-            EXPECT_GT(frames, 0) << solution << (odd ? " (odd water steps)" : "");
-            // The script ends where the level does: nothing is left over to hide a change.
-            if (!odd && frames > 0) {
-                EXPECT_EQ(static_cast<size_t>(frames), moves.size()) << solution;
-            }
+    std::vector<std::string> scripts;
+    void load() {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_EQ(packLevelFolder(kLevelDir.c_str(), bytes, error), 1) << error;
+        ASSERT_EQ(loadLevelBytes(*table, bytes.data(), bytes.size()), 1);
+        ASSERT_EQ(findLevelSources(kLevelDir.c_str(), sources, error), 1) << error;
+        for (const LevelSource& s : sources) {
+            const std::string solution = s.path.substr(0, s.path.size() - 4) + ".solution";
+            ASSERT_TRUE(fs::exists(solution)) << solution;
+            scripts.push_back(readFile(solution));
         }
+    }
+};
+
+TEST(Levels, EverySolutionFinishesItsLevelThroughTheFrameLoop) {
+    ShippedLevels shipped;
+    ASSERT_NO_FATAL_FAILURE(shipped.load());
+    for (size_t i = 0; i < shipped.sources.size(); ++i) {
+        std::vector<ScriptMove> moves;
+        std::string error;
+        ASSERT_EQ(parseScript(shipped.scripts[i], moves, error), 1) << shipped.sources[i].path << ": " << error;
+        const int64_t frames = framesThroughTheLoop(*shipped.table, shipped.sources[i].number, shipped.scripts[i]);
+        EXPECT_GT(frames, 0) << shipped.sources[i].path << " is not finished by its solution";
+        // The script ends where the level does: nothing is left over to hide a change.
+        if (frames > 0) {
+            EXPECT_EQ(static_cast<size_t>(frames), moves.size()) << shipped.sources[i].path;
+        }
+    }
+}
+
+// The water's step count is never reset from level to level, so a player may meet any level on
+// either parity of it; a solution must not depend on which.
+TEST(Levels, EverySolutionFinishesOnEitherWaterParity) {
+    ShippedLevels shipped;
+    ASSERT_NO_FATAL_FAILURE(shipped.load());
+    for (size_t i = 0; i < shipped.sources.size(); ++i) {
+        std::vector<ScriptMove> moves;
+        std::string error;
+        ASSERT_EQ(parseScript(shipped.scripts[i], moves, error), 1) << error;
+        for (bool odd : {false, true})
+            EXPECT_GT(framesToFinish(*shipped.table, shipped.sources[i].number, moves, odd), 0)
+                << shipped.sources[i].path << (odd ? " (odd water steps)" : " (even water steps)");
     }
 }
 
