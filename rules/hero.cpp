@@ -7,8 +7,6 @@ namespace bd {
 
 namespace {
 
-inline int layerAt(const Game& g, int x, int y, int k) { return g.world.map[mapIndex(x, y, k)]; }
-
 constexpr int32_t kWalkStrength = 60;
 constexpr int32_t kMudStrength = 30;
 constexpr int32_t kEscapeStrength = 60;

@@ -25,6 +25,9 @@ inline bool insideLevel(const World& world, int x, int y) {
     return x >= 0 && y >= 0 && x < world.mapWidth && y < world.mapHeight;
 }
 
+// The code in layer k of cell (x, y).
+inline int layerAt(const Game& g, int x, int y, int k) { return g.world.map[mapIndex(x, y, k)]; }
+
 void worldTick(Game& game);
 void resetWorldTick(Game& game);
 

@@ -9,7 +9,6 @@ namespace bd {
 
 namespace {
 
-inline int layerAt(const Game& g, int x, int y, int k) { return g.world.map[mapIndex(x, y, k)]; }
 inline CellState& stateAt(Game& g, int x, int y, int k) { return g.world.cells[mapIndex(x, y, k)]; }
 inline bool finished(Game& g, int x, int y, int k) { return stateAnimDone(stateAt(g, x, y, k)) != 0; }
 inline int32_t weightOf(int id) { return ObjectWeightTable[id]; }
