@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tools/level_design.h"
 #include "tools/tool.h"
 #include "world/level.h"
 #include "world/level_check.h"
@@ -58,70 +59,6 @@ int startFromSource(const char* path, const std::vector<Replacement>& replace, b
     return 1;
 }
 
-// What of a snapshot decides the future: the map, the rule counters, the state of one-shot
-// animations (a looping one's frame changes nothing), the water, the tick state and a pending
-// request.
-uint64_t stateHash(const Game& g) {
-    uint64_t h = 0x9e3779b97f4a7c15ull;
-    auto mix = [&h](uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdull;
-    };
-    const World& w = g.world;
-    for (int x = 0; x < w.mapWidth; ++x)
-        for (int y = 0; y < w.mapHeight; ++y)
-            for (int k = 0; k < kLayers; ++k) {
-                const int i = mapIndex(x, y, k);
-                const int id = w.map[i];
-                if (id == Empty) continue;
-                const CellState& s = w.cells[i];
-                uint64_t v = static_cast<uint64_t>(i) << 40 | static_cast<uint64_t>(static_cast<uint8_t>(id)) << 32 |
-                             static_cast<uint64_t>(static_cast<uint8_t>(s.counter)) << 24 |
-                             static_cast<uint64_t>(static_cast<uint8_t>(s.flags)) << 16;
-                if (ObjectTypeTable[id].animFlags == kAnimOneShot)
-                    v |= static_cast<uint64_t>(static_cast<uint8_t>(s.frame)) << 8 | static_cast<uint8_t>(s.tick);
-                mix(v);
-            }
-    bool wet = g.water.sourceCount > 0;
-    const uint8_t* f = g.water.grid.subcellFlags;
-    const int cols = 3 * w.mapWidth, rows = 3 * w.mapHeight;
-    for (int r = 0; r < rows; ++r) {
-        uint64_t acc = 0;
-        for (int c = 0; c < cols; ++c) {
-            const uint8_t b = f[r * kSubCols + c];
-            if ((b & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen)) wet = true;
-            acc = acc * 1099511628211ull + b;
-        }
-        mix(acc);
-    }
-    for (int i = 0; i < g.water.drainCount; ++i) mix(static_cast<uint64_t>(g.water.drains[i].x * 64 + g.water.drains[i].y));
-    mix(static_cast<uint64_t>(g.water.drainCount));
-    if (wet) mix(static_cast<uint64_t>(g.water.stepCounter & 1) + 7);
-    mix(static_cast<uint64_t>(g.tick.tickCounter) | static_cast<uint64_t>(g.tick.switchOn) << 8 |
-        static_cast<uint64_t>(g.hero.directionRequest) << 16);
-    return h;
-}
-
-bool heroOnMap(const Game& g) {
-    for (int x = 0; x < g.world.mapWidth; ++x)
-        for (int y = 0; y < g.world.mapHeight; ++y)
-            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
-    return false;
-}
-
-// One step of the search: a direction key, or a wait of some frames without a key.
-struct Step {
-    ScriptMove key;  // 1..4, or 0 for the wait
-};
-
-void applyStep(Game& g, ScriptMove key, int waitFrames) {
-    if (key > 0) {
-        playFrame(g, key);
-        return;
-    }
-    for (int i = 0; i < waitFrames && !levelFinished(g); ++i) playFrame(g, 0);
-}
-
 int parseReplacement(const char* arg, bool removal, std::vector<Replacement>& out) {
     const size_t n = std::strlen(arg);
     if ((removal && n != 1) || (!removal && n != 2)) return 0;
@@ -137,7 +74,7 @@ int runSolve(int argc, char** argv) {
     const char* prefixPath = nullptr;
     std::vector<Replacement> replace;
     long maxStates = 2000000;
-    int waitFrames = 3;
+    int waitFrames = 1;  // every input a player can give: the answer is the shortest in frames
     bool oddSteps = false;
     int reachX = -1, reachY = -1;  // a stage of a long level: stop once the hero stands here
     for (int i = 1; i < argc; ++i) {
@@ -177,69 +114,26 @@ int runSolve(int argc, char** argv) {
         for (ScriptMove m : prefix) playFrame(*start, m);
     }
 
-    struct Node {
-        int32_t parent;
-        ScriptMove key;
-    };
-    std::vector<Node> nodes{{-1, 0}};
-    std::unordered_set<uint64_t> seen{stateHash(*start)};
-    std::vector<Game> frontier{*start}, next;
-    std::vector<int32_t> frontierIds{0}, nextIds;
-    const int keyCount = waitFrames > 0 ? 5 : 4;
-    static const ScriptMove kKeys[5] = {1, 2, 3, 4, 0};
-    int32_t found = -1;
-    for (int depth = 0; found < 0 && !frontier.empty(); ++depth) {
-        next.clear();
-        nextIds.clear();
-        for (size_t f = 0; f < frontier.size() && found < 0; ++f)
-            for (int m = 0; m < keyCount; ++m) {
-                Game g = frontier[f];
-                applyStep(g, kKeys[m], waitFrames);
-                if (levelFinished(g) || (reachX >= 0 && isAnyHero(g.world.map[mapIndex(reachX, reachY, kMiddle)]))) {
-                    nodes.push_back({frontierIds[f], kKeys[m]});
-                    found = static_cast<int32_t>(nodes.size() - 1);
-                    break;
-                }
-                if (!heroOnMap(g) || !seen.insert(stateHash(g)).second) continue;
-                nodes.push_back({frontierIds[f], kKeys[m]});
-                if (static_cast<long>(nodes.size()) > maxStates) {
-                    std::printf("no solution found within %ld states (depth %d)\n", maxStates, depth);
-                    return 1;
-                }
-                next.push_back(g);
-                nextIds.push_back(static_cast<int32_t>(nodes.size() - 1));
-            }
-        frontier.swap(next);
-        frontierIds.swap(nextIds);
-    }
-    if (found < 0) {
-        std::printf("no solution: all %zu states searched\n", nodes.size());
+    design::SearchOptions options;
+    options.maxStates = maxStates;
+    options.waitFrames = waitFrames;
+    options.reachX = reachX;
+    options.reachY = reachY;
+    const design::SearchResult found = design::search(*start, options);
+    if (!found.found) {
+        if (found.exhaustive)
+            std::printf("no solution: all %ld states searched%s\n", found.states,
+                        waitFrames == 1 ? " (proven)" : " (waits of other lengths not tried)");
+        else
+            std::printf("no solution found within %ld states (depth %d)\n", maxStates, found.depth);
         return 1;
     }
-    std::vector<ScriptMove> steps;
-    for (int32_t n = found; n > 0; n = nodes[n].parent) steps.push_back(nodes[n].key);
-    std::vector<ScriptMove> script = prefix;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (*it > 0)
-            script.push_back(*it);
-        else
-            script.insert(script.end(), static_cast<size_t>(waitFrames), 0);
-    }
-    // The last wait may be longer than needed: keep only the frames it took to finish.
-    Game check = *start;
-    std::vector<ScriptMove> used;
-    for (ScriptMove m : std::vector<ScriptMove>(script.begin() + static_cast<long>(prefix.size()), script.end())) {
-        playFrame(check, m);
-        used.push_back(m);
-        if (levelFinished(check)) break;
-        if (reachX >= 0 && isAnyHero(check.world.map[mapIndex(reachX, reachY, kMiddle)])) break;
-    }
-    used.insert(used.begin(), prefix.begin(), prefix.end());
-    std::fprintf(stderr, "solved: %zu frames, %zu states searched\n", used.size(), nodes.size());
+    std::vector<ScriptMove> used = prefix;
+    used.insert(used.end(), found.script.begin(), found.script.end());
+    std::fprintf(stderr, "solved: %zu frames, %ld states searched\n", used.size(), found.states);
     std::fputs(scriptText(used).c_str(), stdout);
     return 0;
 }
-
 // The map as the checker sees it: the middle layer, the top layer where the middle is empty, and
 // '~' for an empty cell with water in it.
 void printCells(const Game& g) {
@@ -277,11 +171,18 @@ void printCells(const Game& g) {
 int runCheck(int argc, char** argv) {
     const char* path = nullptr;
     const char* scriptPath = nullptr;
-    bool oddSteps = false, show = false;
+    bool oddSteps = false, show = false, needs = false;
+    int slack = 0;
     std::vector<Replacement> replace;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--odd") == 0)
             oddSteps = true;
+        else if (std::strcmp(argv[i], "--needs") == 0)
+            needs = true;
+        else if (std::strcmp(argv[i], "--slack") == 0 && i + 1 < argc) {
+            slack = std::atoi(argv[++i]);
+            if (slack <= 0) return tool::fail("check: --slack takes a number of frames, 1 or more");
+        }
         else if (std::strcmp(argv[i], "--show") == 0)
             show = true;
         else if (std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc) {
@@ -293,7 +194,7 @@ int runCheck(int argc, char** argv) {
         else
             return tool::fail("check: unexpected argument '%s'", argv[i]);
     }
-    if (path == nullptr || scriptPath == nullptr) return tool::fail("check: needs LEVEL.txt SCRIPT [--odd] [--remove C]");
+    if (path == nullptr || scriptPath == nullptr) return tool::fail("check: needs LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]");
     std::string text, error;
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
@@ -304,6 +205,7 @@ int runCheck(int argc, char** argv) {
         playFrame(*game, moves[i]);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
+            if ((slack > 0 || needs) && replace.empty()) return design::printDesignChecks(path, moves, slack, needs) ? 0 : 1;
             return 0;
         }
         if (show) {
@@ -319,6 +221,6 @@ int runCheck(int argc, char** argv) {
 
 tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--replace CD] [--wait N] [--prefix SCRIPT]   shortest solution",
                         runSolve};
-tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd]   play a solution and tell where it ends", runCheck};
+tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]   play a solution and tell where it ends", runCheck};
 
 }  // namespace

@@ -1,0 +1,694 @@
+#include "tools/level_design.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+#include "world/level.h"
+#include "world/level_pack.h"
+
+namespace bd::design {
+
+const char kRequiredObjects[] = "boExkLwn=HUtTgXaZSDp/\\-:+cmhjlMfs";
+
+void startGame(const TextMap& map, const std::string& remove, bool oddSteps, Game& game) {
+    auto table = std::make_unique<LevelTable>();
+    table->levels[0] = map.level;
+    const int n = map.level.width * map.level.height * 3;
+    for (char c : remove) {
+        const int id = legendCode(c);
+        for (int i = 0; id > 0 && i < n; ++i)
+            if (table->levels[0].cells[i] == id) table->levels[0].cells[i] = Empty;
+    }
+    std::memset(&game, 0, sizeof game);
+    if (oddSteps) game.water.stepCounter = 1;
+    game.phase = Playing;
+    startLevel(game, *table, 0);
+}
+
+namespace {
+
+bool heroOnMap(const Game& g) {
+    for (int x = 0; x < g.world.mapWidth; ++x)
+        for (int y = 0; y < g.world.mapHeight; ++y)
+            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
+    return false;
+}
+
+bool heroAt(const Game& g, int x, int y) {
+    return x >= 0 && y >= 0 && x < g.world.mapWidth && y < g.world.mapHeight &&
+           isAnyHero(g.world.map[mapIndex(x, y, kMiddle)]);
+}
+
+// A state of one level packed into the bytes that can differ between its states: the map and
+// cell records of the level's columns, the water of its sub-cells, the drains, the tick and the
+// pending request. Looping animations are set to rest (nothing in the rules reads their frame),
+// and the water's step count is kept only as its parity, only where water can ever flow.
+class Packer {
+public:
+    explicit Packer(const Game& base) {
+        w_ = base.world.mapWidth;
+        h_ = base.world.mapHeight;
+        mapBytes_ = static_cast<size_t>(w_) * kMapMaxHeight * kLayers;
+        size_ = mapBytes_ * 5 + static_cast<size_t>(3 * w_) * static_cast<size_t>(3 * h_) + sizeof(Tail);
+        bool spring = false;
+        for (int i = 0; i < kMapBytes; ++i) spring = spring || base.world.map[i] == Spring;
+        parityMatters_ = base.water.sourceCount > 0 || spring;
+    }
+    size_t size() const { return size_; }
+
+    void pack(const Game& g, uint8_t* out) const {
+        std::memcpy(out, g.world.map, mapBytes_);
+        CellState* cells = reinterpret_cast<CellState*>(out + mapBytes_);
+        std::memcpy(cells, g.world.cells, mapBytes_ * sizeof(CellState));
+        for (size_t i = 0; i < mapBytes_; ++i) {
+            const int id = g.world.map[i];
+            if (ObjectTypeTable[id].animFlags != kAnimOneShot) cells[i].tick = cells[i].frame = 0;
+        }
+        uint8_t* water = out + mapBytes_ * 5;
+        bool wet = false;
+        for (int r = 0; r < 3 * h_; ++r) {
+            const uint8_t* row = g.water.grid.subcellFlags + r * kSubCols;
+            std::memcpy(water + r * 3 * w_, row, static_cast<size_t>(3 * w_));
+            for (int c = 0; c < 3 * w_ && !wet; ++c) wet = (row[c] & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen);
+        }
+        Tail t{};
+        t.drainCount = g.water.drainCount;
+        std::memcpy(t.drains, g.water.drains, sizeof t.drains);
+        t.parity = (parityMatters_ || wet) ? (g.water.stepCounter & 1) : 0;
+        t.tick = g.tick;
+        t.tick.platesLoaded = t.tick.noBallLeft = 0;  // worked out afresh at every rule step
+        t.directionRequest = g.hero.directionRequest;
+        t.advanceRequest = g.progress.advanceRequest;
+        std::memcpy(out + size_ - sizeof(Tail), &t, sizeof t);
+    }
+
+    // Into a game that started as a copy of the base: what never differs is left as it is.
+    void unpack(const uint8_t* in, Game& g) const {
+        std::memcpy(g.world.map, in, mapBytes_);
+        std::memcpy(g.world.cells, in + mapBytes_, mapBytes_ * sizeof(CellState));
+        const uint8_t* water = in + mapBytes_ * 5;
+        for (int r = 0; r < 3 * h_; ++r)
+            std::memcpy(g.water.grid.subcellFlags + r * kSubCols, water + r * 3 * w_, static_cast<size_t>(3 * w_));
+        Tail t;
+        std::memcpy(&t, in + size_ - sizeof(Tail), sizeof t);
+        g.water.drainCount = t.drainCount;
+        std::memcpy(g.water.drains, t.drains, sizeof t.drains);
+        g.water.stepCounter = t.parity;
+        g.tick = t.tick;
+        g.hero.directionRequest = t.directionRequest;
+        g.progress.advanceRequest = t.advanceRequest;
+    }
+
+private:
+    struct Tail {
+        int32_t drainCount;
+        CellPos drains[kMaxDrains];
+        int32_t parity;
+        WorldTickState tick;
+        int32_t directionRequest;
+        int32_t advanceRequest;
+    };
+    int w_, h_;
+    size_t mapBytes_, size_;
+    bool parityMatters_ = false;
+};
+
+// Two independent 64-bit mixes of the bytes, eight at a time.
+uint64_t hashBytes(const uint8_t* p, size_t n) {
+    uint64_t h = 0xcbf29ce484222325ull, g = 0x9e3779b97f4a7c15ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 32;
+        g = (g + v) * 0xff51afd7ed558ccdull;
+        g ^= g >> 29;
+    }
+    for (; i < n; ++i) {
+        h = (h ^ p[i]) * 0x100000001b3ull;
+        g = (g + p[i]) * 0xff51afd7ed558ccdull;
+    }
+    return h ^ (g * 0xc4ceb9fe1a85ec53ull) ^ (h >> 31);
+}
+
+}  // namespace
+
+SearchResult search(const Game& start, const SearchOptions& options) {
+    SearchResult result;
+    const int waitFrames = std::max(1, options.waitFrames);
+    const Packer packer(start);
+    const size_t size = packer.size();
+    struct Node {
+        int32_t parent;
+        ScriptMove key;
+    };
+    std::vector<Node> nodes{{-1, 0}};
+    std::unordered_set<uint64_t> seen;
+    std::vector<uint8_t> frontier(size), next, buffer(size);
+    packer.pack(start, frontier.data());
+    seen.insert(hashBytes(frontier.data(), size));
+    std::vector<int32_t> frontierIds{0}, nextIds;
+    static const ScriptMove kKeys[5] = {1, 2, 3, 4, 0};
+    auto trial = std::make_unique<Game>(start);
+    int32_t found = -1;
+    for (int depth = 0; found < 0 && !frontierIds.empty(); ++depth) {
+        result.depth = depth;
+        next.clear();
+        nextIds.clear();
+        for (size_t f = 0; f < frontierIds.size() && found < 0; ++f) {
+            for (int m = 0; m < 5; ++m) {
+                packer.unpack(frontier.data() + f * size, *trial);
+                if (kKeys[m] > 0)
+                    playFrame(*trial, kKeys[m]);
+                else
+                    for (int i = 0; i < waitFrames && !levelFinished(*trial); ++i) playFrame(*trial, 0);
+                if (levelFinished(*trial) || heroAt(*trial, options.reachX, options.reachY)) {
+                    nodes.push_back({frontierIds[f], kKeys[m]});
+                    found = static_cast<int32_t>(nodes.size() - 1);
+                    break;
+                }
+                if (!heroOnMap(*trial)) continue;
+                packer.pack(*trial, buffer.data());
+                if (!seen.insert(hashBytes(buffer.data(), size)).second) continue;
+                nodes.push_back({frontierIds[f], kKeys[m]});
+                next.insert(next.end(), buffer.begin(), buffer.end());
+                nextIds.push_back(static_cast<int32_t>(nodes.size() - 1));
+                if (static_cast<long>(nodes.size()) > options.maxStates) {
+                    result.states = static_cast<long>(nodes.size());
+                    return result;
+                }
+            }
+        }
+        frontier.swap(next);
+        frontierIds.swap(nextIds);
+    }
+    result.states = static_cast<long>(nodes.size());
+    if (found < 0) {
+        result.exhaustive = true;
+        return result;
+    }
+    std::vector<ScriptMove> steps;
+    for (int32_t n = found; n > 0; n = nodes[n].parent) steps.push_back(nodes[n].key);
+    std::vector<ScriptMove> script;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (*it > 0)
+            script.push_back(*it);
+        else
+            script.insert(script.end(), static_cast<size_t>(waitFrames), 0);
+    }
+    // A wait at the end may be longer than needed: keep only the frames it took.
+    *trial = start;
+    for (ScriptMove m : script) {
+        playFrame(*trial, m);
+        result.script.push_back(m);
+        if (levelFinished(*trial) || heroAt(*trial, options.reachX, options.reachY)) break;
+    }
+    result.found = true;
+    return result;
+}
+
+int framesToFinish(const Game& start, const std::vector<ScriptMove>& moves) {
+    auto g = std::make_unique<Game>(start);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        playFrame(*g, moves[i]);
+        if (levelFinished(*g)) return static_cast<int>(i + 1);
+    }
+    return -1;
+}
+
+namespace {
+
+// The map with the hero's facing left out.
+void facingFree(const World& w, int8_t* out) {
+    for (int i = 0; i < kMapBytes; ++i) {
+        int8_t id = w.map[i];
+        if (id == HeroRight) id = HeroLeft;
+        if (id == BurntHeroRight) id = BurntHeroLeft;
+        out[i] = id;
+    }
+}
+
+}  // namespace
+
+int idleFrames(const Game& start, const std::vector<ScriptMove>& moves) {
+    auto g = std::make_unique<Game>(start), with = std::make_unique<Game>(), without = std::make_unique<Game>();
+    int idle = 0;
+    int8_t a[kMapBytes], b[kMapBytes];
+    for (ScriptMove m : moves) {
+        if (m == 0) {
+            ++idle;
+        } else {
+            // The same frame with a rule step but no request: whatever differs is the key's doing.
+            *with = *g;
+            playFrame(*with, m);
+            *without = *g;
+            without->tick.tickCounter = 3;
+            without->hero.directionRequest = 0;
+            playFrame(*without, 0);
+            facingFree(with->world, a);
+            facingFree(without->world, b);
+            if (std::memcmp(a, b, sizeof a) == 0) ++idle;
+        }
+        playFrame(*g, m);
+        if (levelFinished(*g)) break;
+    }
+    return idle;
+}
+
+namespace {
+
+// Can the level be finished from g? The rest of the script as it stands, the rest with `late`
+// wait frames taken out of it, or a search.
+bool finishableFrom(const Game& g, const std::vector<ScriptMove>& rest, int late, long maxStates, bool& proven) {
+    proven = true;
+    if (framesToFinish(g, rest) > 0) return true;
+    std::vector<ScriptMove> shifted = rest;
+    int dropped = 0;
+    for (size_t i = 0; i < shifted.size() && dropped < late;)
+        if (shifted[i] == 0) {
+            shifted.erase(shifted.begin() + static_cast<long>(i));
+            ++dropped;
+        } else {
+            ++i;
+        }
+    if (dropped > 0 && framesToFinish(g, shifted) > 0) return true;
+    SearchOptions o;
+    o.maxStates = maxStates;
+    o.waitFrames = 1;
+    const SearchResult r = search(g, o);
+    proven = r.found || r.exhaustive;
+    return r.found;
+}
+
+}  // namespace
+
+SlackResult checkSlack(const Game& start, const std::vector<ScriptMove>& moves, int slack, long maxStates) {
+    SlackResult result;
+    auto g = std::make_unique<Game>(start), late = std::make_unique<Game>();
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (moves[i] != 0) {
+            *late = *g;
+            for (int d = 1; d <= slack; ++d) {
+                playFrame(*late, 0);
+                if (levelFinished(*late)) break;
+                const std::vector<ScriptMove> rest(moves.begin() + static_cast<long>(i), moves.end());
+                bool proven = true;
+                if (!finishableFrom(*late, rest, d, maxStates, proven)) {
+                    result.ok = false;
+                    result.frame = static_cast<int>(i);
+                    result.late = d;
+                    result.proven = proven;
+                    return result;
+                }
+            }
+        }
+        playFrame(*g, moves[i]);
+        if (levelFinished(*g)) break;
+    }
+    return result;
+}
+
+std::string needsOf(const TextMap& map) {
+    std::string out;
+    for (const char* c = map.needs; *c != '\0'; ++c)
+        if (*c != ' ') out += *c;
+    return out;
+}
+
+NeedResult checkNeed(const TextMap& map, char object, long maxStates) {
+    NeedResult r;
+    r.object = object;
+    r.needed = true;
+    r.proven = true;
+    auto g = std::make_unique<Game>();
+    for (bool odd : {false, true}) {
+        startGame(map, std::string(1, object), odd, *g);
+        SearchOptions o;
+        o.maxStates = maxStates;
+        const SearchResult s = search(*g, o);
+        r.states += s.states;
+        if (s.found) {
+            r.needed = false;
+            r.solvedIn = static_cast<int>(s.script.size());
+            return r;
+        }
+        if (!s.exhaustive) r.proven = false;
+    }
+    return r;
+}
+
+// ---- The whole set ----
+
+namespace {
+
+int readWhole(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return 1;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() > 4) name.resize(name.size() - 4);
+    return name;
+}
+
+}  // namespace
+
+int loadLevelSet(const char* dir, std::vector<LevelInput>& out, std::string& error) {
+    std::vector<LevelSource> sources;
+    if (!findLevelSources(dir, sources, error)) return 0;
+    out.clear();
+    for (const LevelSource& s : sources) {
+        LevelInput in;
+        in.number = s.number;
+        in.path = s.path;
+        in.name = baseName(s.path);
+        in.map = std::make_shared<TextMap>();
+        if (!readLevelSource(s.path, *in.map, error)) return 0;
+        const std::string solution = s.path.substr(0, s.path.size() - 4) + ".solution";
+        std::string text, why;
+        if (!readWhole(solution, text)) {
+            error = solution + ":1: cannot be read";
+            return 0;
+        }
+        if (!parseScript(text, in.moves, why)) {
+            error = solution + ":" + why.substr(5);  // "line N: reason" becomes "FILE:N: reason"
+            return 0;
+        }
+        out.push_back(std::move(in));
+    }
+    return 1;
+}
+
+namespace {
+
+const char* const kLevelRules[] = {"finish", "slack", "needs", "idle", "shortest", "layout", "runs"};
+const char* const kSetRules[] = {"idle-total", "objects", "water-pipes", "curve"};
+
+bool oneOf(const std::string& rule, const char* const* rules, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (rule == rules[i]) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Exceptions::excepts(int level, const std::string& rule) const {
+    for (const Entry& e : entries)
+        if (e.level == level && e.rule == rule) return true;
+    return false;
+}
+
+int readExceptions(const std::string& path, Exceptions& out, std::string& error) {
+    out.entries.clear();
+    std::string text;
+    if (!readWhole(path, text)) return 1;
+    std::istringstream lines(text);
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        std::string why;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) {
+            why = line.substr(hash + 1);
+            while (!why.empty() && why[0] == ' ') why.erase(0, 1);
+            line.resize(hash);
+        }
+        std::istringstream words(line);
+        std::string first, rule;
+        if (!(words >> first)) continue;
+        int level = -1;
+        const bool isSet = first == "set";
+        if (!isSet) {
+            if (first.size() != 2 || first[0] < '0' || first[0] > '9' || first[1] < '0' || first[1] > '9' ||
+                (level = (first[0] - '0') * 10 + (first[1] - '0')) >= kLevelCount) {
+                error = path + ":" + std::to_string(n) + ": '" + first + "' is neither a level number 00..50 nor 'set'";
+                return 0;
+            }
+        }
+        bool any = false;
+        while (words >> rule) {
+            const bool known = isSet ? oneOf(rule, kSetRules, std::size(kSetRules))
+                                     : oneOf(rule, kLevelRules, std::size(kLevelRules));
+            if (!known) {
+                error = path + ":" + std::to_string(n) + ": unknown " + (isSet ? "set" : "level") + " rule '" + rule + "'";
+                return 0;
+            }
+            out.entries.push_back({level, rule, why});
+            any = true;
+        }
+        if (!any) {
+            error = path + ":" + std::to_string(n) + ": names no rule";
+            return 0;
+        }
+    }
+    return 1;
+}
+
+std::string objectsOf(const TextMap& m) {
+    bool present[kObjectTypeCount] = {};
+    for (int i = 0; i < m.level.width * m.level.height * 3; ++i) present[static_cast<uint8_t>(m.level.cells[i])] = true;
+    std::string out;
+    for (int id = 0; id < kObjectTypeCount; ++id)
+        if (present[id] && id != Empty && id != Floor && id != Wall && !isHero(id)) out += kLegend[id];
+    return out;
+}
+
+namespace {
+
+std::string frameWord(int frame) { return "frame " + std::to_string(frame + 1); }
+
+}  // namespace
+
+LevelFigures checkLevel(const LevelInput& level, const CheckOptions& options, const Exceptions& exceptions,
+                        std::vector<Finding>& findings) {
+    LevelFigures f;
+    f.number = level.number;
+    f.name = level.name;
+    f.width = level.map->level.width;
+    f.height = level.map->level.height;
+    f.objects = objectsOf(*level.map);
+    f.frames = static_cast<int>(level.moves.size());
+    for (ScriptMove m : level.moves) f.keys += m != 0;
+    auto wants = [&](const char* rule) { return !(options.skipExcepted && exceptions.excepts(level.number, rule)); };
+    auto add = [&](const char* rule, const std::string& why) {
+        if (!exceptions.excepts(level.number, rule)) findings.push_back({level.number, rule, why});
+    };
+    auto even = std::make_unique<Game>(), odd = std::make_unique<Game>();
+    startGame(*level.map, "", false, *even);
+    startGame(*level.map, "", true, *odd);
+    const int onEven = framesToFinish(*even, level.moves), onOdd = framesToFinish(*odd, level.moves);
+    f.finishesBoth = onEven == f.frames && onOdd == f.frames;
+    if (!f.finishesBoth)
+        add("finish", "the solution does not finish the level in exactly its " + std::to_string(f.frames) +
+                          " frames on both water parities (even: " + std::to_string(onEven) + ", odd: " +
+                          std::to_string(onOdd) + ")");
+    f.idle = idleFrames(*even, level.moves);
+    if (f.frames > 0 && 2 * f.idle > f.frames)
+        add("idle", std::to_string(f.idle) + " of " + std::to_string(f.frames) +
+                        " frames the hero neither moves nor pushes (at most half)");
+    if (wants("slack") && f.finishesBoth) {
+        f.slackChecked = true;
+        for (Game* start : {even.get(), odd.get()}) {
+            f.slack = checkSlack(*start, level.moves, options.slack, options.maxStates);
+            if (!f.slack.ok) break;
+        }
+        if (!f.slack.ok)
+            add("slack", "the key of " + frameWord(f.slack.frame) + " " + std::to_string(f.slack.late) +
+                             " frame(s) late " + (f.slack.proven ? "leaves the level unfinishable" :
+                                                  "leaves no solution the search could find"));
+    }
+    const std::string needs = needsOf(*level.map);
+    if (needs.empty()) add("needs", "no needs: line naming the objects the level's idea rests on");
+    if (wants("needs"))
+        for (char c : needs) {
+            f.needs.push_back(checkNeed(*level.map, c, options.maxStates));
+            const NeedResult& n = f.needs.back();
+            if (!n.needed)
+                add("needs", std::string("without '") + c + "' the level is still solved, in " +
+                                 std::to_string(n.solvedIn) + " frames");
+            else if (!n.proven)
+                add("needs", std::string("without '") + c + "' no solution was found within " +
+                                 std::to_string(options.maxStates) + " states, but the search was not exhaustive");
+        }
+    if (options.search && wants("shortest")) {
+        SearchOptions o;
+        o.maxStates = options.maxStates;
+        f.shortest = search(*even, o);
+        f.searched = true;
+        if (!f.shortest.found)
+            add("shortest", "the search found no solution within " + std::to_string(f.shortest.states) + " states");
+        else if (static_cast<int>(f.shortest.script.size()) != f.frames)
+            add("shortest", "the shortest solution takes " + std::to_string(f.shortest.script.size()) +
+                                " frames, the shipped one " + std::to_string(f.frames));
+    }
+    return f;
+}
+
+int printDesignChecks(const std::string& levelPath, const std::vector<ScriptMove>& moves, int slack, bool needs) {
+    auto map = std::make_unique<TextMap>();
+    std::string error;
+    if (!readLevelSource(levelPath, *map, error)) {
+        std::printf("%s\n", error.c_str());
+        return 0;
+    }
+    int ok = 1;
+    auto g = std::make_unique<Game>();
+    if (slack > 0)
+        for (bool odd : {false, true}) {
+            startGame(*map, "", odd, *g);
+            const SlackResult r = checkSlack(*g, moves, slack, 1000000);
+            if (r.ok) {
+                std::printf("slack %d (%s water steps): every key may come that late\n", slack, odd ? "odd" : "even");
+            } else {
+                std::printf("slack %d (%s water steps): the key of frame %d %d frame(s) late %s\n", slack,
+                            odd ? "odd" : "even", r.frame + 1, r.late,
+                            r.proven ? "leaves the level unfinishable" : "leaves no solution the search could find");
+                ok = 0;
+            }
+        }
+    if (needs) {
+        const std::string objects = needsOf(*map);
+        if (objects.empty()) {
+            std::printf("needs: the level names nothing it needs\n");
+            ok = 0;
+        }
+        for (char c : objects) {
+            const NeedResult r = checkNeed(*map, c, 1000000);
+            if (r.needed && r.proven)
+                std::printf("needs '%c': without it no solution (all %ld states searched)\n", c, r.states);
+            else if (r.needed)
+                std::printf("needs '%c': without it none found, but the search stopped at %ld states\n", c, r.states);
+            else
+                std::printf("needs '%c': NOT needed, solved without it in %d frames\n", c, r.solvedIn);
+            ok = ok && r.needed && r.proven;
+        }
+    }
+    return ok;
+}
+
+int longestSharedRun(const std::vector<ScriptMove>& a, const std::vector<ScriptMove>& b) {
+    std::vector<int> prev(b.size() + 1, 0), cur(b.size() + 1, 0);
+    int best = 0;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            cur[j] = a[i - 1] == b[j - 1] ? prev[j - 1] + 1 : 0;
+            best = std::max(best, cur[j]);
+        }
+        std::swap(prev, cur);
+    }
+    return best;
+}
+
+namespace {
+
+// The walls inside a level's outer ring.
+std::vector<int> innerWalls(const TextMap& m) {
+    std::vector<int> out;
+    for (int x = 1; x + 1 < m.level.width; ++x)
+        for (int y = 1; y + 1 < m.level.height; ++y)
+            if (m.level.cells[x * m.level.height * 3 + y * 3 + kMiddle] == Wall) out.push_back(x * 16 + y);
+    return out;
+}
+
+// Two levels share their layout when they are the same size and their inner walls are (almost)
+// the same: at least four in five of all the inner walls of either stand in both.
+bool sameLayout(const TextMap& a, const TextMap& b) {
+    if (a.level.width != b.level.width || a.level.height != b.level.height) return false;
+    const std::vector<int> wa = innerWalls(a), wb = innerWalls(b);
+    std::vector<int> both;
+    std::set_intersection(wa.begin(), wa.end(), wb.begin(), wb.end(), std::back_inserter(both));
+    const size_t either = wa.size() + wb.size() - both.size();
+    return either == 0 || 5 * both.size() >= 4 * either;
+}
+
+long median(std::vector<long> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+void checkSet(const std::vector<LevelInput>& levels, const std::vector<LevelFigures>& figures,
+              const Exceptions& exceptions, std::vector<Finding>& findings) {
+    auto addLevel = [&](int level, const char* rule, const std::string& why) {
+        if (!exceptions.excepts(level, rule)) findings.push_back({level, rule, why});
+    };
+    auto addSet = [&](const char* rule, const std::string& why) {
+        if (!exceptions.excepts(-1, rule)) findings.push_back({-1, rule, why});
+    };
+    // Pairs: a finding belongs to the later level of the two.
+    for (size_t j = 0; j < levels.size(); ++j)
+        for (size_t i = 0; i < j; ++i) {
+            if (sameLayout(*levels[i].map, *levels[j].map))
+                addLevel(levels[j].number, "layout", "shares its layout with " + levels[i].name);
+            const int run = longestSharedRun(levels[i].moves, levels[j].moves);
+            if (run >= 20)
+                addLevel(levels[j].number, "runs",
+                         "its solution shares a run of " + std::to_string(run) + " frames with " + levels[i].name + "'s");
+        }
+    long frames = 0, idle = 0;
+    for (const LevelFigures& f : figures) {
+        frames += f.frames;
+        idle += f.idle;
+    }
+    if (10 * idle > 3 * frames)
+        addSet("idle-total", std::to_string(idle) + " of " + std::to_string(frames) +
+                                 " solution frames are idle (at most 30%)");
+    for (const char* c = kRequiredObjects; *c != '\0'; ++c) {
+        int uses = 0;
+        for (const LevelFigures& f : figures) uses += f.objects.find(*c) != std::string::npos;
+        if (uses < 2)
+            addSet("objects", std::string("'") + *c + "' is used in " + std::to_string(uses) + " level(s) (at least 2)");
+    }
+    int piped = 0, pipedLate = 0;
+    for (const LevelFigures& f : figures)
+        if (f.objects.find('S') != std::string::npos && f.objects.find_first_of("/\\-:+") != std::string::npos) {
+            ++piped;
+            pipedLate += f.number >= 30;
+        }
+    if (piped < 8 || pipedLate < 3)
+        addSet("water-pipes", "water with pipes in " + std::to_string(piped) + " levels, " + std::to_string(pipedLate) +
+                                  " of them from level 30 on (at least 8 and 3)");
+    // The curve: the median states rise from each block of ten levels to the next, and the
+    // hardest level is one of the last five.
+    bool allSearched = !figures.empty();
+    for (const LevelFigures& f : figures) allSearched = allSearched && f.searched && f.shortest.found;
+    if (!allSearched) return;
+    std::vector<long> blocks;
+    long hardest = 0;
+    int hardestLevel = -1;
+    for (size_t b = 0; b * 10 < figures.size(); ++b) {
+        std::vector<long> states;
+        for (size_t i = b * 10; i < figures.size() && (i < b * 10 + 10 || b == 4); ++i) states.push_back(figures[i].shortest.states);
+        if (b == 4) {
+            blocks.push_back(median(states));
+            break;
+        }
+        blocks.push_back(median(states));
+    }
+    for (const LevelFigures& f : figures)
+        if (f.shortest.states > hardest) {
+            hardest = f.shortest.states;
+            hardestLevel = f.number;
+        }
+    for (size_t b = 1; b < blocks.size(); ++b)
+        if (blocks[b] <= blocks[b - 1])
+            addSet("curve", "levels " + std::to_string(b * 10) + ".. explore a median of " + std::to_string(blocks[b]) +
+                                " states, no more than the ten before them (" + std::to_string(blocks[b - 1]) + ")");
+    if (hardestLevel < static_cast<int>(figures.size()) - 5)
+        addSet("curve", "the hardest level (" + std::to_string(hardest) + " states) is level " +
+                            std::to_string(hardestLevel) + ", not one of the last five");
+}
+
+}  // namespace bd::design
