@@ -454,6 +454,18 @@ int readExceptions(const std::string& path, Exceptions& out, std::string& error)
     return 1;
 }
 
+namespace {
+
+// Water can flow here: a source or a spring.
+bool canHoldWater(const Game& g) {
+    if (g.water.sourceCount > 0) return true;
+    for (int i = 0; i < kMapBytes; ++i)
+        if (g.world.map[i] == Spring) return true;
+    return false;
+}
+
+}  // namespace
+
 std::string objectsOf(const TextMap& m) {
     bool present[kObjectTypeCount] = {};
     for (int i = 0; i < m.level.width * m.level.height * 3; ++i) present[static_cast<uint8_t>(m.level.cells[i])] = true;
@@ -525,11 +537,20 @@ LevelFigures checkLevel(const LevelInput& level, const CheckOptions& options, co
         o.maxStates = options.maxStates;
         f.shortest = search(*even, o);
         f.searched = true;
+        // Where water flows its parity can change the timing: the shipped script must finish on
+        // both, so it can be no shorter than the longer of the two shortest ones.
+        size_t needed = f.shortest.script.size();
+        if (f.shortest.found && canHoldWater(*even)) {
+            const SearchResult other = search(*odd, o);
+            f.shortest.states = std::max(f.shortest.states, other.states);
+            if (!other.found) f.shortest.found = false;
+            needed = std::max(needed, other.script.size());
+        }
         if (!f.shortest.found)
             add("shortest", "the search found no solution within " + std::to_string(f.shortest.states) + " states");
-        else if (static_cast<int>(f.shortest.script.size()) != f.frames)
-            add("shortest", "the shortest solution takes " + std::to_string(f.shortest.script.size()) +
-                                " frames, the shipped one " + std::to_string(f.frames));
+        else if (needed != static_cast<size_t>(f.frames))
+            add("shortest", "the shortest solution takes " + std::to_string(needed) + " frames, the shipped one " +
+                                std::to_string(f.frames));
     }
     return f;
 }
