@@ -236,7 +236,12 @@ int installedFolders(char first[kPathMax], char second[kPathMax]) {
             *slash = '\0';
             rel += 3;
         }
-        if (std::strlen(dir) + 1 + std::strlen(rel) <= kFolderMax) std::snprintf(first, kPathMax, "%s/%s", dir, rel);
+        size_t ld = std::strlen(dir), lr = std::strlen(rel);
+        if (ld + 1 + lr <= kFolderMax) {
+            std::memcpy(first, dir, ld);
+            first[ld] = '/';
+            std::memcpy(first + ld + 1, rel, lr + 1);
+        }
     }
     if (std::strcmp(first, BD_INSTALLED_DATA_DIR) != 0) std::snprintf(second, kPathMax, "%s", BD_INSTALLED_DATA_DIR);
     return 1;
