@@ -17,7 +17,7 @@ else()
 endif()
 set(BD_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/barrowdeep)
 set(BD_DOC_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/barrowdeep)
-set(BD_APP_ID org.barrowdeep.Barrowdeep)
+set(BD_APP_ID org.barrowdeep.barrowdeep)
 set(BD_HOMEPAGE "https://barrowdeep.example.org" CACHE STRING "The game's home page; the software centre's screenshots are under it")
 
 # Installed files are world-readable whatever the umask of whoever installs them.
@@ -42,6 +42,17 @@ if(TARGET barrowdeep)
   install(TARGETS barrowdeep RUNTIME DESTINATION ${BD_GAME_INSTALL_DIR})
 endif()
 install(TARGETS barrowdeep-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (`--strip`, and the package) also drops the compiler's notes, as Debian's
+# own packaging does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(p \"${BD_GAME_INSTALL_DIR}/barrowdeep\" \"${CMAKE_INSTALL_BINDIR}/barrowdeep-tool\")
+      set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${p}\")
+      if(EXISTS \"\${f}\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${f}\")
+      endif()
+    endforeach()
+  endif()")
 
 # The data folder: what the build made, never a LevelInfo.dat (progress is per user).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/Barrowdeep/ DESTINATION ${BD_DATA_INSTALL_DIR}
@@ -91,5 +102,8 @@ foreach(pair "barrowdeep.6;man6" "barrowdeep-tool.1;man1" "changelog;doc")
 endforeach()
 add_custom_target(install-files ALL DEPENDS ${BD_ICON_FILES} ${BD_GZIPPED})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
+
+# Lintian's word on the one deliberate exception (see the file).
+install(FILES ${BD_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME barrowdeep)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -15,10 +15,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BD_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The first line is the synopsis; the rest the long description.
+# The synopsis line, then the long description.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tile-based puzzle game of pushing, fire and water")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tile-based puzzle game of pushing, fire and water
-Steer a hero through 51 underground levels. He pushes chains of objects as
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Steer a hero through 51 underground levels. He pushes chains of objects as
 far as his strength carries them, drops balls into boxes to open the exit,
 turns keys in locks, throws switches that light flame nozzles, loads pressure
 plates to open gates, lights kegs and bombs that blow up walls, and steers
