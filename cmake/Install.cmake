@@ -107,3 +107,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BD_PACKAGING}/copyright DESTINAT
 install(FILES ${BD_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME barrowdeep)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
+
+# The package as a distribution would check it (tests/package_check.sh), in the hardened
+# normal build only: the sanitizer builds make no package worth shipping.
+if(BD_HARDENING_FLAGS)
+  add_test(NAME package_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
