@@ -556,6 +556,9 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
 
     std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");
     EXPECT_EQ(version.rfind("barrowdeep ", 0), 0u) << version;
+    if (fs::exists(fs::path(BD_SOURCE_DIR) / ".git")) {
+        EXPECT_NE(version.find("(git "), std::string::npos) << "built from a checkout: " << version;
+    }
 
     auto game = spawn({(prefix / "games" / "barrowdeep").string(), "--mute"}, dir / "installed.log");
     std::string w = findWindow("Barrowdeep");
