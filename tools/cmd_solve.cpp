@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "tools/tool.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "session/step.h"
 #include "world/level.h"
-#include "world/level_check.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -116,10 +118,10 @@ struct Step {
 
 void applyStep(Game& g, ScriptMove key, int waitFrames) {
     if (key > 0) {
-        playFrame(g, key);
+        stepFrame(g, key);
         return;
     }
-    for (int i = 0; i < waitFrames && !levelFinished(g); ++i) playFrame(g, 0);
+    for (int i = 0; i < waitFrames && !levelFinished(g); ++i) stepFrame(g, 0);
 }
 
 int parseReplacement(const char* arg, bool removal, std::vector<Replacement>& out) {
@@ -173,8 +175,8 @@ int runSolve(int argc, char** argv) {
     if (prefixPath != nullptr) {
         std::string text, error;
         if (!readText(prefixPath, text)) return tool::fail("solve: cannot read %s", prefixPath);
-        if (!parseScript(text, prefix, error)) return tool::fail("solve: %s: %s", prefixPath, error.c_str());
-        for (ScriptMove m : prefix) playFrame(*start, m);
+        if (!parseScript(text, prefixPath, prefix, error)) return tool::fail("solve: %s", error.c_str());
+        for (ScriptMove m : prefix) stepFrame(*start, m);
     }
 
     struct Node {
@@ -229,7 +231,7 @@ int runSolve(int argc, char** argv) {
     Game check = *start;
     std::vector<ScriptMove> used;
     for (ScriptMove m : std::vector<ScriptMove>(script.begin() + static_cast<long>(prefix.size()), script.end())) {
-        playFrame(check, m);
+        stepFrame(check, m);
         used.push_back(m);
         if (levelFinished(check)) break;
         if (reachX >= 0 && isAnyHero(check.world.map[mapIndex(reachX, reachY, kMiddle)])) break;
@@ -297,11 +299,11 @@ int runCheck(int argc, char** argv) {
     std::string text, error;
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
-    if (!parseScript(text, moves, error)) return tool::fail("check: %s: %s", scriptPath, error.c_str());
+    if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
     auto game = std::make_unique<Game>();
     if (!startFromSource(path, replace, oddSteps, *game)) return 1;
     for (size_t i = 0; i < moves.size(); ++i) {
-        playFrame(*game, moves[i]);
+        stepFrame(*game, moves[i]);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
             return 0;
