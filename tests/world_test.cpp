@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/camera.h"
+#include "session/camera.h"
 #include "tests/support/text_map.h"
 #include "water/water.h"
 #include "world/datafolder.h"
+#include "session/level_start.h"
 #include "world/level.h"
 #include "world/objects.h"
 #include "world/text_map.h"
