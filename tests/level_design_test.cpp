@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/level_design.h"
-#include "world/level_check.h"
+#include "session/script.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 

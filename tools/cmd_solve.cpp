@@ -1,6 +1,9 @@
-// solve and check: the level designer's checker. `solve` searches breadth-first over snapshots
-// of the game for the shortest script that finishes a level; `check` plays a script and tells
-// where it ends. Both play frame by frame exactly as the frame loop does.
+// solve and check: the level designer's checker. `solve` finds the shortest script that finishes
+// a level (solver/search.h); `check` plays a script and tells where it ends. Both play frame by
+// frame exactly as the frame loop does.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,13 +11,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_set>
+#include <thread>
 #include <vector>
 
+#include "solver/search.h"
 #include "tools/level_design.h"
 #include "tools/tool.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "session/step.h"
 #include "world/level.h"
-#include "world/level_check.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -69,71 +75,162 @@ int parseReplacement(const char* arg, bool removal, std::vector<Replacement>& ou
     return 1;
 }
 
+// The options of solve, as --help prints them.
+constexpr const char* kSolveHelp =
+    "usage: barrowdeep-tool solve LEVEL.txt [OPTIONS]\n"
+    "Finds the shortest script, in frames, that finishes the level; prints it on standard output.\n"
+    "\n"
+    "  --remove C         take every object C (a legend character) out of the level first\n"
+    "  --replace CD       put D in the place of every C first\n"
+    "  --prefix SCRIPT    play this script first and search on from where it ends\n"
+    "  --reach X,Y        stop as soon as the hero stands on cell X,Y (a stage of a long level)\n"
+    "  --odd              start on an odd water step (the parity the level may also start on)\n"
+    "  --threads N        search with N threads, 1 to 64 (default: the cores, at most 8); the\n"
+    "                     answer is the same on any number\n"
+    "  --max-memory MB    stop when the search would hold more (default 2048)\n"
+    "  --max-states N     stop after N distinct states (default: no limit)\n"
+    "  --max-frames N     stop after searching every script of N frames (default: no limit)\n"
+    "  --quiet            no progress line (it is shown only when standard error is a terminal)\n"
+    "  --wait N           accepted for old scripts; every frame is searched anyway\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 solved (the script is the shortest there is); 1 no solution, saying whether\n"
+    "that is proven or the search stopped at a budget; 2 bad input.\n";
+
+struct ProgressLine {
+    bool shown = false;
+};
+
+void showProgress(const solver::SearchProgress& p, void* user) {
+    auto* line = static_cast<ProgressLine*>(user);
+    const double rate = p.seconds > 0 ? static_cast<double>(p.states) / p.seconds : 0;
+    std::fprintf(stderr, "\r\033[Kdepth %d  states %llu  %.0fk states/s  memory %llu MB", p.depth,
+                 static_cast<unsigned long long>(p.states), rate / 1000,
+                 static_cast<unsigned long long>(p.memoryBytes >> 20));
+    std::fflush(stderr);
+    line->shown = true;
+}
+
+int parseCount(const char* text, int64_t low, int64_t high, int64_t& out) {
+    if (text == nullptr || *text == '\0' || std::strlen(text) > 15) return 0;
+    int64_t v = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        v = v * 10 + (*c - '0');
+    }
+    if (v < low || v > high) return 0;
+    out = v;
+    return 1;
+}
+
+bool heroOn(const Game& g, int x, int y) {
+    return x >= 0 && y >= 0 && x < g.world.mapWidth && y < g.world.mapHeight &&
+           isAnyHero(g.world.map[mapIndex(x, y, kMiddle)]);
+}
+
 int runSolve(int argc, char** argv) {
     const char* path = nullptr;
     const char* prefixPath = nullptr;
     std::vector<Replacement> replace;
-    long maxStates = 2000000;
-    int waitFrames = 1;  // every input a player can give: the answer is the shortest in frames
-    bool oddSteps = false;
-    int reachX = -1, reachY = -1;  // a stage of a long level: stop once the hero stands here
+    solver::SearchOptions options;
+    options.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    bool oddSteps = false, quiet = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--remove") == 0 && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        int64_t n = 0;
+        if (std::strcmp(a, "--help") == 0) {
+            std::fputs(kSolveHelp, stdout);
+            return 0;
+        } else if (std::strcmp(a, "--remove") == 0 && hasValue) {
             if (!parseReplacement(argv[++i], true, replace)) return tool::fail("solve: --remove takes one legend character");
-        } else if (std::strcmp(a, "--replace") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(a, "--replace") == 0 && hasValue) {
             if (!parseReplacement(argv[++i], false, replace))
                 return tool::fail("solve: --replace takes two legend characters, FROM and TO");
-        } else if (std::strcmp(a, "--max-states") == 0 && i + 1 < argc) {
-            maxStates = std::atol(argv[++i]);
-        } else if (std::strcmp(a, "--wait") == 0 && i + 1 < argc) {
-            waitFrames = std::atoi(argv[++i]);
-        } else if (std::strcmp(a, "--prefix") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(a, "--max-states") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, int64_t{1} << 40, n))
+                return tool::fail("solve: --max-states takes a number of states of at least 1, not '%s'", argv[i]);
+            options.maxStates = static_cast<uint64_t>(n);
+        } else if (std::strcmp(a, "--max-memory") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, int64_t{1} << 30, n))
+                return tool::fail("solve: --max-memory takes megabytes, at least 1, not '%s'", argv[i]);
+            options.memoryLimit = static_cast<uint64_t>(n) << 20;
+        } else if (std::strcmp(a, "--max-frames") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, 1000000, n))
+                return tool::fail("solve: --max-frames takes a number of frames of at least 1, not '%s'", argv[i]);
+            options.maxFrames = static_cast<int32_t>(n);
+        } else if (std::strcmp(a, "--threads") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, 64, n)) return tool::fail("solve: --threads takes 1 to 64, not '%s'", argv[i]);
+            options.threads = static_cast<int>(n);
+        } else if (std::strcmp(a, "--wait") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 0, 1000000, n)) return tool::fail("solve: --wait takes a number of frames");
+        } else if (std::strcmp(a, "--prefix") == 0 && hasValue) {
             prefixPath = argv[++i];
         } else if (std::strcmp(a, "--odd") == 0) {
             oddSteps = true;
-        } else if (std::strcmp(a, "--reach") == 0 && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d,%d", &reachX, &reachY) != 2) return tool::fail("solve: --reach takes X,Y");
+        } else if (std::strcmp(a, "--quiet") == 0) {
+            quiet = true;
+        } else if (std::strcmp(a, "--reach") == 0 && hasValue) {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%d,%d%c", &options.reachX, &options.reachY, &tail) != 2 || options.reachX < 0 ||
+                options.reachY < 0 || options.reachX >= kMapMaxWidth || options.reachY >= kMapMaxHeight)
+                return tool::fail("solve: --reach takes X,Y, a cell of the map");
         } else if (a[0] != '-' && path == nullptr) {
             path = a;
         } else {
-            return tool::fail("solve: unexpected argument '%s'", a);
+            return tool::fail("solve: unexpected argument '%s' (solve --help lists the options)", a);
         }
     }
-    if (path == nullptr)
-        return tool::fail(
-            "solve: needs a level source (solve LEVEL.txt [--remove C] [--replace CD] [--wait FRAMES] "
-            "[--prefix SCRIPT] [--max-states N] [--odd] [--reach X,Y])");
+    if (path == nullptr) return tool::fail("solve: needs a level source (solve --help lists the options)");
     auto start = std::make_unique<Game>();
-    if (!startFromSource(path, replace, oddSteps, *start)) return 1;
+    if (!startFromSource(path, replace, oddSteps, *start)) return 2;
     std::vector<ScriptMove> prefix;
     if (prefixPath != nullptr) {
         std::string text, error;
         if (!readText(prefixPath, text)) return tool::fail("solve: cannot read %s", prefixPath);
-        if (!parseScript(text, prefix, error)) return tool::fail("solve: %s: %s", prefixPath, error.c_str());
-        for (ScriptMove m : prefix) playFrame(*start, m);
+        if (!parseScript(text, prefixPath, prefix, error)) return tool::fail("solve: %s", error.c_str());
+        for (size_t i = 0; i < prefix.size(); ++i) {
+            stepFrame(*start, prefix[i], false);
+            if (levelFinished(*start) || heroOn(*start, options.reachX, options.reachY)) {
+                prefix.resize(i + 1);
+                std::fprintf(stderr, "solved within the prefix: %zu frames\n", prefix.size());
+                std::fputs(scriptText(prefix).c_str(), stdout);
+                return 0;
+            }
+        }
     }
 
-    design::SearchOptions options;
-    options.maxStates = maxStates;
-    options.waitFrames = waitFrames;
-    options.reachX = reachX;
-    options.reachY = reachY;
-    const design::SearchResult found = design::search(*start, options);
-    if (!found.found) {
-        if (found.exhaustive)
-            std::printf("no solution: all %ld states searched%s\n", found.states,
-                        waitFrames == 1 ? " (proven)" : " (waits of other lengths not tried)");
-        else
-            std::printf("no solution found within %ld states (depth %d)\n", maxStates, found.depth);
+    ProgressLine line;
+    if (!quiet && isatty(fileno(stderr))) {
+        options.progress = showProgress;
+        options.progressUser = &line;
+    }
+    const solver::SearchResult r = solver::search(*start, options);
+    if (line.shown) std::fputs("\r\033[K", stderr);
+    const double rate = r.seconds > 0 ? static_cast<double>(r.states) / r.seconds : 0;
+    if (r.outcome == solver::Outcome::Solved) {
+        size_t keys = 0;
+        for (ScriptMove m : r.moves) keys += m != 0;
+        std::vector<ScriptMove> script = prefix;
+        script.insert(script.end(), r.moves.begin(), r.moves.end());
+        std::fprintf(stderr, "solved: %zu frames, %zu keys, %llu states, %.2f s (%.0fk states/s, %llu MB), %s\n",
+                     r.moves.size(), keys, static_cast<unsigned long long>(r.states), r.seconds, rate / 1000,
+                     static_cast<unsigned long long>(r.peakBytes >> 20),
+                     prefix.empty() ? "proven shortest" : "proven shortest after the prefix");
+        std::fputs(scriptText(script).c_str(), stdout);
+        return 0;
+    }
+    if (r.outcome == solver::Outcome::NoSolution) {
+        std::printf("no solution (proven: all %llu states reachable were searched)\n",
+                    static_cast<unsigned long long>(r.states));
         return 1;
     }
-    std::vector<ScriptMove> used = prefix;
-    used.insert(used.end(), found.script.begin(), found.script.end());
-    std::fprintf(stderr, "solved: %zu frames, %ld states searched\n", used.size(), found.states);
-    std::fputs(scriptText(used).c_str(), stdout);
-    return 0;
+    std::printf("no solution found: %s after %llu states and %.1f s; none has %d frames or fewer, but the search "
+                "was not exhaustive\n",
+                solver::outcomeText(r.outcome), static_cast<unsigned long long>(r.states), r.seconds, r.framesSearched);
+    return 1;
 }
+
 // The map as the checker sees it: the middle layer, the top layer where the middle is empty, and
 // '~' for an empty cell with water in it.
 void printCells(const Game& g) {
@@ -182,8 +279,7 @@ int runCheck(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--slack") == 0 && i + 1 < argc) {
             slack = std::atoi(argv[++i]);
             if (slack <= 0) return tool::fail("check: --slack takes a number of frames, 1 or more");
-        }
-        else if (std::strcmp(argv[i], "--show") == 0)
+        } else if (std::strcmp(argv[i], "--show") == 0)
             show = true;
         else if (std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc) {
             if (!parseReplacement(argv[++i], true, replace)) return tool::fail("check: --remove takes one legend character");
@@ -198,13 +294,14 @@ int runCheck(int argc, char** argv) {
     std::string text, error;
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
-    if (!parseScript(text, moves, error)) return tool::fail("check: %s: %s", scriptPath, error.c_str());
+    if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
     auto game = std::make_unique<Game>();
-    if (!startFromSource(path, replace, oddSteps, *game)) return 1;
+    if (!startFromSource(path, replace, oddSteps, *game)) return 2;
     for (size_t i = 0; i < moves.size(); ++i) {
-        playFrame(*game, moves[i]);
+        stepFrame(*game, moves[i], false);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
+            // The designer's checks, on the level as written.
             if ((slack > 0 || needs) && replace.empty()) return design::printDesignChecks(path, moves, slack, needs) ? 0 : 1;
             return 0;
         }
@@ -219,7 +316,7 @@ int runCheck(int argc, char** argv) {
     return 1;
 }
 
-tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--replace CD] [--wait N] [--prefix SCRIPT]   shortest solution",
+tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--prefix SCRIPT] [--reach X,Y] [--threads N] ...   shortest solution (--help)",
                         runSolve};
 tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]   play a solution and tell where it ends", runCheck};
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unordered_set>
 
+#include "session/level_start.h"
+#include "session/step.h"
+#include "solver/search.h"
 #include "world/level.h"
 #include "world/level_pack.h"
 
@@ -29,193 +31,25 @@ void startGame(const TextMap& map, const std::string& remove, bool oddSteps, Gam
     startLevel(game, *table, 0);
 }
 
-namespace {
-
-bool heroOnMap(const Game& g) {
-    for (int x = 0; x < g.world.mapWidth; ++x)
-        for (int y = 0; y < g.world.mapHeight; ++y)
-            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
-    return false;
-}
-
-bool heroAt(const Game& g, int x, int y) {
-    return x >= 0 && y >= 0 && x < g.world.mapWidth && y < g.world.mapHeight &&
-           isAnyHero(g.world.map[mapIndex(x, y, kMiddle)]);
-}
-
-// A state of one level packed into the bytes that can differ between its states: the map and
-// cell records of the level's columns, the water of its sub-cells, the drains, the tick and the
-// pending request. Looping animations are set to rest (nothing in the rules reads their frame),
-// and the water's step count is kept only as its parity, only where water can ever flow.
-class Packer {
-public:
-    explicit Packer(const Game& base) {
-        w_ = base.world.mapWidth;
-        h_ = base.world.mapHeight;
-        mapBytes_ = static_cast<size_t>(w_) * kMapMaxHeight * kLayers;
-        size_ = mapBytes_ * 5 + static_cast<size_t>(3 * w_) * static_cast<size_t>(3 * h_) + sizeof(Tail);
-        bool spring = false;
-        for (int i = 0; i < kMapBytes; ++i) spring = spring || base.world.map[i] == Spring;
-        parityMatters_ = base.water.sourceCount > 0 || spring;
-    }
-    size_t size() const { return size_; }
-
-    void pack(const Game& g, uint8_t* out) const {
-        std::memcpy(out, g.world.map, mapBytes_);
-        CellState* cells = reinterpret_cast<CellState*>(out + mapBytes_);
-        std::memcpy(cells, g.world.cells, mapBytes_ * sizeof(CellState));
-        for (size_t i = 0; i < mapBytes_; ++i) {
-            const int id = g.world.map[i];
-            if (ObjectTypeTable[id].animFlags != kAnimOneShot) cells[i].tick = cells[i].frame = 0;
-        }
-        uint8_t* water = out + mapBytes_ * 5;
-        bool wet = false;
-        for (int r = 0; r < 3 * h_; ++r) {
-            const uint8_t* row = g.water.grid.subcellFlags + r * kSubCols;
-            std::memcpy(water + r * 3 * w_, row, static_cast<size_t>(3 * w_));
-            for (int c = 0; c < 3 * w_ && !wet; ++c) wet = (row[c] & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen);
-        }
-        Tail t{};
-        t.drainCount = g.water.drainCount;
-        std::memcpy(t.drains, g.water.drains, sizeof t.drains);
-        t.parity = (parityMatters_ || wet) ? (g.water.stepCounter & 1) : 0;
-        t.tick = g.tick;
-        t.tick.platesLoaded = t.tick.noBallLeft = 0;  // worked out afresh at every rule step
-        t.directionRequest = g.hero.directionRequest;
-        t.advanceRequest = g.progress.advanceRequest;
-        std::memcpy(out + size_ - sizeof(Tail), &t, sizeof t);
-    }
-
-    // Into a game that started as a copy of the base: what never differs is left as it is.
-    void unpack(const uint8_t* in, Game& g) const {
-        std::memcpy(g.world.map, in, mapBytes_);
-        std::memcpy(g.world.cells, in + mapBytes_, mapBytes_ * sizeof(CellState));
-        const uint8_t* water = in + mapBytes_ * 5;
-        for (int r = 0; r < 3 * h_; ++r)
-            std::memcpy(g.water.grid.subcellFlags + r * kSubCols, water + r * 3 * w_, static_cast<size_t>(3 * w_));
-        Tail t;
-        std::memcpy(&t, in + size_ - sizeof(Tail), sizeof t);
-        g.water.drainCount = t.drainCount;
-        std::memcpy(g.water.drains, t.drains, sizeof t.drains);
-        g.water.stepCounter = t.parity;
-        g.tick = t.tick;
-        g.hero.directionRequest = t.directionRequest;
-        g.progress.advanceRequest = t.advanceRequest;
-    }
-
-private:
-    struct Tail {
-        int32_t drainCount;
-        CellPos drains[kMaxDrains];
-        int32_t parity;
-        WorldTickState tick;
-        int32_t directionRequest;
-        int32_t advanceRequest;
-    };
-    int w_, h_;
-    size_t mapBytes_, size_;
-    bool parityMatters_ = false;
-};
-
-// Two independent 64-bit mixes of the bytes, eight at a time.
-uint64_t hashBytes(const uint8_t* p, size_t n) {
-    uint64_t h = 0xcbf29ce484222325ull, g = 0x9e3779b97f4a7c15ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, p + i, 8);
-        h = (h ^ v) * 0x100000001b3ull;
-        h ^= h >> 32;
-        g = (g + v) * 0xff51afd7ed558ccdull;
-        g ^= g >> 29;
-    }
-    for (; i < n; ++i) {
-        h = (h ^ p[i]) * 0x100000001b3ull;
-        g = (g + p[i]) * 0xff51afd7ed558ccdull;
-    }
-    return h ^ (g * 0xc4ceb9fe1a85ec53ull) ^ (h >> 31);
-}
-
-}  // namespace
-
 SearchResult search(const Game& start, const SearchOptions& options) {
-    SearchResult result;
-    const int waitFrames = std::max(1, options.waitFrames);
-    const Packer packer(start);
-    const size_t size = packer.size();
-    struct Node {
-        int32_t parent;
-        ScriptMove key;
-    };
-    std::vector<Node> nodes{{-1, 0}};
-    std::unordered_set<uint64_t> seen;
-    std::vector<uint8_t> frontier(size), next, buffer(size);
-    packer.pack(start, frontier.data());
-    seen.insert(hashBytes(frontier.data(), size));
-    std::vector<int32_t> frontierIds{0}, nextIds;
-    static const ScriptMove kKeys[5] = {1, 2, 3, 4, 0};
-    auto trial = std::make_unique<Game>(start);
-    int32_t found = -1;
-    for (int depth = 0; found < 0 && !frontierIds.empty(); ++depth) {
-        result.depth = depth;
-        next.clear();
-        nextIds.clear();
-        for (size_t f = 0; f < frontierIds.size() && found < 0; ++f) {
-            for (int m = 0; m < 5; ++m) {
-                packer.unpack(frontier.data() + f * size, *trial);
-                if (kKeys[m] > 0)
-                    playFrame(*trial, kKeys[m]);
-                else
-                    for (int i = 0; i < waitFrames && !levelFinished(*trial); ++i) playFrame(*trial, 0);
-                if (levelFinished(*trial) || heroAt(*trial, options.reachX, options.reachY)) {
-                    nodes.push_back({frontierIds[f], kKeys[m]});
-                    found = static_cast<int32_t>(nodes.size() - 1);
-                    break;
-                }
-                if (!heroOnMap(*trial)) continue;
-                packer.pack(*trial, buffer.data());
-                if (!seen.insert(hashBytes(buffer.data(), size)).second) continue;
-                nodes.push_back({frontierIds[f], kKeys[m]});
-                next.insert(next.end(), buffer.begin(), buffer.end());
-                nextIds.push_back(static_cast<int32_t>(nodes.size() - 1));
-                if (static_cast<long>(nodes.size()) > options.maxStates) {
-                    result.states = static_cast<long>(nodes.size());
-                    return result;
-                }
-            }
-        }
-        frontier.swap(next);
-        frontierIds.swap(nextIds);
-    }
-    result.states = static_cast<long>(nodes.size());
-    if (found < 0) {
-        result.exhaustive = true;
-        return result;
-    }
-    std::vector<ScriptMove> steps;
-    for (int32_t n = found; n > 0; n = nodes[n].parent) steps.push_back(nodes[n].key);
-    std::vector<ScriptMove> script;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (*it > 0)
-            script.push_back(*it);
-        else
-            script.insert(script.end(), static_cast<size_t>(waitFrames), 0);
-    }
-    // A wait at the end may be longer than needed: keep only the frames it took.
-    *trial = start;
-    for (ScriptMove m : script) {
-        playFrame(*trial, m);
-        result.script.push_back(m);
-        if (levelFinished(*trial) || heroAt(*trial, options.reachX, options.reachY)) break;
-    }
-    result.found = true;
-    return result;
+    solver::SearchOptions o;
+    o.maxStates = static_cast<uint64_t>(options.maxStates);
+    o.reachX = options.reachX;
+    o.reachY = options.reachY;
+    const solver::SearchResult r = solver::search(start, o);
+    SearchResult out;
+    out.found = r.outcome == solver::Outcome::Solved;
+    out.exhaustive = solver::exhaustive(r.outcome);
+    out.states = static_cast<long>(r.states);
+    out.depth = r.framesSearched;
+    out.script.assign(r.moves.begin(), r.moves.end());
+    return out;
 }
 
 int framesToFinish(const Game& start, const std::vector<ScriptMove>& moves) {
     auto g = std::make_unique<Game>(start);
     for (size_t i = 0; i < moves.size(); ++i) {
-        playFrame(*g, moves[i]);
+        stepFrame(*g, moves[i], false);
         if (levelFinished(*g)) return static_cast<int>(i + 1);
     }
     return -1;
@@ -245,16 +79,16 @@ int idleFrames(const Game& start, const std::vector<ScriptMove>& moves) {
         } else {
             // The same frame with a rule step but no request: whatever differs is the key's doing.
             *with = *g;
-            playFrame(*with, m);
+            stepFrame(*with, m, false);
             *without = *g;
             without->tick.tickCounter = 3;
             without->hero.directionRequest = 0;
-            playFrame(*without, 0);
+            stepFrame(*without, 0, false);
             facingFree(with->world, a);
             facingFree(without->world, b);
             if (std::memcmp(a, b, sizeof a) == 0) ++idle;
         }
-        playFrame(*g, m);
+        stepFrame(*g, m, false);
         if (levelFinished(*g)) break;
     }
     return idle;
@@ -279,7 +113,6 @@ bool finishableFrom(const Game& g, const std::vector<ScriptMove>& rest, int late
     if (dropped > 0 && framesToFinish(g, shifted) > 0) return true;
     SearchOptions o;
     o.maxStates = maxStates;
-    o.waitFrames = 1;
     const SearchResult r = search(g, o);
     proven = r.found || r.exhaustive;
     return r.found;
@@ -294,7 +127,7 @@ SlackResult checkSlack(const Game& start, const std::vector<ScriptMove>& moves, 
         if (moves[i] != 0) {
             *late = *g;
             for (int d = 1; d <= slack; ++d) {
-                playFrame(*late, 0);
+                stepFrame(*late, 0, false);
                 if (levelFinished(*late)) break;
                 const std::vector<ScriptMove> rest(moves.begin() + static_cast<long>(i), moves.end());
                 bool proven = true;
@@ -307,7 +140,7 @@ SlackResult checkSlack(const Game& start, const std::vector<ScriptMove>& moves, 
                 }
             }
         }
-        playFrame(*g, moves[i]);
+        stepFrame(*g, moves[i], false);
         if (levelFinished(*g)) break;
     }
     return result;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "world/level_check.h"
+#include "session/script.h"
 #include "world/state.h"
 #include "world/text_map.h"
 
@@ -22,12 +22,11 @@ namespace bd::design {
 // reset between levels, so a player may meet a level on either).
 void startGame(const TextMap& map, const std::string& remove, bool oddSteps, Game& game);
 
+// Every input a player can give is tried, frame by frame: the first script found is the
+// shortest in frames, and a search that ends without one proves that the level cannot be
+// finished.
 struct SearchOptions {
     long maxStates = 1000000;
-    // A step of the search is a key or this many frames without one. With 1 every input a
-    // player can give is tried: the first script found is the shortest in frames, and a search
-    // that ends without one proves that the level cannot be finished.
-    int waitFrames = 1;
     // A stage of a long level: stop once the hero stands here (-1: only the exit counts).
     int reachX = -1, reachY = -1;
 };
@@ -40,8 +39,7 @@ struct SearchResult {
     std::vector<ScriptMove> script;  // the frames to the goal, when found
 };
 
-// Breadth-first over the distinct states of the game (what decides its future: the map, the
-// rule counters, one-shot animations, the water and its parity when it matters, the tick).
+// The solver's search (solver/search.h), one thread.
 SearchResult search(const Game& start, const SearchOptions& options);
 
 // Plays moves from a copy of start; the frames it took to finish, or -1.
