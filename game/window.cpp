@@ -1,6 +1,7 @@
 #include "game/window.h"
 
 #include "audio/wave_output.h"
+#include "game/player_files.h"
 #include "world/datafolder.h"
 
 namespace bd {
@@ -8,8 +9,9 @@ namespace bd {
 namespace {
 
 // Input, then sound, then the display; the quit event ends the loop after what is pending.
-void runQuitSequence(GameData& data) {
+void runQuitSequence(const Game& game, GameData& data) {
     data.quitSequenceDone = 1;
+    saveResumeAtQuit(game, data);  // the next start comes back to the level as it is now
     platformCloseInput();
     shutdownAudio();
     platformCloseDisplay();
@@ -45,7 +47,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
         default:
             return;
     }
-    if (quitRequested && !data.quitSequenceDone) runQuitSequence(data);
+    if (quitRequested && !data.quitSequenceDone) runQuitSequence(game, data);
 }
 
 }  // namespace bd
