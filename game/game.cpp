@@ -4,6 +4,7 @@
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/player_files.h"
+#include "game/watch.h"
 #include "game/progress.h"
 #include "game/window.h"
 #include "platform/platform.h"
@@ -136,9 +137,10 @@ namespace {
 // The frame itself, once it is due.
 void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
+    const int played = feedWatchFrame(game, data);
     updatePhase(game, data);
     if (game.phase == Playing) {
-        playLevelFrame(game, data);
+        if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
         drawPlayFrame(game, data.sprites, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
@@ -169,7 +171,8 @@ int framePass(Game& game, GameData& data) {
         gameWindowEvent(game, data, event);
         return PassEvent;
     }
-    int keyActed = readDirectionKeys(game);
+    int keyActed = watchKeys(game, data);
+    keyActed = readDirectionKeys(game) || keyActed;
     uint32_t now = platformTicks();
     if (game.phase == Picture && game.pictureIndex == 0) {
         // The title stays until a key moves on to the second screen.
@@ -183,8 +186,9 @@ int framePass(Game& game, GameData& data) {
     }
     if (!keyActed && game.loop.frameCount > 0) {
         uint32_t elapsed = sincePreviousFrame(game, now);
-        if (elapsed <= kFramePeriodMs) {
-            platformWaitEvent(kFramePeriodMs + 1 - elapsed);
+        const uint32_t period = framePeriod(data);
+        if (elapsed <= period) {
+            platformWaitEvent(period + 1 - elapsed);
             return PassIdle;
         }
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gfx/compose.h"
 #include "gfx/display.h"
@@ -15,6 +17,16 @@ namespace bd {
 
 // What the game loads once and the loop's own equipment; lives beside the `Game` record for
 // the whole run (it is too large for the stack: keep it static or on the heap).
+// A replay being watched (game/watch.h).
+struct Watch {
+    int32_t on;
+    int32_t speed;        // 1, 2, 4 or 8
+    int32_t paused;
+    int32_t stepOnce;     // one frame while paused
+    std::vector<ScriptMove> moves;
+    size_t next;
+};
+
 struct GameData {
     LevelTable levels;
     SpriteBank sprites;
@@ -28,6 +40,7 @@ struct GameData {
     int32_t resumeSavedAt;       // frame count at the last write of the resume file
     size_t resumeSavedFrames;    // the history's log length then
     std::string levelTitles[kLevelCount];  // for the replays' headers; empty where unknown
+    Watch watch;
     // Called at the end of every frame, after the display writer and before the frame's sound
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);

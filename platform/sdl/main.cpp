@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "game/game.h"
+#include "game/watch.h"
+#include "session/records.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
@@ -16,13 +19,15 @@ namespace {
 constexpr int kMaxScale = 10;
 
 const char kUsage[] =
-    "Usage: barrowdeep [--root DIR] [--mute] [--scale N]\n"
+    "Usage: barrowdeep [--root DIR] [--mute] [--scale N] [--watch LEVEL SCRIPT]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
     "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"\n"
     "               (else $BARROWDEEP_ROOT, else $XDG_DATA_HOME, else ~/.local/share)\n"
     "  --mute       play without sound; no audio device is opened\n"
     "  --scale N    open the window at N times the picture's size (1 to 10; 3 unless given)\n"
+    "  --watch LEVEL SCRIPT\n"
+    "               play back a replay or solution of a level reached (0 to 50)\n"
     "  --help       show this and exit\n"
     "\n"
     "Controls:\n"
@@ -30,19 +35,31 @@ const char kUsage[] =
     "  Enter or Space      leave a picture\n"
     "  P or Page Up        previous level\n"
     "  N or Page Down      next level\n"
-    "  R or Backspace      restart the level\n"
+    "  R or Backspace      restart the level (undo takes a restart back too)\n"
+    "  Z, U or Ctrl+Z      undo the last move\n"
+    "  Y, Ctrl+Y or Ctrl+Shift+Z\n"
+    "                      redo what was undone\n"
+    "  W                   watch your best replay of the level\n"
+    "  1 2 4 8             while a replay plays: its speed; Space pauses, . steps a frame;\n"
+    "                      a move, undo or restart takes over from the replay\n"
     "  Escape              exit the game (closing the window does the same)\n"
     "  F11                 full screen on and off\n"
     "  mouse click         a tap on the screen: opens the touch menu (restart, previous and\n"
     "                      next level, reverse screen, exit)\n"
     "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, Back exits\n";
+    "                      the shoulder buttons change the level, X undoes, Y redoes,\n"
+    "                      Back exits\n"
+    "\n"
+    "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
+    "its undo history, at the next start.\n";
 
 struct Options {
     const char* root = nullptr;
     bool mute = false;
     int scale = 3;
     bool help = false;
+    const char* watchLevel = nullptr;
+    const char* watchScript = nullptr;
 };
 
 // 1 when the arguments make sense; otherwise one line on stderr and 0.
@@ -53,6 +70,19 @@ int parseArguments(int argc, char** argv, Options& o) {
             o.help = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
+        } else if (std::strcmp(a, "--watch") == 0) {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "barrowdeep: --watch needs a level and a script (see --help)\n");
+                return 0;
+            }
+            o.watchLevel = argv[++i];
+            o.watchScript = argv[++i];
+            char* end = nullptr;
+            long n = std::strtol(o.watchLevel, &end, 10);
+            if (end == o.watchLevel || *end != '\0' || n < 0 || n > 50) {
+                std::fprintf(stderr, "barrowdeep: --watch wants a level number from 0 to 50, not '%s'\n", o.watchLevel);
+                return 0;
+            }
         } else if (std::strcmp(a, "--root") == 0 || std::strcmp(a, "--scale") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::fprintf(stderr, "barrowdeep: %s needs a value (see --help)\n", a);
@@ -86,6 +116,22 @@ int parseArguments(int argc, char** argv, Options& o) {
 // Too large for the stack, and alive for the whole run.
 bd::Game game;
 bd::GameData data;
+
+// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
+bool watchFromCommandLine(const Options& o) {
+    std::string text, error;
+    bd::ReplayRecord rec;
+    if (!bd::readScriptFile(o.watchScript, text, error) || !bd::parseReplay(text, o.watchScript, rec, error)) {
+        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        return false;
+    }
+    const int32_t level = static_cast<int32_t>(std::strtol(o.watchLevel, nullptr, 10));
+    if (!bd::startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
+        std::fprintf(stderr, "barrowdeep: --watch: level %d has not been reached yet\n", level);
+        return false;
+    }
+    return true;
+}
 
 int finish(int code) {
     bd::shell::releaseSingleCopy();
@@ -130,6 +176,7 @@ int main(int argc, char** argv) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }

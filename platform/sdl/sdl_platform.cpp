@@ -71,9 +71,19 @@ void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
 int32_t screenFlipped() { return desk.game != nullptr ? desk.game->screenFlipped : 0; }
 int32_t frameCount() { return desk.game != nullptr ? desk.game->loop.frameCount : 0; }
 
-// The handheld's code for a desktop key; 0 for keys the game does not use.
-int32_t codeForKey(SDL_Keycode key) {
+// The handheld's code for a desktop key; 0 for keys the game does not use. Undo and redo come
+// as codes of their own, whatever modifiers chose them.
+int32_t codeForKey(SDL_Keycode key, Uint16 mod) {
     switch (key) {
+        case SDLK_z: return (mod & KMOD_CTRL) && (mod & KMOD_SHIFT) ? kKeyRedo : kKeyUndo;
+        case SDLK_u: return kKeyUndo;
+        case SDLK_y: return kKeyRedo;
+        case SDLK_1: case SDLK_KP_1: return kKeyWatchSpeed1;
+        case SDLK_2: case SDLK_KP_2: return kKeyWatchSpeed2;
+        case SDLK_4: case SDLK_KP_4: return kKeyWatchSpeed4;
+        case SDLK_8: case SDLK_KP_8: return kKeyWatchSpeed8;
+        case SDLK_PERIOD: case SDLK_KP_PERIOD: return kKeyWatchStep;
+        case SDLK_w: return kKeyWatchBest;
         case SDLK_LEFT: return shell::padKeyForArrow(Arrow::Left, screenFlipped());
         case SDLK_UP: return shell::padKeyForArrow(Arrow::Up, screenFlipped());
         case SDLK_RIGHT: return shell::padKeyForArrow(Arrow::Right, screenFlipped());
@@ -103,6 +113,8 @@ int32_t codeForButton(int button) {
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return shell::kKeyPrevLevel;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return shell::kKeyNextLevel;
         case SDL_CONTROLLER_BUTTON_BACK: return shell::kKeyExit;
+        case SDL_CONTROLLER_BUTTON_X: return kKeyUndo;
+        case SDL_CONTROLLER_BUTTON_Y: return kKeyRedo;
         default: return 0;
     }
 }
@@ -212,7 +224,7 @@ void translate(const SDL_Event& e) {
                 }
                 return;
             }
-            press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym));
+            press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym, e.key.keysym.mod));
             return;
         case SDL_KEYUP:
             release(desk.keyCode[e.key.keysym.scancode]);
