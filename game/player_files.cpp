@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "session/step.h"
 #include "world/datafolder.h"
 
 namespace bd {
@@ -158,6 +159,7 @@ void saveResume(const Game& game, GameData& data) {
     const History& h = data.history;
     if (!data.saveProgressOn || !historyActive(h)) return;
     if (h.log.size() > static_cast<size_t>(kMaxScriptFrames)) return;  // too long to come back to
+    if (levelFinished(game)) return;  // the next level starts at the next frame
     ResumeRecord r;
     r.level = h.level;
     r.digest = levelDigest(data.levels.levels[h.level]);
@@ -220,6 +222,7 @@ int bestReplay(const GameData& data, int32_t level, int64_t& frames, int64_t& ke
 void saveReplays(const Game& game, GameData& data) {
     const History& h = data.history;
     if (!data.saveProgressOn || !historyActive(h)) return;
+    removePlayerFile(kResumeName);  // nothing left in the middle now
     int32_t water = 0;
     const std::vector<ScriptMove> line = historyLine(h, game, water);
     int64_t keys = 0;

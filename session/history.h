@@ -37,7 +37,7 @@ void putSnapshot(Game& game, const Snapshot& snapshot);
 // A keyframe is taken before a step once this many steps, or this many frames, have passed
 // since the last one: no undo or redo runs more frames than that again.
 inline constexpr uint32_t kKeyframeSteps = 32;
-inline constexpr uint32_t kKeyframeFrames = 512;
+inline constexpr uint32_t kKeyframeFrames = 256;
 
 struct History {
     const LevelTable* levels = nullptr;
