@@ -31,13 +31,13 @@ void advanceAnimations(World& world, int32_t& effortCountdown) {
             }
 }
 
-void stepFrame(Game& game, int32_t key) {
+void stepFrame(Game& game, int32_t key, bool withWaterTiles) {
     followHero(game);
     if (key >= 1 && key <= 4) {
         game.hero.directionRequest = key;
         game.tick.tickCounter = 3;  // the key's rule step runs in this very frame
     }
-    worldTick(game);
+    worldTick(game, withWaterTiles);
     game.shown.effort = game.hero.effortCountdown;
     advanceAnimations(game.world, game.hero.effortCountdown);
     game.shown.banner = game.banner.bannerTicks > 0;

@@ -17,7 +17,9 @@ namespace bd {
 // sprite counts down; the level banner counts down. The sounds the frame asks for are added to
 // game.sounds (whoever plays them empties the list); what the frame shows of the effort sprite and the banner is
 // left in game.shown for the drawing.
-void stepFrame(Game& game, int32_t key);
+// Without water tiles the frame plays the same but leaves the water's display tiles as they
+// were: for the solver and the checker, where nothing draws them.
+void stepFrame(Game& game, int32_t key, bool withWaterTiles = true);
 
 // Steps one cell's animation on by a frame (only for a running animation of several frames):
 // the 8-bit tick counts up to the type's ticks per frame; then the frame steps on, loops, or
