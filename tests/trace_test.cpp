@@ -278,3 +278,18 @@ TEST_F(Tools, UndoRedoAndRestartLinesMatchTheLinesTheyReturnTo) {
         EXPECT_NE(stateOf(restart[restart.size() - 2]), stateOf(pkw.back())) << "the restart frame is the level afresh";
     }
 }
+
+// The game's replay files are scripts with a header: replay plays them on the water parity they
+// were made on and says so, and refuses one made for another level.
+TEST_F(Tools, ReplayReadsTheGamesReplayFiles) {
+    const std::string golden = readText(kGolden / "trace_small.script");
+    const std::string odd = "# Barrowdeep replay of level 0: Golden trace\n# water odd\n# frames 26 keys 6\n" + golden;
+    ToolRun r = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, odd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "note: the replay was made on odd water steps, and is played so\nlevel 0 finished in 26 frames\n");
+    ToolRun other = runTool("replay --data " + dir.string() + " --level 1 --script -", dir, odd);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, "barrowdeep-tool: replay: the script is a replay of level 0, not of level 1\n");
+    ToolRun bad = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, "# water damp\nR\n");
+    EXPECT_EQ(bad.err, "barrowdeep-tool: <stdin>:1: water is even or odd\n");
+}
