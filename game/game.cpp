@@ -1,11 +1,13 @@
 #include "game/game.h"
 
+#include <cstdio>
+
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/player_files.h"
-#include "game/watch.h"
 #include "game/progress.h"
+#include "game/watch.h"
 #include "game/window.h"
 #include "platform/platform.h"
 #include "session/level_start.h"
@@ -36,6 +38,36 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapWidth = 0;
     game.world.mapHeight = 0;
 }
+
+namespace {
+
+// A resume file asks for at most this many frames to be run, undo and redo included (a few
+// seconds): one that asks for more is no honest record of play.
+constexpr uint64_t kResumeWorkFrames = 2000000;
+
+// The level just started, played again from the resume file to the moment it was left.
+void comeBackToResume(Game& game, GameData& data) {
+    History& h = data.history;
+    data.resumeLoaded = 0;
+    uint64_t work = 0;
+    for (const ScriptRun& r : data.resume.inputs) {
+        for (int32_t i = 0; i < r.count; ++i) {
+            historyPlay(h, game, r.move);
+            work += r.move == kMoveUndo || r.move == kMoveRedo ? 0 : 1;
+            if (work + h.rebuilt > kResumeWorkFrames) {
+                std::fprintf(stderr, "barrowdeep: resume.txt asks for more play than a resume can hold; the level starts afresh\n");
+                startLevel(game, data.levels, h.level);
+                historyBegin(h, game, data.levels, h.level);
+                game.sounds.count = 0;
+                return;
+            }
+        }
+    }
+    game.sounds.count = 0;
+    game.frameInput.resumed = 1;
+}
+
+}  // namespace
 
 void updatePhase(Game& game, GameData& data) {
     Progress& p = game.progress;
@@ -89,13 +121,7 @@ void updatePhase(Game& game, GameData& data) {
                 historyBegin(h, game, data.levels, p.level);
                 game.frameInput.started = 1;
             }
-            if (resuming) {
-                data.resumeLoaded = 0;
-                for (const ScriptRun& r : data.resume.inputs)
-                    for (int32_t i = 0; i < r.count; ++i) historyPlay(h, game, r.move);
-                game.sounds.count = 0;
-                game.frameInput.resumed = 1;
-            }
+            if (resuming) comeBackToResume(game, data);
         }
     }
 }
