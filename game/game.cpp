@@ -115,6 +115,7 @@ void updatePhase(Game& game, GameData& data) {
                 game.hero.submergedCounter = data.resume.submerged;
             }
             startLevel(game, data.levels, p.level);
+            if (!data.watch.on) data.watch.borrowed = 0;  // from here on the line of play is the player's own
             if (again) {
                 game.frameInput.restarted = 1;
             } else {
@@ -155,7 +156,7 @@ void playLevelFrame(Game& game, GameData& data) {
     if (!historyActive(h)) return;
     const ScriptMove move = in.started ? kMoveWait : in.restarted ? kMoveRestart : static_cast<ScriptMove>(in.key);
     historyRecord(h, game, move);
-    if (levelFinished(game)) saveReplays(game, data);
+    if (levelFinished(game) && !data.watch.borrowed) saveReplays(game, data);
 }
 
 namespace {

@@ -262,6 +262,8 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
         watch.pass();
     }
     EXPECT_EQ(watch.game->progress.level, 11) << "the replay finished the level within 40 x 13 ms";
+    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 36 keys 32"), std::string::npos)
+        << "a replay watched is not the player's own";
     EXPECT_EQ(startWatching(*watch.game, *watch.data, 30, moves, 0), 0) << "level 30 is not reached";
 }
 
