@@ -142,6 +142,7 @@ int64_t currentFrames(const GameData& data) { return static_cast<int64_t>(histor
 void playLevelFrame(Game& game, GameData& data) {
     History& h = data.history;
     const FrameInput in = game.frameInput;
+    game.frameInput.command = 0;  // taken; one asked for later in this frame waits for the next
     if (in.resumed) return;  // the moment the level was left, shown as it was
     if (historyActive(h) && in.command == kMoveUndo) {
         historyUndo(h, game);
@@ -180,7 +181,8 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     playRequestedSounds(game.sounds);
     game.sounds.count = 0;
     game.sounds.dropped = 0;
-    game.frameInput = FrameInput{};
+    // An undo or redo asked for after the step (a button of the touch menu) is the next frame's.
+    game.frameInput = FrameInput{0, game.frameInput.command, 0, 0, 0};
     saveResumeNowAndThen(game, data);
 }
 

@@ -287,3 +287,25 @@ TEST_F(SessionFlow, APausedReplayStepsFrameByFrameAndAKeyTakesOver) {
     EXPECT_EQ(currentFrames(*run.data), 5);
     EXPECT_EQ(run.data->history.path.back(), 3);
 }
+
+// A button of the touch menu asks for an undo while a frame is drawn: the next frame does it.
+TEST_F(SessionFlow, AnUndoAskedForDuringAFrameIsTheNextFramesWork) {
+    GameRun run(*levels, 2);
+    run.intoPlay();
+    run.frames("R 2.");
+    const Snapshot beforeKey = takeSnapshot(*run.game);
+    run.frames("L 3.");
+    struct Once {
+        int asked = 0;
+    } once;
+    run.data->afterFrameUser = &once;
+    run.data->afterFrame = [](const Game& g, const GameData&, void* user) {
+        auto* o = static_cast<Once*>(user);
+        if (o->asked++ == 0) requestUndo(const_cast<Game&>(g));
+    };
+    run.frames(".");  // the frame in which the button is tapped
+    run.data->afterFrame = nullptr;
+    run.frames(".");  // the undo
+    EXPECT_EQ(std::memcmp(&run.game->world, &beforeKey.world, sizeof beforeKey.world), 0);
+    EXPECT_EQ(currentMoves(*run.data), 1);
+}
