@@ -118,11 +118,11 @@ void drawLockMark(const Ink& ink, int32_t x, int32_t y) {
 }
 
 void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
-    drawPlate(ink, 4, 4, 312, 232);
+    drawPlate(ink, 4, 4, 312, 232, 248);
     drawTextAligned(ink, kFontTitle, 160, 24, "Levels", colour::gold, Align::Centre);
-    fillRect(ink, 100, 29, 120, 1, colour::goldDark);
-    drawTextAligned(ink, kFontSmall, 250, 36, "best moves", colour::dim, Align::Right, 0);
-    drawTextAligned(ink, kFontSmall, 290, 36, "time", colour::dim, Align::Right, 0);
+    fillRect(ink, 120, 29, 80, 1, colour::goldDark);
+    drawTextAligned(ink, kFontSmall, 250, 35, "moves", colour::dim, Align::Right, 0);
+    drawTextAligned(ink, kFontSmall, 290, 35, "time", colour::dim, Align::Right, 0);
     char line[96];
     for (int32_t row = 0; row < kListRows; ++row) {
         const int32_t level = s.top + row;
@@ -178,7 +178,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
 // ---- help ------------------------------------------------------------------------------
 
 void drawHelp(const Screens& s, const Ink& ink) {
-    drawPlate(ink, 4, 4, 312, 232);
+    drawPlate(ink, 4, 4, 312, 232, 248);
     drawTextAligned(ink, kFontTitle, 160, 24, "Controls", colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     struct Row {
@@ -201,7 +201,8 @@ void drawHelp(const Screens& s, const Ink& ink) {
         std::snprintf(walk1, sizeof walk1, "Arrows");
         walk2[0] = '\0';
     }
-    if (std::strcmp(walk1, "Left Up Right Down") == 0) std::snprintf(walk1, sizeof walk1, "Arrow keys");
+    if (std::strcmp(walk1, "Left Up Right Down") == 0) std::snprintf(walk1, sizeof walk1, "Arrows");
+    if (std::strcmp(walk2, "A W D S") == 0) std::snprintf(walk2, sizeof walk2, "WASD");
     rows[n++] = {walk1, "Walk and push"};
     if (walk2[0] != '\0' && std::strcmp(walk2, "- - - -") != 0) rows[n++] = {walk2, "Walk and push"};
     for (int32_t a = ActGoOn; a < kActionCount; ++a) {
@@ -213,11 +214,16 @@ void drawHelp(const Screens& s, const Ink& ink) {
     rows[n++] = {"F11", "Full screen"};
     rows[n++] = {"Click", "Touch menu"};
     const int32_t perColumn = (n + 1) / 2;
+    int32_t keyWidth[2] = {0, 0};
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t w = textWidth(kFontBold, rows[i].keys);
+        if (w > keyWidth[i / perColumn]) keyWidth[i / perColumn] = w;
+    }
     for (int32_t i = 0; i < n; ++i) {
         const int32_t col = i / perColumn, row = i % perColumn;
-        const int32_t x = 14 + col * 152, y = 44 + row * 14;
+        const int32_t x = col == 0 ? 14 : 166, y = 44 + row * 14;
         drawText(ink, kFontBold, x, y, rows[i].keys, colour::pale);
-        drawText(ink, kFontSmall, x + 74, y, rows[i].what, colour::parchment, 0);
+        drawText(ink, kFontSmall, x + keyWidth[col] + 6, y, rows[i].what, colour::parchment, 0);
     }
     drawTextAligned(ink, kFontSmall, 160, 204, "Drop every ball into a box: the door opens. Then walk out.", colour::gold,
                     Align::Centre, 0);
@@ -255,7 +261,7 @@ int32_t settingsRows() { return kSettingValues + kActionCount; }
 constexpr int32_t kSettingsShown = 11;
 
 void drawSettings(const Screens& s, const Ink& ink) {
-    drawPlate(ink, 4, 4, 312, 232);
+    drawPlate(ink, 4, 4, 312, 232, 248);
     drawTextAligned(ink, kFontTitle, 160, 24, "Settings", colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     if (s.settings == nullptr) return;
@@ -524,6 +530,9 @@ void openScreen(Game& game, Screens& s, int32_t kind) {
 
 int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     const int32_t before = s.open;
+    bool anyKey = game.input.stylusDown != 0;
+    for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
+    if (anyKey) s.dirty |= 1;
     // The screens' own keys, in any phase.
     if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? ScreenNone : ScreenHelp);
     if (pressed(game, kKeyLevelList)) openScreen(game, s, s.open == ScreenLevelList ? ScreenNone : ScreenLevelList);
@@ -554,7 +563,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     if (s.open == ScreenNone) {
         if (before != ScreenNone) screenClosed(game, data, s);
         // Any key puts the card away, or else the note; the key itself still does what it does.
-        bool anyKey = false;
+        anyKey = false;
         for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
         if (anyKey && s.card) s.card = 0;
         else if (anyKey) s.captionFrames = 0;
@@ -587,10 +596,8 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
         default: break;
     }
     // Nothing the handheld's keys ask for happens behind an open screen.
-    for (int k = 0; k < 256; ++k) {
-        if (game.input.keyPressed[k] && k != kExitKey) s.dirty |= 1;
-        if (k != kExitKey && k != kKeyWholeMap) game.input.keyPressed[k] = 0;
-    }
+    for (int k = 0; k < 256; ++k)
+        if (k != kExitKey) game.input.keyPressed[k] = 0;
     game.input.stylusDown = 0;
     if (s.open == ScreenNone) {
         screenClosed(game, data, s);
@@ -627,10 +634,12 @@ FrameWatch screensFrameStart(const Game& game) {
 }
 
 void screensAfterPhase(Game& game, Screens& s, const FrameWatch& w) {
+    bool cardNow = false;
     if (s.cardPending) {
         // The card shows over the next level; after the last level the end picture shows alone.
         s.cardPending = 0;
         s.card = game.phase == Playing ? 1 : 0;
+        cardNow = true;
     }
     if (w.starting && game.phase == Playing && game.progress.level >= 0 && game.progress.level < kLevelCount) {
         s.statLevel = game.progress.level;
@@ -638,7 +647,7 @@ void screensAfterPhase(Game& game, Screens& s, const FrameWatch& w) {
         s.frames = 0;
         s.captionFrames = kCaptionFrames;
         s.titleFrames = kTitleFrames;
-        if (s.card && game.progress.level == s.cardLevel) s.card = 0;  // played again: the card goes
+        if (!cardNow) s.card = 0;  // another level, or the same again: the card goes
     }
 }
 
@@ -689,36 +698,34 @@ void drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
     char head[96];
     std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
-    int32_t starts[6], lengths[6];
-    const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 6);
-    char keys[160] = "";
+    char keys[200] = "";
     if (level == 0 && s.settings != nullptr) {
         // The first level teaches the keys it needs.
-        char walk[64], restart[48], help[48];
         const Settings& st = *s.settings;
-        const char* w1 = keyName(st.keys[ActWalkUp][1]);
-        std::snprintf(walk, sizeof walk, "%s", st.keys[ActWalkUp][0] == 38 ? "the arrow keys" : "your walking keys");
-        if (w1 != nullptr && st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A')
-            std::snprintf(walk + std::strlen(walk), sizeof walk - std::strlen(walk), " or WASD");
+        char restart[40], help[40];
         keysOf(s, ActRestart, restart, sizeof restart);
         keysOf(s, ActHelp, help, sizeof help);
-        std::snprintf(keys, sizeof keys, "Walk with %s. %s starts again. %s shows every key.", walk, restart, help);
+        const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
+        const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
+        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s starts again, %s shows every key.",
+                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", restart, help);
     }
-    const int32_t h = 22 + lines * 11 + (keys[0] ? 12 : 0) + 10;
+    int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
+    const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
+    const int32_t keyLines = keys[0] ? wrapText(kFontSmall, keys, 288, keyStarts, keyLengths, 3) : 0;
+    const int32_t h = 22 + (lines + keyLines) * 11 + 10;
     // Away from the hero: the bottom unless he stands there.
     Rect r{8, 240 - h - 6, 304, h};
     if (coversWhatMatters(game, r)) r.y = 6;
     int32_t alpha = 235;
     if (s.captionFrames < 10) alpha = 235 * s.captionFrames / 10;  // fades out
     drawPlate(ink, r.x, r.y, r.w, r.h, alpha);
-    const uint16_t text = colour::parchment;
     drawText(ink, kFontBold, r.x + 8, r.y + 15, head, colour::gold);
     int32_t y = r.y + 28;
-    for (int32_t i = 0; i < lines; ++i, y += 11) drawText(ink, kFontSmall, r.x + 8, y, note + starts[i], text, 0, lengths[i]);
-    if (keys[0]) {
-        drawText(ink, kFontSmall, r.x + 8, y + 1, keys, colour::pale, 0);
-        y += 12;
-    }
+    for (int32_t i = 0; i < lines; ++i, y += 11)
+        drawText(ink, kFontSmall, r.x + 8, y, note + starts[i], colour::parchment, 0, lengths[i]);
+    for (int32_t i = 0; i < keyLines; ++i, y += 11)
+        drawText(ink, kFontSmall, r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
     char hint[64];
     std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
     drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
