@@ -344,4 +344,34 @@ int saveSettingsTo(const char* path, const Settings& s) {
     return 1;
 }
 
+void startSettingsRun(SettingsRun& run, const Settings& file, const Settings& commandLine, uint32_t overridden) {
+    run.file = file;
+    run.live = file;
+    run.overridden = overridden;
+    if (overridden & FieldVolume) run.live.volume = commandLine.volume;
+    if (overridden & FieldMute) run.live.mute = commandLine.mute;
+    if (overridden & FieldScaling) run.live.scaling = commandLine.scaling;
+    if (overridden & FieldFullscreen) run.live.fullscreen = commandLine.fullscreen;
+    run.seen = run.live;
+}
+
+int takeSettingsChange(SettingsRun& run) {
+    struct Field {
+        uint32_t bit;
+        int32_t Settings::*value;
+    };
+    static constexpr Field kFields[] = {{FieldVolume, &Settings::volume},
+                                        {FieldMute, &Settings::mute},
+                                        {FieldScaling, &Settings::scaling},
+                                        {FieldFullscreen, &Settings::fullscreen}};
+    const Settings before = run.file;
+    for (const Field& f : kFields) {
+        if (run.live.*f.value != run.seen.*f.value) run.overridden &= ~f.bit;
+        if (!(run.overridden & f.bit)) run.file.*f.value = run.live.*f.value;
+    }
+    std::memcpy(run.file.keys, run.live.keys, sizeof run.file.keys);
+    run.seen = run.live;
+    return std::memcmp(&before, &run.file, sizeof before) != 0;
+}
+
 }  // namespace bd

@@ -77,4 +77,22 @@ int loadSettingsFrom(const char* path, Settings& out, char* notice, size_t notic
 // Written beside the old one, flushed to the disk and renamed over it. 1 on success.
 int saveSettingsTo(const char* path, const Settings& s);
 
+// The settings of one run: the file's, those in effect (the file's with the command line's
+// values over them, for this run only), and which values the command line gave.
+enum SettingField : uint32_t { FieldVolume = 1, FieldMute = 2, FieldScaling = 4, FieldFullscreen = 8 };
+struct SettingsRun {
+    Settings file;
+    Settings live;
+    Settings seen;        // `live` as takeSettingsChange last saw it
+    uint32_t overridden;  // SettingField bits
+};
+
+// Starts a run from the file's settings and the command line's (given in `live`, with their
+// fields in `overridden`).
+void startSettingsRun(SettingsRun& run, const Settings& file, const Settings& commandLine, uint32_t overridden);
+
+// After the player changed `live` in the game: a value he changed is his from now on (no longer
+// the command line's) and goes into `file`, with the keys. 1 when `file` changed (to be saved).
+int takeSettingsChange(SettingsRun& run);
+
 }  // namespace bd
