@@ -75,7 +75,7 @@ namespace {
 // The frame itself, once it is due.
 void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
-    const FrameWatch watch = screensFrameStart(game);
+    FrameWatch watch = screensFrameStart(game);
     updatePhase(game, data);
     if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {

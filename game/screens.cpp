@@ -633,7 +633,8 @@ FrameWatch screensFrameStart(const Game& game) {
     return FrameWatch{game.progress.advanceRequest || game.progress.restartRequest ? 1 : 0, 0};
 }
 
-void screensAfterPhase(Game& game, Screens& s, const FrameWatch& w) {
+void screensAfterPhase(Game& game, Screens& s, FrameWatch& w) {
+    w.advanceBefore = game.progress.advanceRequest;
     bool cardNow = false;
     if (s.cardPending) {
         // The card shows over the next level; after the last level the end picture shows alone.
@@ -642,13 +643,17 @@ void screensAfterPhase(Game& game, Screens& s, const FrameWatch& w) {
         cardNow = true;
     }
     if (w.starting && game.phase == Playing && game.progress.level >= 0 && game.progress.level < kLevelCount) {
-        s.statLevel = game.progress.level;
-        s.moves = 0;
-        s.frames = 0;
-        s.captionFrames = kCaptionFrames;
-        s.titleFrames = kTitleFrames;
+        screensLevelStarted(game, s);
         if (!cardNow) s.card = 0;  // another level, or the same again: the card goes
     }
+}
+
+void screensLevelStarted(const Game& game, Screens& s) {
+    s.statLevel = game.progress.level;
+    s.moves = 0;
+    s.frames = 0;
+    s.captionFrames = kCaptionFrames;
+    s.titleFrames = kTitleFrames;
 }
 
 namespace {
@@ -836,7 +841,8 @@ void drawWholeMap(const Game& game, GameData& data, const Ink& ink) {
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w) {
     if (game.phase != Playing) return;
     ++s.frames;
-    if (!w.starting && !w.advanceBefore && game.progress.advanceRequest && s.statLevel == game.progress.level) {
+    if (!w.starting && !w.advanceBefore && game.progress.advanceRequest && s.statLevel == game.progress.level &&
+        game.progress.level >= 0 && game.progress.level < kLevelCount) {
         // The hero has reached the way out: what he did goes on the card of the next frame.
         const int32_t level = game.progress.level;
         LevelResult& r = s.results[level];

@@ -117,12 +117,14 @@ void screensAfterKeys(Game& game, Screens& s, int keyActed);
 // Around the loop's frame: before updatePhase, after it, and after the frame is composed (the
 // overlays are drawn here, before the touch menu).
 struct FrameWatch {
-    int32_t starting;
-    int32_t advanceBefore;
+    int32_t starting;       // a level request was waiting for the phase update
+    int32_t advanceBefore;  // an advance was still asked for after it (not the hero's doing)
 };
 FrameWatch screensFrameStart(const Game& game);
-void screensAfterPhase(Game& game, Screens& s, const FrameWatch& w);
+void screensAfterPhase(Game& game, Screens& s, FrameWatch& w);
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w);
+// A level has just started (counted from zero, its title and note shown).
+void screensLevelStarted(const Game& game, Screens& s);
 // After the touch menu: keeps the frame for what is drawn behind a screen.
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
 // The window lost the focus: a level in play pauses.

@@ -344,13 +344,14 @@ protected:
         return fromRgb565(upright.data(), 240, 320, scale);
     }
 
-    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size.
+    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size,
+    // with what the desktop game draws over the level.
     bd::png::Image render(const std::string& script, int frame) {
         fs::path s = dir / "script.txt", out = dir / "render.png";
         std::ofstream(s) << script << "\n";
         int st = 0;
         run(kTool.string() + " render --data " + (root / "Barrowdeep").string() + " --level 0 --script " + s.string() +
-                " --frame " + std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
+                " --frame " + std::to_string(frame) + " --scale 3 --screens on --out " + out.string() + " 2>/dev/null",
             &st);
         bd::png::Image img;
         std::string error;
