@@ -200,7 +200,7 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
         return 0;
     }
     Settings read = out;
-    bool keySeen[kActionCount] = {};
+    int keySeen[kActionCount] = {};  // the line that binds the action, 0 for its default keys
     const char* end = bytes + size;
     const char* line = bytes;
     int lineNo = 0;
@@ -242,7 +242,7 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
                 if (sameWord(w.at[1], w.len[1], kActions[a].name)) action = a;
             if (action < 0) return refuse(lineNo, "names no action");
             if (keySeen[action]) return refuse(lineNo, "binds an action a second time");
-            keySeen[action] = true;
+            keySeen[action] = lineNo;
             int32_t keys[2] = {0, 0};
             for (int k = 0; k + 2 < w.count; ++k) {
                 if (sameWord(w.at[k + 2], w.len[k + 2], "none")) continue;
@@ -260,18 +260,23 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
             return refuse(lineNo, "is no setting of this game");
         }
     }
-    // A key given to two actions stays with the first that the file names for it.
+    // A key given to two actions: what the file binds wins over a default, and of two lines of
+    // the file the first wins.
+    auto before = [&](int32_t b, int32_t a) {
+        if ((keySeen[b] != 0) != (keySeen[a] != 0)) return keySeen[b] != 0;
+        return keySeen[b] != 0 ? keySeen[b] < keySeen[a] : b < a;
+    };
     for (int32_t a = 0; a < kActionCount; ++a)
         for (int slot = 0; slot < 2; ++slot) {
             const uint8_t k = read.keys[a][slot];
             if (k == 0) continue;
-            for (int32_t b = 0; b < a; ++b)
-                if (read.keys[b][0] == k || read.keys[b][1] == k) {
-                    read.keys[a][slot] = 0;
-                    if (notice[0] == '\0')
-                        std::snprintf(notice, noticeSize, "the key %s is bound twice; %s keeps it", keyName(k),
-                                      kActions[b].name);
-                }
+            for (int32_t b = 0; b < kActionCount; ++b) {
+                if (b == a || (read.keys[b][0] != k && read.keys[b][1] != k) || !before(b, a)) continue;
+                read.keys[a][slot] = 0;
+                if (notice[0] == '\0' && keySeen[a] != 0)
+                    std::snprintf(notice, noticeSize, "the key %s is bound twice; %s keeps it", keyName(k), kActions[b].name);
+                break;
+            }
         }
     out = read;
     return 1;
