@@ -6,8 +6,9 @@
 #include "game/progress.h"
 #include "game/screens.h"
 #include "game/window.h"
-#include "gfx/camera.h"
 #include "platform/platform.h"
+#include "session/level_start.h"
+#include "session/step.h"
 #include "world/level.h"
 
 namespace bd {
@@ -79,8 +80,9 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     updatePhase(game, data);
     if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
-        followHero(game);
-        composeFrame(game, data.sprites, data.back, game.hero.effortCountdown);
+        // The key of this pass, if any, is already the hero's request (readDirectionKeys).
+        stepFrame(game, 0);
+        drawPlayFrame(game, data.sprites, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/controls.h"
 #include "game/level_text.h"
 #include "game/settings.h"
 #include "gfx/draw.h"
@@ -21,9 +22,7 @@ namespace bd {
 struct GameData;
 
 // The game's codes for the actions the handheld has no button for (chosen apart from the
-// handheld's 37..40, 193..197 and 209..212).
-inline constexpr int kKeyUndo = 85;
-inline constexpr int kKeyRedo = 89;
+// handheld's 37..40, 193..197 and 209..212, and from undo and redo in game/controls.h).
 inline constexpr int kKeyLevelList = 76;
 inline constexpr int kKeyHelp = 112;
 inline constexpr int kKeyPause = 19;

@@ -139,12 +139,12 @@ struct Screened : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clearTextLog();
-            headless::runScriptLetter(*game, *data, '.');
+            headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
         }
     }
     void walk(char letter) {
         clearTextLog();
-        headless::runScriptLetter(*game, *data, letter);
+        headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter(letter)));
     }
     // A game past the title, in level `n`, reached `highest`.
     void playLevel(int32_t n, int32_t highest) {
@@ -407,19 +407,18 @@ TEST(ScreensLeaveTheGameAlone, TheSameFramesWithAndWithoutThem) {
         data->afterFrame = [](const Game& g, const GameData&, void* u) { static_cast<std::vector<Game>*>(u)->push_back(g); };
         headless::reset();
         openGame(*game, 3);
-        std::vector<headless::ScriptStep> steps;
+        std::vector<ScriptMove> steps;
         std::string error;
-        EXPECT_TRUE(headless::parseScript("2. R 3. L D 4. R R 5. R R R 6. U U 3.", steps, error)) << error;
-        headless::runScriptLetter(*game, *data, '.');
-        headless::runScriptLetter(*game, *data, 'R');  // the title: to the second screen
+        EXPECT_TRUE(parseScript("2. R 3. L D 4. R R 5. R R R 6. U U 3.", steps, error)) << error;
+        headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
+        headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('R')));  // the title: to the second screen
         for (int key : {kKeyLeavePicture, kKeyRestart, kKeyNextLevel, kKeyPrevLevel}) {
             headless::pushKey(EventKind::KeyDown, key);
             headless::drainEvents(*game, *data);
             framePass(*game, *data);
             headless::pushKey(EventKind::KeyUp, key);
             headless::drainEvents(*game, *data);
-            for (const headless::ScriptStep& s : steps)
-                for (int32_t i = 0; i < s.count; ++i) headless::runScriptLetter(*game, *data, s.letter);
+            for (ScriptMove m : steps) headless::runScriptMove(*game, *data, m);
         }
         return frames;
     };

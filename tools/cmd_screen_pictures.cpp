@@ -52,7 +52,7 @@ void press(Session& s, int32_t code) {
 }
 
 void frames(Session& s, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) headless::runScriptLetter(s.game, s.data, '.');
+    for (int32_t i = 0; i < n; ++i) headless::runScriptMove(s.game, s.data, static_cast<ScriptMove>(moveOfLetter('.')));
 }
 
 int runScreenPictures(int argc, char** argv) {
@@ -115,7 +115,7 @@ int runScreenPictures(int argc, char** argv) {
     if (!save("note.png")) return 1;
     // A few steps (the first key puts the note away), then the moves and time.
     const char* steps = "RRD";
-    for (const char* c = steps; *c; ++c) headless::runScriptLetter(s->game, s->data, *c);
+    for (const char* c = steps; *c; ++c) headless::runScriptMove(s->game, s->data, static_cast<ScriptMove>(moveOfLetter(*c)));
     frames(*s, 30);
     if (!save("play.png")) return 1;
     press(*s, kKeyHelp);
@@ -131,7 +131,7 @@ int runScreenPictures(int argc, char** argv) {
     press(*s, kKeySettings);
     // Level 0 to its end: the card over the next level.
     press(*s, kKeyRestart);
-    for (const char* c = "RRDRRRD.........R"; *c; ++c) headless::runScriptLetter(s->game, s->data, *c);
+    for (const char* c = "RRDRRRD.........R"; *c; ++c) headless::runScriptMove(s->game, s->data, static_cast<ScriptMove>(moveOfLetter(*c)));
     frames(*s, 3);
     if (!save("card.png")) return 1;
     press(*s, kKeyLeavePicture);

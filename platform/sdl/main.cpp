@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
 #include "platform/sdl/start_failure.h"
+#include "platform/version.h"
 #include "world/datafolder.h"
 
 namespace {
@@ -24,8 +25,10 @@ const char kUsage[] =
     "                  [--fullscreen | --windowed]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
-    "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"\n"
-    "                 (else $BARROWDEEP_ROOT, else $XDG_DATA_HOME, else ~/.local/share)\n"
+    "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+    "                 the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
+    "                 $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
+    "                 game was installed\n"
     "  --mute         play without sound; no audio device is opened\n"
     "  --volume N     sound volume 0 to 10 for this run\n"
     "  --scale N      open the window at N times the picture's size (1 to 10; 3 unless given)\n"
@@ -33,6 +36,9 @@ const char kUsage[] =
     "  --whole        show the picture at whole multiples of its size only\n"
     "  --fullscreen   start on the whole screen; --windowed: in a window\n"
     "  --help         show this and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n"
     "\n"
     "The options hold for this run only; the settings screen (F2) keeps its choices in\n"
     "settings.txt in the per-user folder.\n"
@@ -65,6 +71,7 @@ struct Options {
     bool mute = false;
     int scale = 3;
     bool help = false;
+    bool version = false;
     bd::Settings given{};     // what the command line sets for this run
     uint32_t overridden = 0;  // which of those it sets
 };
@@ -82,6 +89,8 @@ int parseArguments(int argc, char** argv, Options& o) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
             o.help = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
@@ -97,7 +106,7 @@ int parseArguments(int argc, char** argv, Options& o) {
             }
             const char* v = argv[++i];
             if (a[2] == 'r') {
-                if (std::strlen(v) >= static_cast<size_t>(bd::kPathMax) - 32) {
+                if (std::strlen(v) > static_cast<size_t>(bd::kPathMax - bd::kFileNameRoom) - sizeof "/Barrowdeep/") {
                     std::fprintf(stderr, "barrowdeep: the folder given with --root is too long\n");
                     return 0;
                 }
@@ -177,6 +186,10 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, options)) return 2;
     if (options.help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("barrowdeep %s\n", bd::programVersion());
         return 0;
     }
 
