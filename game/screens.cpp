@@ -249,8 +249,9 @@ void drawPause(const Screens& s, const Ink& ink) {
         drawTextAligned(ink, kFontBold, 160, y + 11, kPauseEntries[i], i == s.selected ? colour::pale : colour::parchment,
                         Align::Centre);
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "%s: go on", firstKey(s, ActPause, "Pause"));
+    char keys[40], line[64];
+    keysOf(s, ActPause, keys, sizeof keys);
+    std::snprintf(line, sizeof line, "%s: go on", keys);
     drawTextAligned(ink, kFontSmall, 160, 188, line, colour::dim, Align::Centre, 0);
 }
 
@@ -668,7 +669,9 @@ Rect cellRect(const Game& game, int32_t cx, int32_t cy) {
 bool overlaps(const Rect& a, const Rect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
 
 // Nothing drawn over the hero or a way out.
-bool coversWhatMatters(const Game& game, const Rect& r) {
+bool coversWhatMatters(const Game& game, const Ink& ink, Rect r) {
+    // A rectangle of the screen as the player reads it; the map's cells are in the buffer.
+    if (ink.turned) r = Rect{kScreenW - r.x - r.w, kScreenH - r.y - r.h, r.w, r.h};
     const World& w = game.world;
     for (int32_t x = 0; x < w.mapWidth; ++x)
         for (int32_t y = 0; y < w.mapHeight; ++y) {
@@ -681,7 +684,7 @@ bool coversWhatMatters(const Game& game, const Rect& r) {
     return false;
 }
 
-void drawStatus(const Game& game, const Screens& s, const Ink& ink) {
+void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption) {
     char moves[32], time[16], line[64];
     const int32_t m = movesOf(game, s);
     std::snprintf(moves, sizeof moves, "%d %s", static_cast<int>(m), m == 1 ? "move" : "moves");
@@ -690,14 +693,15 @@ void drawStatus(const Game& game, const Screens& s, const Ink& ink) {
     const int32_t w = textWidth(kFontSmall, line) + 8, h = 12;
     const Rect corners[4] = {{2, 2, w, h}, {318 - w, 2, w, h}, {318 - w, 226, w, h}, {2, 226, w, h}};
     for (const Rect& r : corners) {
-        if (coversWhatMatters(game, r)) continue;
+        if (coversWhatMatters(game, ink, r) || overlaps(r, caption)) continue;
         fillRect(ink, r.x, r.y, r.w, r.h, colour::slab, 170);
         drawText(ink, kFontSmall, r.x + 4, r.y + 9, line, colour::parchment, 0);
         return;
     }
 }
 
-void drawCaption(const Game& game, const Screens& s, const Ink& ink) {
+// Returns where the caption went.
+Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const int32_t level = game.progress.level;
     const char* title = titleOf(s, level);
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
@@ -721,7 +725,7 @@ void drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const int32_t h = 22 + (lines + keyLines) * 11 + 10;
     // Away from the hero: the bottom unless he stands there.
     Rect r{8, 240 - h - 6, 304, h};
-    if (coversWhatMatters(game, r)) r.y = 6;
+    if (coversWhatMatters(game, ink, r)) r.y = 6;
     int32_t alpha = 235;
     if (s.captionFrames < 10) alpha = 235 * s.captionFrames / 10;  // fades out
     drawPlate(ink, r.x, r.y, r.w, r.h, alpha);
@@ -734,6 +738,7 @@ void drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     char hint[64];
     std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
     drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
+    return r;
 }
 
 // The title under the level banner while it shows.
@@ -876,11 +881,12 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         --s.titleFrames;
         drawTitlePlate(game, s, ink);
     }
+    Rect caption{0, 0, 0, 0};
     if (s.captionFrames > 0) {
         --s.captionFrames;
-        drawCaption(game, s, ink);
+        caption = drawCaption(game, s, ink);
     }
-    drawStatus(game, s, ink);
+    drawStatus(game, s, ink, caption);
 }
 
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) {

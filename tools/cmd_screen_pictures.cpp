@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/controls.h"
 #include "game/screens.h"
@@ -106,10 +107,13 @@ int runScreenPictures(int argc, char** argv) {
     frames(*s, 1);                 // the title
     press(*s, kKeyLevelList);      // the list from the title
     press(*s, 37);
+    press(*s, 37);
     if (!save("levels.png")) return 1;
     // Level 0 from the list: its title and note.
     press(*s, kKeyPrevLevel);
     press(*s, kKeyPrevLevel);
+    press(*s, 39);
+    press(*s, 39);
     press(*s, kKeyLeavePicture);
     frames(*s, 4);
     if (!save("note.png")) return 1;
@@ -144,6 +148,24 @@ int runScreenPictures(int argc, char** argv) {
     if (!save("whole-map.png")) return 1;
     headless::pushKey(EventKind::KeyUp, kKeyWholeMap);
     frames(*s, 1);
+    // The touch menu with its new slab.
+    headless::pushPen(EventKind::PenDown, 120, 160);
+    headless::drainEvents(s->game, s->data);
+    frames(*s, 1);
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    frames(*s, 2);
+    if (!save("menu.png")) return 1;
+    // Reverse Screen as the desktop window shows it: the picture turned over, the words upright.
+    headless::pushPen(EventKind::PenDown, 239 - 166, 160);
+    headless::drainEvents(s->game, s->data);
+    frames(*s, 1);
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    screens->turnedOver = 1;
+    press(*s, kKeyInfo);
+    frames(*s, 3);
+    BackBuffer& b = caught->back;
+    for (int32_t i = 0, j = kScreenW * kScreenH - 1; i < j; ++i, --j) std::swap(b.pixels[i], b.pixels[j]);
+    if (!save("reversed.png")) return 1;
     return 0;
 }
 
