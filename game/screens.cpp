@@ -552,10 +552,11 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
         s.captionFrames = kCaptionFrames;
         s.titleFrames = kTitleFrames;
     }
-    if (pressed(game, kKeyUndo) && playing && s.hooks.undo != nullptr) s.hooks.undo(game, s.hooks.user);
-    if (pressed(game, kKeyRedo) && playing && s.hooks.redo != nullptr) s.hooks.redo(game, s.hooks.user);
-    if (pressed(game, kKeyHint) && playing && s.hooks.hint != nullptr) s.hooks.hint(game, s.hooks.user);
-    if (pressed(game, kKeyWatch) && s.card && s.hooks.watch != nullptr) {
+    // Undo, redo and hints belong to whoever offers them; without a hook their keys pass on.
+    if (s.hooks.undo != nullptr && playing && pressed(game, kKeyUndo)) s.hooks.undo(game, s.hooks.user);
+    if (s.hooks.redo != nullptr && playing && pressed(game, kKeyRedo)) s.hooks.redo(game, s.hooks.user);
+    if (s.hooks.hint != nullptr && playing && pressed(game, kKeyHint)) s.hooks.hint(game, s.hooks.user);
+    if (s.hooks.watch != nullptr && s.card && pressed(game, kKeyWatch)) {
         s.card = 0;
         s.hooks.watch(game, s.cardLevel, s.hooks.user);
     }
