@@ -63,8 +63,8 @@ const char kUsage[] =
     "  mouse click         a tap on the screen: opens the touch menu (restart, previous and\n"
     "                      next level, undo, level list, hint, reverse screen, exit)\n"
     "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, X undoes, Y shows the\n"
-    "                      level list, Start pauses, Back exits\n";
+    "                      the shoulder buttons change the level, X undoes, Start shows\n"
+    "                      the level list, Back exits\n";
 
 struct Options {
     const char* root = nullptr;

@@ -141,8 +141,7 @@ int32_t codeForButton(int button) {
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return shell::kKeyPrevLevel;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return shell::kKeyNextLevel;
         case SDL_CONTROLLER_BUTTON_BACK: return shell::kKeyExit;
-        case SDL_CONTROLLER_BUTTON_START: return kKeyPause;
-        case SDL_CONTROLLER_BUTTON_Y: return kKeyLevelList;
+        case SDL_CONTROLLER_BUTTON_START: return kKeyLevelList;  // the world stands still there too
         case SDL_CONTROLLER_BUTTON_X: return kKeyUndo;
         default: return 0;
     }
