@@ -44,8 +44,8 @@ Ink inkFor(const Game& game, const Screens& s, BackBuffer& back) { return Ink{&b
 void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char* joiner = " or ") {
     out[0] = '\0';
     if (s.settings == nullptr) return;
-    const char* a = keyName(s.settings->keys[action][0]);
-    const char* b = keyName(s.settings->keys[action][1]);
+    const char* a = keyLabel(s.settings->keys[action][0]);
+    const char* b = keyLabel(s.settings->keys[action][1]);
     if (a != nullptr && b != nullptr) std::snprintf(out, room, "%s%s%s", a, joiner, b);
     else if (a != nullptr || b != nullptr) std::snprintf(out, room, "%s", a != nullptr ? a : b);
     else std::snprintf(out, room, "-");
@@ -54,8 +54,8 @@ void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char
 // The first key of an action, for the short hints on the screens.
 const char* firstKey(const Screens& s, int32_t action, const char* fallback) {
     if (s.settings == nullptr) return fallback;
-    const char* a = keyName(s.settings->keys[action][0]);
-    if (a == nullptr) a = keyName(s.settings->keys[action][1]);
+    const char* a = keyLabel(s.settings->keys[action][0]);
+    if (a == nullptr) a = keyLabel(s.settings->keys[action][1]);
     return a != nullptr ? a : fallback;
 }
 
@@ -192,7 +192,7 @@ void drawHelp(const Screens& s, const Ink& ink) {
     static char walk1[64], walk2[64];
     if (s.settings != nullptr) {
         const Settings& st = *s.settings;
-        auto name = [](int32_t vk) { return keyName(vk) != nullptr ? keyName(vk) : "-"; };
+        auto name = [](int32_t vk) { return keyLabel(vk) != nullptr ? keyLabel(vk) : "-"; };
         std::snprintf(walk1, sizeof walk1, "%s %s %s %s", name(st.keys[ActWalkLeft][0]), name(st.keys[ActWalkUp][0]),
                       name(st.keys[ActWalkRight][0]), name(st.keys[ActWalkDown][0]));
         std::snprintf(walk2, sizeof walk2, "%s %s %s %s", name(st.keys[ActWalkLeft][1]), name(st.keys[ActWalkUp][1]),
@@ -297,7 +297,7 @@ void drawSettings(const Screens& s, const Ink& ink) {
             for (int slot = 0; slot < 2; ++slot) {
                 const int32_t x = 150 + slot * 80;
                 const bool here = sel && s.capture == 0 && slot == s.slot;
-                const char* name = keyName(st.keys[action][slot]);
+                const char* name = keyLabel(st.keys[action][slot]);
                 if (sel && s.capture == slot + 1) {
                     drawText(ink, kFontBold, x, base, "press a key", colour::gold);
                     continue;

@@ -160,6 +160,8 @@ const char* keyName(int32_t vk) {
     return generatedName(vk);
 }
 
+const char* keyLabel(int32_t vk) { return vk == 191 ? "?" : keyName(vk); }
+
 int32_t keyByName(const char* name, size_t length) {
     for (int32_t vk = 1; vk < 256; ++vk) {
         const char* n = keyName(vk);

@@ -53,6 +53,8 @@ const char* actionLabel(int32_t action);
 
 // A key's name ("A", "F1", "Left", "Page Up" is "PageUp"); nullptr for a code without one.
 const char* keyName(int32_t vk);
+// A key as the screens show it: as keyName, but the key that gives '?' is shown as "?".
+const char* keyLabel(int32_t vk);
 // The code of a key's name (case does not matter); 0 when there is no such key.
 int32_t keyByName(const char* name, size_t length);
 
