@@ -1,5 +1,6 @@
 #include "game/screens.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -79,6 +80,12 @@ const char* titleOf(const Screens& s, int32_t level) {
 
 int32_t movesOf(const Game& game, const Screens& s) {
     return s.hooks.moves != nullptr ? s.hooks.moves(game, s.hooks.user) : s.moves;
+}
+
+int32_t framesOf(const Game& game, const Screens& s) {
+    if (s.hooks.frames == nullptr) return s.frames;
+    const int64_t f = s.hooks.frames(game, s.hooks.user);
+    return f < 0 ? 0 : f > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f);
 }
 
 // ---- the level list --------------------------------------------------------------------
@@ -689,7 +696,7 @@ void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& 
     char moves[32], time[16], line[64];
     const int32_t m = movesOf(game, s);
     std::snprintf(moves, sizeof moves, "%d %s", static_cast<int>(m), m == 1 ? "move" : "moves");
-    formatTime(s.frames, time, sizeof time);
+    formatTime(framesOf(game, s), time, sizeof time);
     std::snprintf(line, sizeof line, "%s  %s", moves, time);
     const int32_t w = textWidth(kFontSmall, line) + 8, h = 12;
     const Rect corners[4] = {{2, 2, w, h}, {318 - w, 2, w, h}, {318 - w, 226, w, h}, {2, 226, w, h}};
@@ -852,18 +859,18 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         // The hero has reached the way out: what he did goes on the card of the next frame.
         const int32_t level = game.progress.level;
         LevelResult& r = s.results[level];
-        const int32_t moves = movesOf(game, s);
+        const int32_t moves = movesOf(game, s), frames = framesOf(game, s);
         const LevelResult before = resultOf(s, level);
         s.cardNewBest = before.bestMoves == 0 || moves < before.bestMoves ||
-                        (moves == before.bestMoves && s.frames < before.bestFrames);
+                        (moves == before.bestMoves && frames < before.bestFrames);
         r.finished = 1;
-        if (r.bestMoves == 0 || moves < r.bestMoves || (moves == r.bestMoves && s.frames < r.bestFrames)) {
+        if (r.bestMoves == 0 || moves < r.bestMoves || (moves == r.bestMoves && frames < r.bestFrames)) {
             r.bestMoves = moves;
-            r.bestFrames = s.frames;
+            r.bestFrames = frames;
         }
         s.cardLevel = level;
         s.cardMoves = moves;
-        s.cardFrames = s.frames;
+        s.cardFrames = frames;
         s.cardPicture = data.back;
         s.cardPending = 1;
         s.card = 0;

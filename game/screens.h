@@ -54,6 +54,8 @@ struct SessionHooks {
     int (*hint)(Game& game, void* user);
     // The moves of the level in play as the history counts them (undo takes one back).
     int32_t (*moves)(const Game& game, void* user);
+    // Its frames of play on the line that led here (undo takes them back too).
+    int64_t (*frames)(const Game& game, void* user);
     // Results kept between runs, merged into what this run has seen.
     void (*result)(int32_t level, LevelResult& out, void* user);
     // Chooses a level from the list: resumes it if it has a saved game. 0: start it as usual.
