@@ -125,7 +125,7 @@ void drawLockMark(const Ink& ink, int32_t x, int32_t y) {
 }
 
 void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
-    drawPlate(ink, 4, 4, 312, 232, 248);
+    drawPlate(ink, 4, 4, 312, 232, 255);
     drawTextAligned(ink, kFontTitle, 160, 24, "Levels", colour::gold, Align::Centre);
     fillRect(ink, 120, 29, 80, 1, colour::goldDark);
     drawTextAligned(ink, kFontSmall, 250, 35, "moves", colour::dim, Align::Right, 0);
@@ -185,7 +185,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
 // ---- help ------------------------------------------------------------------------------
 
 void drawHelp(const Screens& s, const Ink& ink) {
-    drawPlate(ink, 4, 4, 312, 232, 248);
+    drawPlate(ink, 4, 4, 312, 232, 255);
     drawTextAligned(ink, kFontTitle, 160, 24, "Controls", colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     struct Row {
@@ -228,9 +228,9 @@ void drawHelp(const Screens& s, const Ink& ink) {
     }
     for (int32_t i = 0; i < n; ++i) {
         const int32_t col = i / perColumn, row = i % perColumn;
-        const int32_t x = col == 0 ? 14 : 166, y = 44 + row * 14;
+        const int32_t x = col == 0 ? 12 : 172, y = 44 + row * 14;
         drawText(ink, kFontBold, x, y, rows[i].keys, colour::pale);
-        drawText(ink, kFontSmall, x + keyWidth[col] + 6, y, rows[i].what, colour::parchment, 0);
+        drawText(ink, kFontSmall, x + keyWidth[col] + 5, y, rows[i].what, colour::parchment, 0);
     }
     drawTextAligned(ink, kFontSmall, 160, 204, "Drop every ball into a box: the door opens. Then walk out.", colour::gold,
                     Align::Centre, 0);
@@ -269,7 +269,7 @@ int32_t settingsRows() { return kSettingValues + kActionCount; }
 constexpr int32_t kSettingsShown = 11;
 
 void drawSettings(const Screens& s, const Ink& ink) {
-    drawPlate(ink, 4, 4, 312, 232, 248);
+    drawPlate(ink, 4, 4, 312, 232, 255);
     drawTextAligned(ink, kFontTitle, 160, 24, "Settings", colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     if (s.settings == nullptr) return;
