@@ -292,6 +292,14 @@ void translate(const SDL_Event& e) {
             if (frameCount() == desk.penDownFrame) desk.penUpHeld = 1;
             else push(EventKind::PenUp, 0);
             return;
+        case SDL_MOUSEWHEEL:
+            // On an open screen the wheel moves through its rows, as the arrows do.
+            if (desk.screens != nullptr && desk.screens->open != ScreenNone && e.wheel.y != 0) {
+                const int32_t code = shell::padKeyForArrow(e.wheel.y > 0 ? Arrow::Up : Arrow::Down);
+                push(EventKind::KeyDown, code);
+                push(EventKind::KeyUp, code);
+            }
+            return;
         case SDL_CONTROLLERDEVICEADDED:
             if (desk.inputOpen) openController(e.cdevice.which);
             return;
