@@ -64,6 +64,8 @@ struct Desktop {
     int32_t penDown = 0;
     int32_t penDownFrame = 0;                // the game's frame count at the pen-down
     int32_t penUpHeld = 0;                   // a pen-up waits for a frame to see the tap
+    int32_t wheelCode = 0;                   // a wheel notch's key, down until a pass has seen it
+    int32_t wheelSeen = 0;
 };
 
 Desktop desk;
@@ -295,9 +297,10 @@ void translate(const SDL_Event& e) {
         case SDL_MOUSEWHEEL:
             // On an open screen the wheel moves through its rows, as the arrows do.
             if (desk.screens != nullptr && desk.screens->open != ScreenNone && e.wheel.y != 0) {
-                const int32_t code = shell::padKeyForArrow(e.wheel.y > 0 ? Arrow::Up : Arrow::Down);
-                push(EventKind::KeyDown, code);
-                push(EventKind::KeyUp, code);
+                if (desk.wheelCode != 0) return;  // one notch at a time
+                desk.wheelCode = shell::padKeyForArrow(e.wheel.y > 0 ? Arrow::Up : Arrow::Down);
+                desk.wheelSeen = 0;
+                push(EventKind::KeyDown, desk.wheelCode);
             }
             return;
         case SDL_CONTROLLERDEVICEADDED:
@@ -350,6 +353,10 @@ int platformPollEvent(PlatformEvent& event) {
         desk.penUpHeld = 0;
         push(EventKind::PenUp, 0);
     }
+    if (desk.wheelCode != 0 && desk.wheelSeen) {
+        push(EventKind::KeyUp, desk.wheelCode);
+        desk.wheelCode = 0;
+    }
     SDL_Event e;
     while (desk.pendingCount == 0 && SDL_PollEvent(&e)) translate(e);
     if (desk.pendingCount > 0) {
@@ -363,6 +370,7 @@ int platformPollEvent(PlatformEvent& event) {
         event = PlatformEvent{EventKind::Quit, 0, 0, 0};
         return 1;
     }
+    if (desk.wheelCode != 0) desk.wheelSeen = 1;  // this pass looks at the keys
     return 0;
 }
 
