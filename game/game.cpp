@@ -7,6 +7,7 @@
 #include "game/controls.h"
 #include "game/player_files.h"
 #include "game/progress.h"
+#include "game/screens.h"
 #include "game/watch.h"
 #include "game/window.h"
 #include "platform/platform.h"
@@ -166,14 +167,18 @@ namespace {
 void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
     const int played = feedWatchFrame(game, data);
+    FrameWatch watch = screensFrameStart(game);
     updatePhase(game, data);
+    if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
         drawPlayFrame(game, data.sprites, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }
+    if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);
+    if (data.screens != nullptr) screensBeforeDisplay(game, data.back, *data.screens);
     if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
     if (game.loop.frameCount % 16 == 0) platformBringToFront();
     game.loop.frameCount += 1;
@@ -200,8 +205,11 @@ int framePass(Game& game, GameData& data) {
         gameWindowEvent(game, data, event);
         return PassEvent;
     }
+    // The player's screens first: while one is open the world stands still.
+    if (data.screens != nullptr && screensBeforeKeys(game, data, *data.screens)) return PassIdle;
     int keyActed = watchKeys(game, data);
     keyActed = readDirectionKeys(game) || keyActed;
+    if (data.screens != nullptr) screensAfterKeys(game, *data.screens, keyActed);
     uint32_t now = platformTicks();
     if (game.phase == Picture && game.pictureIndex == 0) {
         // The title stays until a key moves on to the second screen.

@@ -2,6 +2,7 @@
 
 #include "audio/wave_output.h"
 #include "game/player_files.h"
+#include "game/screens.h"
 #include "world/datafolder.h"
 
 namespace bd {
@@ -44,6 +45,10 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
         case EventKind::PenUp:
             in.stylusDown = 0;
             break;
+        case EventKind::FocusLost:
+            // Only the player's screens care: a level in play pauses.
+            if (data.screens != nullptr) screensFocusLost(game, *data.screens);
+            return;
         default:
             return;
     }

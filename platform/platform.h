@@ -13,7 +13,8 @@ namespace bd {
 uint32_t platformTicks();
 
 // ---- events ------------------------------------------------------------------------------
-enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit };
+// FocusLost: the game's window is no longer the one the player types into.
+enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit, FocusLost };
 
 // Key codes are the handheld's virtual-key codes: 37..40 the direction pad, 193..197 and
 // 209..212 its buttons (game/controls.h). Two more codes stand for the level's history, and a
@@ -24,7 +25,7 @@ enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit 
 // and, for watching a replay (the leave-picture key, Enter or Space, pauses and goes on):
 //   kKeyWatchSpeed1/2/4/8 (225, 226, 228, 232)  play at 1, 2, 4, 8 times the speed: keys 1 2 4 8
 //   kKeyWatchStep (233)   one frame, paused: the full stop
-//   kKeyWatchBest (234)   watch the player's best replay of the level in play: W
+//   kKeyWatchBest (234)   watch the player's best replay of the level in play: V
 // A front end sends nothing for keys the game does not use.
 inline constexpr int32_t kKeyUndo = 90;
 inline constexpr int32_t kKeyRedo = 89;
