@@ -1,5 +1,7 @@
 #include "game/controls.h"
 
+#include "game/game.h"
+#include "game/screens.h"
 #include "gfx/draw.h"
 #include "world/datafolder.h"
 
@@ -56,7 +58,9 @@ constexpr ButtonKeys kButtonKeys[] = {
 
 // Where each button is drawn in the back buffer.
 constexpr int kButtonLeft = 96;
-constexpr int kButtonTop[4] = {10, 50, 150, 190};
+constexpr int kButtonTop[kMenuButtons] = {10, 50, 150, 190, 100};
+// The keys whose work the additions' parts do.
+constexpr int kExtraKeys[kMenuExtraParts] = {kKeyUndo, kKeyLevelList, kKeyHint};
 
 }  // namespace
 
@@ -75,6 +79,7 @@ int readDirectionKeys(Game& game) {
         }
         game.hero.directionRequest = keys[i].direction;
         game.tick.tickCounter = 3;  // the next world tick runs the rules at once
+        game.frameInput.key = keys[i].direction;  // a step of the level's history
         return 1;
     }
     for (const ButtonKeys& b : kButtonKeys) {
@@ -84,6 +89,14 @@ int readDirectionKeys(Game& game) {
         b.act(game);
         return 1;
     }
+    // The level's history: the frame the key brings shows the state it goes back or forth to.
+    for (int key : {kKeyUndo, kKeyRedo}) {
+        if (!in.keyPressed[key]) continue;
+        in.keyPressed[key] = 0;
+        if (key == kKeyUndo) requestUndo(game);
+        else requestRedo(game);
+        return 1;
+    }
     return 0;
 }
 
@@ -91,7 +104,7 @@ namespace {
 
 void drawMenu(const Game& game, BackBuffer& back) {
     if (!game.menuShown) return;
-    for (int b = 0; b < 4; ++b)
+    for (int b = 0; b < kMenuButtons; ++b)
         drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
 }
 
@@ -138,6 +151,10 @@ void touchMenu(Game& game, BackBuffer& back) {
             game.screenFlipped = game.screenFlipped ? 0 : 1;
         } else if (inside(v, kButtonTop[ButtonExit], kButtonTop[ButtonExit] + kButtonH)) {
             quitRequested = 1;
+        } else if (inside(v, kButtonTop[ButtonExtras], kButtonTop[ButtonExtras] + kButtonH)) {
+            // As if its key were pressed: the player's screens act on it in the next pass.
+            const int part = (u - kButtonLeft - 1) * kMenuExtraParts / (kButtonW - 1);
+            in.keyPressed[kExtraKeys[part < kMenuExtraParts ? part : kMenuExtraParts - 1]] = 1;
         }
     }
     drawMenu(game, back);

@@ -1,6 +1,8 @@
 #include "game/window.h"
 
 #include "audio/wave_output.h"
+#include "game/player_files.h"
+#include "game/screens.h"
 #include "world/datafolder.h"
 
 namespace bd {
@@ -8,8 +10,9 @@ namespace bd {
 namespace {
 
 // Input, then sound, then the display; the quit event ends the loop after what is pending.
-void runQuitSequence(GameData& data) {
+void runQuitSequence(const Game& game, GameData& data) {
     data.quitSequenceDone = 1;
+    saveResumeAtQuit(game, data);  // the next start comes back to the level as it is now
     platformCloseInput();
     shutdownAudio();
     platformCloseDisplay();
@@ -42,10 +45,14 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
         case EventKind::PenUp:
             in.stylusDown = 0;
             break;
+        case EventKind::FocusLost:
+            // Only the player's screens care: a level in play pauses.
+            if (data.screens != nullptr) screensFocusLost(game, *data.screens);
+            return;
         default:
             return;
     }
-    if (quitRequested && !data.quitSequenceDone) runQuitSequence(data);
+    if (quitRequested && !data.quitSequenceDone) runQuitSequence(game, data);
 }
 
 }  // namespace bd
