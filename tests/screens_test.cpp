@@ -237,25 +237,22 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
     EXPECT_FALSE(findDrawnText("Walk to the door."));
 }
 
-TEST_F(Screened, TheStatusStripCountsMovesAndFollowsTheSessionsCount) {
+TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
+    connectSession(*screens, *data);
     playLevel(0, 0);
-    walk('U');
+    walk('R');
     walk('L');
     frames(10);
     EXPECT_TRUE(findDrawnText("2 moves"));
-    // Where a history keeps the count (undo takes a move back), the strip shows its count.
-    struct History {
-        int32_t moves = 5;
-    } history;
-    screens->hooks.user = &history;
-    screens->hooks.moves = [](const Game&, void* u) { return static_cast<History*>(u)->moves; };
-    screens->hooks.undo = [](Game&, void* u) { return --static_cast<History*>(u)->moves >= 0 ? 1 : 0; };
     press(kKeyUndo);
     frames(1);
-    EXPECT_TRUE(findDrawnText("4 moves"));
-    // Never over the hero: he stands in the top left cell of the small room, well inside.
+    EXPECT_TRUE(findDrawnText("1 move "));
+    press(kKeyRedo);
+    frames(1);
+    EXPECT_TRUE(findDrawnText("2 moves"));
+    // Never over the hero: he stands in the small room in the middle of the screen.
     int32_t x = 0, y = 0;
-    ASSERT_TRUE(findDrawnText("4 moves", &x, &y));
+    ASSERT_TRUE(findDrawnText("2 moves", &x, &y));
     EXPECT_TRUE(y < 20 || y > 220) << y;
 }
 
