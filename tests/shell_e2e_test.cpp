@@ -506,17 +506,22 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         bool mute;
         const char* expect;  // words the line must hold
         const char* expect2;
+        int lines = 1;  // the failed start's line, and before it what else went wrong
     };
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
-        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'), "XDG_DATA_HOME=/nowhere",
-                                    "XDG_DATA_DIRS=/nowhere"}, true, "BARROWDEEP_ROOT is longer than the game accepts",
-         "/nowhere/barrowdeep/ is missing"},
+        // Under a plain file, so that not even a game run as root can make the folders.
+        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'),
+                                    "XDG_DATA_HOME=" + (dir / "a-file" / "nowhere").string(),
+                                    "XDG_DATA_DIRS=" + (dir / "a-file" / "nowhere").string()},
+         true, "BARROWDEEP_ROOT is longer than the game accepts", "/a-file/nowhere/barrowdeep/ is missing",
+         2},  // the per-user folder cannot be made there either, which is said first
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
         {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
+    std::ofstream(dir / "a-file") << "a file, not a folder\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root);
@@ -537,7 +542,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
                                   " 2>&1 </dev/null",
                               &st);
         EXPECT_EQ(st, 1) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
