@@ -240,9 +240,9 @@ int main(int argc, char** argv) {
     if (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr) == bd::shell::CopyCheck::Raised) return 0;
 
     bd::setDataRootOption(options.root);
+    loadSettings(options);
     char error[512];
-    const int32_t fullscreen = (options.overridden & bd::FieldFullscreen) ? options.given.fullscreen : 0;
-    switch (bd::shell::openGameWindow({options.scale, fullscreen}, error, sizeof error)) {
+    switch (bd::shell::openGameWindow({options.scale, settingsRun.live.fullscreen}, error, sizeof error)) {
         case bd::shell::OpenResult::Open:
             break;
         case bd::shell::OpenResult::NoDisplay:
@@ -255,18 +255,15 @@ int main(int argc, char** argv) {
     }
 
     bd::sdlAudioSetMuted(options.mute);
+    applySound();
     bd::shell::watchGame(&game);
+    bd::shell::useSettings(&settingsRun.live, settingsChanged);
     if (!bd::initGame(game, data)) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure(error, sizeof error);
         std::fprintf(stderr, "barrowdeep: %s\n", error);
         return finish(1);
     }
-    // The settings once the game has its folders (a start that fails makes none).
-    loadSettings(options);
-    bd::shell::useSettings(&settingsRun.live, settingsChanged);
-    applySound();
-    bd::shell::applySettings();
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
     // The player's screens around the game, with the levels' titles and notes when they are there.
