@@ -578,10 +578,10 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(500ms);
-    // Level 0's own solution, "2R D 3R D 9. R", with time to spare after each move.
-    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down", "", "Right"}) {
-        if (key[0] == '\0') std::this_thread::sleep_for(1200ms);
-        else pressKey(key);
+    // Level 0's own solution, "2R 2D 2L 2D 5R U", with time to spare after each move.
+    for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right", "Right",
+                            "Right", "Right", "Up"}) {
+        pressKey(key);
         std::this_thread::sleep_for(300ms);
     }
     const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";
