@@ -34,18 +34,19 @@ const LevelTable& levels() {
     return *table;
 }
 
-// 10,000 direction keys, each followed by 0 to 3 frames of waiting, as a quick player plays.
+// 10,000 direction keys, each followed by `least` to `least + 3` frames of waiting: 0 for a
+// quick player, 30 for one who thinks three seconds before every move.
 struct Played {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     History history;
-    Played() {
+    explicit Played(unsigned least = 0) {
         game->phase = Playing;
         startLevel(*game, levels(), kLevel);
         historyBegin(history, *game, levels(), kLevel);
         std::mt19937 rng(7);
         for (int i = 0; i < kMoves; ++i) {
             historyPlay(history, *game, static_cast<ScriptMove>(1 + rng() % 4));
-            for (unsigned w = rng() % 4; w > 0; --w) historyPlay(history, *game, kMoveWait);
+            for (unsigned w = least + rng() % 4; w > 0; --w) historyPlay(history, *game, kMoveWait);
         }
     }
 };
@@ -58,18 +59,18 @@ double msSince(std::chrono::steady_clock::time_point t) {
 
 static void BM_HistoryOf10000Moves(benchmark::State& state) {
     for (auto _ : state) {
-        Played p;
+        Played p(static_cast<unsigned>(state.range(0)));
         state.counters["history_MB"] = static_cast<double>(historyBytes(p.history)) / (1024.0 * 1024.0);
         state.counters["keyframes"] = static_cast<double>(p.history.keyframes.size());
         state.counters["frames"] = static_cast<double>(historyFrames(p.history));
     }
 }
-BENCHMARK(BM_HistoryOf10000Moves)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HistoryOf10000Moves)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Every undo from the last of 10,000 moves back to the start, then every redo back again: the
 // mean and the slowest of each.
 static void BM_UndoAndRedoEveryStep(benchmark::State& state) {
-    Played p;
+    Played p(static_cast<unsigned>(state.range(0)));
     double undoMax = 0, redoMax = 0, undoSum = 0, redoSum = 0;
     long undos = 0, redos = 0;
     for (auto _ : state) {
@@ -96,7 +97,7 @@ static void BM_UndoAndRedoEveryStep(benchmark::State& state) {
     state.counters["redo_mean_ms"] = redoSum / static_cast<double>(redos);
     state.counters["redo_max_ms"] = redoMax;
 }
-BENCHMARK(BM_UndoAndRedoEveryStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoAndRedoEveryStep)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One frame of play on the same level, which undo and redo run again from a keyframe.
 static void BM_StepFrame(benchmark::State& state) {

@@ -1,12 +1,14 @@
 #include "game/game.h"
 
+#include <cstdio>
+
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/player_files.h"
-#include "game/watch.h"
 #include "game/progress.h"
 #include "game/screens.h"
+#include "game/watch.h"
 #include "game/window.h"
 #include "platform/platform.h"
 #include "session/level_start.h"
@@ -37,6 +39,36 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapWidth = 0;
     game.world.mapHeight = 0;
 }
+
+namespace {
+
+// A resume file asks for at most this many frames to be run, undo and redo included (a few
+// seconds): one that asks for more is no honest record of play.
+constexpr uint64_t kResumeWorkFrames = 2000000;
+
+// The level just started, played again from the resume file to the moment it was left.
+void comeBackToResume(Game& game, GameData& data) {
+    History& h = data.history;
+    data.resumeLoaded = 0;
+    uint64_t work = 0;
+    for (const ScriptRun& r : data.resume.inputs) {
+        for (int32_t i = 0; i < r.count; ++i) {
+            historyPlay(h, game, r.move);
+            work += r.move == kMoveUndo || r.move == kMoveRedo ? 0 : 1;
+            if (work + h.rebuilt > kResumeWorkFrames) {
+                std::fprintf(stderr, "barrowdeep: resume.txt asks for more play than a resume can hold; the level starts afresh\n");
+                startLevel(game, data.levels, h.level);
+                historyBegin(h, game, data.levels, h.level);
+                game.sounds.count = 0;
+                return;
+            }
+        }
+    }
+    game.sounds.count = 0;
+    game.frameInput.resumed = 1;
+}
+
+}  // namespace
 
 void updatePhase(Game& game, GameData& data) {
     Progress& p = game.progress;
@@ -84,19 +116,14 @@ void updatePhase(Game& game, GameData& data) {
                 game.hero.submergedCounter = data.resume.submerged;
             }
             startLevel(game, data.levels, p.level);
+            if (!data.watch.on) data.watch.borrowed = 0;  // from here on the line of play is the player's own
             if (again) {
                 game.frameInput.restarted = 1;
             } else {
                 historyBegin(h, game, data.levels, p.level);
                 game.frameInput.started = 1;
             }
-            if (resuming) {
-                data.resumeLoaded = 0;
-                for (const ScriptRun& r : data.resume.inputs)
-                    for (int32_t i = 0; i < r.count; ++i) historyPlay(h, game, r.move);
-                game.sounds.count = 0;
-                game.frameInput.resumed = 1;
-            }
+            if (resuming) comeBackToResume(game, data);
         }
     }
 }
@@ -116,6 +143,7 @@ int64_t currentFrames(const GameData& data) { return static_cast<int64_t>(histor
 void playLevelFrame(Game& game, GameData& data) {
     History& h = data.history;
     const FrameInput in = game.frameInput;
+    game.frameInput.command = 0;  // taken; one asked for later in this frame waits for the next
     if (in.resumed) return;  // the moment the level was left, shown as it was
     if (historyActive(h) && in.command == kMoveUndo) {
         historyUndo(h, game);
@@ -130,7 +158,7 @@ void playLevelFrame(Game& game, GameData& data) {
     if (!historyActive(h)) return;
     const ScriptMove move = in.started ? kMoveWait : in.restarted ? kMoveRestart : static_cast<ScriptMove>(in.key);
     historyRecord(h, game, move);
-    if (levelFinished(game)) saveReplays(game, data);
+    if (levelFinished(game) && !data.watch.borrowed) saveReplays(game, data);
 }
 
 namespace {
@@ -158,7 +186,8 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     playRequestedSounds(game.sounds);
     game.sounds.count = 0;
     game.sounds.dropped = 0;
-    game.frameInput = FrameInput{};
+    // An undo or redo asked for after the step (a button of the touch menu) is the next frame's.
+    game.frameInput = FrameInput{0, game.frameInput.command, 0, 0, 0};
     saveResumeNowAndThen(game, data);
 }
 

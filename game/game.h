@@ -27,6 +27,7 @@ struct Watch {
     int32_t stepOnce;     // one frame while paused
     std::vector<ScriptMove> moves;
     size_t next;
+    int32_t borrowed;     // the line of play since the level started came from a script: no replay of it
 };
 
 struct GameData {

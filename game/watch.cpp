@@ -34,6 +34,7 @@ int startWatching(Game& game, GameData& data, int32_t level, const std::vector<S
     data.watch.stepOnce = 0;
     data.watch.moves = expandScript(moves);
     data.watch.next = 0;
+    data.watch.borrowed = 1;
     return 1;
 }
 

@@ -37,7 +37,10 @@ void putSnapshot(Game& game, const Snapshot& snapshot);
 // A keyframe is taken before a step once this many steps, or this many frames, have passed
 // since the last one: no undo or redo runs more frames than that again.
 inline constexpr uint32_t kKeyframeSteps = 32;
-inline constexpr uint32_t kKeyframeFrames = 256;
+inline constexpr uint32_t kKeyframeFrames = 128;
+// Every 16th keyframe is kept whole; those between keep only the bytes in which they differ from
+// it (consecutive states of a level differ in few), so a long history stays small.
+inline constexpr uint32_t kWholeKeyframeEvery = 16;
 
 struct History {
     const LevelTable* levels = nullptr;
@@ -52,20 +55,23 @@ struct History {
     struct Keyframe {
         uint32_t pos;               // the state before path[pos]
         uint32_t step;              // steps before it
-        Snapshot state;
+        uint32_t whole;             // index in wholes of the state it is told against
+        std::vector<uint8_t> delta; // where it differs from that state (empty: it is that state)
     };
     std::vector<Keyframe> keyframes;  // keyframes[0] is the level's start
+    std::vector<Snapshot> wholes;
 
     struct Redo {
         uint32_t cut;                   // path length after the undo
         std::vector<ScriptMove> frames; // what the undo took off the path: the step and its waits
-        int32_t end;                    // index in ends of the state at the undo, or -1: replay it
+        bool hasEnd;                    // the state at the undo is kept (a long stretch to replay)
+        std::vector<uint8_t> end;       // as the bytes in which it differs from the state at cut
     };
     std::vector<Redo> redo;
-    std::vector<Snapshot> ends;
 
     std::vector<ScriptMove> log;    // every frame since the level started, undo and redo included
     Snapshot now;                   // the state at the end of the last frame
+    uint64_t rebuilt = 0;           // frames run again by undo and redo so far
 };
 
 // A new history for the level just started; `game` is its state before its first frame.

@@ -262,6 +262,8 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
         watch.pass();
     }
     EXPECT_EQ(watch.game->progress.level, 11) << "the replay finished the level within 40 x 13 ms";
+    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 36 keys 32"), std::string::npos)
+        << "a replay watched is not the player's own";
     EXPECT_EQ(startWatching(*watch.game, *watch.data, 30, moves, 0), 0) << "level 30 is not reached";
 }
 
@@ -284,4 +286,26 @@ TEST_F(SessionFlow, APausedReplayStepsFrameByFrameAndAKeyTakesOver) {
     EXPECT_FALSE(watching(*run.data));
     EXPECT_EQ(currentFrames(*run.data), 5);
     EXPECT_EQ(run.data->history.path.back(), 3);
+}
+
+// A button of the touch menu asks for an undo while a frame is drawn: the next frame does it.
+TEST_F(SessionFlow, AnUndoAskedForDuringAFrameIsTheNextFramesWork) {
+    GameRun run(*levels, 2);
+    run.intoPlay();
+    run.frames("R 2.");
+    const Snapshot beforeKey = takeSnapshot(*run.game);
+    run.frames("L 3.");
+    struct Once {
+        int asked = 0;
+    } once;
+    run.data->afterFrameUser = &once;
+    run.data->afterFrame = [](const Game& g, const GameData&, void* user) {
+        auto* o = static_cast<Once*>(user);
+        if (o->asked++ == 0) requestUndo(const_cast<Game&>(g));
+    };
+    run.frames(".");  // the frame in which the button is tapped
+    run.data->afterFrame = nullptr;
+    run.frames(".");  // the undo
+    EXPECT_EQ(std::memcmp(&run.game->world, &beforeKey.world, sizeof beforeKey.world), 0);
+    EXPECT_EQ(currentMoves(*run.data), 1);
 }
