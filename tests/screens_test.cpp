@@ -251,9 +251,19 @@ TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
     press(kKeyRedo);
     frames(1);
     EXPECT_TRUE(findDrawnText("2 moves"));
+    // The touch menu's Undo does the same.
+    for (int32_t v : {120, 116}) {
+        headless::pushPen(EventKind::PenDown, 239 - v, 117);  // the menu, then its Undo
+        drain();
+        frames(1);
+        headless::pushPen(EventKind::PenUp, 0, 0);
+        drain();
+    }
+    frames(2);
+    EXPECT_TRUE(findDrawnText("1 move "));
     // Never over the hero: he stands in the small room in the middle of the screen.
     int32_t x = 0, y = 0;
-    ASSERT_TRUE(findDrawnText("2 moves", &x, &y));
+    ASSERT_TRUE(findDrawnText("1 move ", &x, &y));
     EXPECT_TRUE(y < 20 || y > 220) << y;
 }
 
