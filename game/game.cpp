@@ -7,6 +7,7 @@
 #include "game/window.h"
 #include "gfx/camera.h"
 #include "platform/platform.h"
+#include "world/datafolder.h"
 #include "world/level.h"
 
 namespace bd {
@@ -16,6 +17,8 @@ int initGame(Game& game, GameData& data) {
     if (!initAudio()) return 0;
     if (!loadLevelFile(data.levels)) return 0;
     if (!loadSpriteBank(data.sprites)) return 0;
+    // A game that would end at its first key press must not start at all.
+    if (quitRequested) return 0;
     seedRandom(platformTicks());
     openGame(game, loadProgress());
     return 1;
@@ -32,6 +35,21 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapWidth = 0;
     game.world.mapHeight = 0;
 }
+
+namespace {
+
+// Saves the level reached; a failure is told once (until a save works again), not every level.
+void saveReached(GameData& data, int32_t level) {
+    char why[kPathMax + 128];
+    if (saveProgress(level, why, sizeof why)) {
+        data.progressUnsaved = 0;
+        return;
+    }
+    if (!data.progressUnsaved && data.notice != nullptr) data.notice(why, data.noticeUser);
+    data.progressUnsaved = 1;
+}
+
+}  // namespace
 
 void updatePhase(Game& game, GameData& data) {
     Progress& p = game.progress;
@@ -58,7 +76,8 @@ void updatePhase(Game& game, GameData& data) {
             p.restartRequest = 1;
         }
         if (p.level > p.highestLevel) {
-            if (data.saveProgressOn) saveProgress(p.level);
+            if (data.saveProgressOn) saveReached(data, p.level);
+            // Kept in memory either way; the next level reached tries the file again.
             p.highestLevel = p.level;
         }
     }

@@ -157,6 +157,37 @@ TEST_F(FrameLoop, FinishingALevelStartsTheNextAndSavesIt) {
     EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
 }
 
+TEST_F(FrameLoop, ProgressThatCannotBeSavedIsSaidOnceKeptAndTriedAgain) {
+    std::vector<std::string> said;
+    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
+    data->noticeUser = &said;
+    const fs::path file = root / "Barrowdeep" / "LevelInfo.dat";
+    auto finishLevel = [&] {
+        game->progress.advanceRequest = 1;
+        frame();
+    };
+    open(3);
+    playFromTitle();
+    fs::create_directories(file / "in-the-way");
+    finishLevel();
+    finishLevel();
+    EXPECT_EQ(game->progress.highestLevel, 5) << "the progress is kept in memory";
+    EXPECT_EQ(game->phase, Playing);
+    ASSERT_EQ(said.size(), 1u) << "said once, not at every level";
+    EXPECT_NE(said[0].find("LevelInfo.dat"), std::string::npos) << said[0];
+
+    // The next level reached saves again once the way is clear.
+    fs::remove_all(file);
+    finishLevel();
+    EXPECT_EQ(loadProgress(), 6);
+    EXPECT_EQ(said.size(), 1u);
+    // A new failure after a good save is news again.
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    finishLevel();
+    EXPECT_EQ(said.size(), 2u);
+}
+
 TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
     open(50);
     playFromTitle();
