@@ -391,8 +391,9 @@ std::vector<uint8_t> levelFileBytes() {
 }  // namespace
 
 TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
-    enum Missing { None, ASound, Levels, Pictures };
-    for (Missing missing : {None, ASound, Levels, Pictures}) {
+    // TooWide: the pictures load, but a sprite too wide for the screen raised the quit request.
+    enum Missing { None, ASound, Levels, Pictures, TooWide };
+    for (Missing missing : {None, ASound, Levels, Pictures, TooWide}) {
         resetDataFolderForTests();
         headless::reset();
         std::string root = bd::testing::soundDataRoot("init_game", missing == ASound ? std::vector<int>{5} : std::vector<int>{});
@@ -403,6 +404,14 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
             std::vector<uint8_t> file;
             std::string error;
             ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+            if (missing == TooWide) {
+                // Type 0's 21 x 21 image read as one row of 441 pixels.
+                std::vector<uint8_t> layout;
+                ASSERT_TRUE(buildUnpackedGraphics(*test::standardSources(), layout, error)) << error;
+                for (int i = 0; i < 4; ++i) layout[8 + i] = static_cast<uint8_t>(441u >> (8 * i));
+                for (int i = 0; i < 4; ++i) layout[12 + i] = static_cast<uint8_t>(i == 0 ? 1 : 0);
+                file = test::graphicsFileFromUnpacked(layout);
+            }
             writeFileBytes(folder / "GrDataC.dat", file);
         }
         saveProgress(7);
@@ -416,7 +425,9 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
         EXPECT_EQ(started, missing == None ? 1 : 0) << missing;
         EXPECT_EQ(data->levels.levels[0].width == 99, missing == ASound || missing == Levels)
             << "levels come after sounds";
-        EXPECT_EQ(data->sprites.pictures[0].pixels != nullptr, missing == None) << "pictures come after levels";
+        EXPECT_EQ(data->sprites.pictures[0].pixels != nullptr, missing == None || missing == TooWide)
+            << "pictures come after levels";
+        EXPECT_EQ(quitRequested, missing == TooWide ? 1 : 0);
         if (started) {
             EXPECT_EQ(game->phase, Starting);
             EXPECT_EQ(game->pictureIndex, 0);

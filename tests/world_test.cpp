@@ -116,22 +116,22 @@ TEST(LevelFile, RefusesWhatItCannotUse) {
     EXPECT_EQ(loadLevelFileFrom(*t, "/nonexistent/MapData.dat"), 0);
 }
 
-TEST(LevelFile, ShortFilesLoadWithWhatIsThere) {
+TEST(LevelFile, AFileThatEndsBeforeItsLevelsIsRefusedWithTheReason) {
+    // Every length from the count on up to one byte short: no start with empty or half levels.
+    LevelFileBuilder whole;
+    whole.int32(51);
+    for (int i = 0; i < 51; ++i) whole.level(i % 3, 2, 1);
     auto t = std::make_unique<LevelTable>();
-    LevelFileBuilder b;
-    b.int32(51);  // nothing after the count
-    EXPECT_EQ(load(b, *t), 1);
-    EXPECT_EQ(t->levels[0].width, 0);
-    // A level cut off in the middle of its cells keeps the rest as it was (0 at start-up).
-    LevelFileBuilder c;
-    c.int32(51);
-    c.int32(2);
-    c.int32(1);
-    c.bytes.push_back(1);
-    auto u = std::make_unique<LevelTable>();
-    EXPECT_EQ(load(c, *u), 1);
-    EXPECT_EQ(u->levels[0].cells[0], 1);
-    EXPECT_EQ(u->levels[0].cells[1], 0);
+    char why[128];
+    ASSERT_EQ(loadLevelBytes(*t, whole.bytes.data(), whole.bytes.size(), why, sizeof why), 1);
+    for (size_t cut = 4; cut < whole.bytes.size(); ++cut) {
+        why[0] = '\0';
+        ASSERT_EQ(loadLevelBytes(*t, whole.bytes.data(), cut, why, sizeof why), 0) << cut << " bytes";
+        ASSERT_NE(std::string(why).find("truncated"), std::string::npos) << cut << " bytes: " << why;
+    }
+    // Bytes after the 51st level are never read.
+    whole.bytes.push_back(0xFF);
+    EXPECT_EQ(load(whole, *t), 1);
 }
 
 TEST(LevelSetUp, RecordsAndBannerAndCamera) {
