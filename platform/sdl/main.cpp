@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/wave_output.h"
 #include "game/game.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
@@ -88,6 +89,7 @@ bd::Game game;
 bd::GameData data;
 
 int finish(int code) {
+    bd::shutdownAudio();  // nothing to do when the quit sequence has closed it
     bd::shell::releaseSingleCopy();
     bd::shell::closeGameWindow();
     return code;
@@ -103,8 +105,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    bd::shell::installStopSignals();
     // Only one copy: a later start shows the running game instead.
-    if (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr) == bd::shell::CopyCheck::Raised) return 0;
+    switch (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr)) {
+        case bd::shell::CopyCheck::Raised:
+            return 0;
+        case bd::shell::CopyCheck::NoAnswer:
+            std::fprintf(stderr, "barrowdeep: another copy of the game is running but did not come to the front "
+                                 "(it may be frozen; end it to start a new one)\n");
+            return 1;
+        case bd::shell::CopyCheck::First:
+        case bd::shell::CopyCheck::Unknown:
+            break;
+    }
+    if (bd::shell::stopSignal() != 0) return finish(0);
 
     char error[512];
     switch (bd::shell::openGameWindow({options.scale}, error, sizeof error)) {
@@ -119,10 +133,14 @@ int main(int argc, char** argv) {
             return finish(1);
     }
 
+    if (bd::shell::stopSignal() != 0) return finish(0);
+
     bd::setDataRootOption(options.root);
     bd::sdlAudioSetMuted(options.mute);
     bd::shell::watchGame(&game);
-    if (!bd::initGame(game, data)) {
+    const int started = bd::initGame(game, data);
+    if (bd::shell::stopSignal() != 0) return finish(0);  // asked to end while loading
+    if (!started) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure(error, sizeof error);
         std::fprintf(stderr, "barrowdeep: %s\n", error);
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    data.notice = bd::shell::showNotice;
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }
