@@ -220,8 +220,8 @@ int32_t loadProgressFrom(const char* path) {
 
 int saveProgress(int32_t level, char* why, size_t room) {
     char path[kPathMax];
-    if (!dataFilePath(path, kProgressName)) {
-        if (why != nullptr && room > 0) std::snprintf(why, room, "cannot save the progress: no data folder");
+    if (!userFilePath(path, kProgressName)) {
+        if (why != nullptr && room > 0) std::snprintf(why, room, "cannot save the progress: no folder of the player's own");
         return 0;
     }
     return saveProgressTo(path, level, why, room);
@@ -229,7 +229,7 @@ int saveProgress(int32_t level, char* why, size_t room) {
 
 int32_t loadProgress() {
     char path[kPathMax];
-    if (!dataFilePath(path, kProgressName)) return 0;
+    if (!userFilePath(path, kProgressName)) return 0;
     return loadProgressFrom(path);
 }
 
