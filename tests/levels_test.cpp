@@ -161,6 +161,11 @@ TEST(Script, ReadsCountsCommentsAndRefusesUnknownTokens) {
     }
     EXPECT_EQ(parseScript("R\nR\nQ", moves, error), 0);
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    // The counts together are capped: a few bytes must not ask for gigabytes of moves.
+    EXPECT_EQ(parseScript("999999R\n1.", moves, error), 1) << error;
+    EXPECT_EQ(moves.size(), 1000000u);
+    EXPECT_EQ(parseScript("999999R\n1000000.\n1000000.", moves, error), 0);
+    EXPECT_NE(error.find("line 2: the script asks for more than 1000000 frames"), std::string::npos) << error;
 }
 
 // Plays a level's solution through the game's own frame loop on the headless clock, as

@@ -51,6 +51,11 @@ int parseScript(const std::string& text, std::vector<ScriptMove>& moves, std::st
                 error = "line " + std::to_string(line) + ": unknown token '" + text.substr(start, stop - start) + "'";
                 return 0;
             }
+            if (static_cast<int64_t>(moves.size()) + count > kMaxCheckFrames) {
+                error = "line " + std::to_string(line) + ": the script asks for more than " +
+                        std::to_string(kMaxCheckFrames) + " frames";
+                return 0;
+            }
             moves.insert(moves.end(), static_cast<size_t>(count), move);
             i = end;
         }

@@ -15,8 +15,13 @@ namespace bd {
 // hero's directionRequest) or 0, a frame with no key.
 using ScriptMove = int8_t;
 
+// The most frames a script may ask for in all (a day of play at ten frames a second is less):
+// a short file of large counts must not expand into gigabytes of moves.
+inline constexpr int64_t kMaxCheckFrames = 1000000;
+
 // Reads a script: '#' starts a comment to the end of the line; tokens are separated by white
-// space; each is an optional decimal count followed by R, L, U, D or '.'.
+// space; each is an optional decimal count followed by R, L, U, D or '.'. The counts together
+// may ask for at most kMaxCheckFrames frames.
 // Returns 1, or 0 with "line N: reason" in error.
 int parseScript(const std::string& text, std::vector<ScriptMove>& moves, std::string& error);
 
