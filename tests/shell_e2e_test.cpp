@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,16 +41,49 @@ const fs::path kBuiltData = kBin / "data" / "Barrowdeep";
 
 // ---- processes ---------------------------------------------------------------------------
 
-// Runs a shell command; its standard output, and the exit status in `status`.
-std::string run(const std::string& command, int* status = nullptr) {
+// Everything a test starts dies with the test program, even when it is killed (a ctest time-out):
+// no Xvfb and no game is left running.
+void dieWithTheTest() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(127);  // the test is gone already
+}
+
+// Runs a shell command; its standard output, and the exit status in `status`. A command still
+// running after `limit` is killed with everything it started (status -1).
+std::string run(const std::string& command, int* status = nullptr, std::chrono::milliseconds limit = 20000ms) {
     std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (status != nullptr) *status = -1;
+    int fds[2];
+    if (pipe(fds) != 0) return out;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dieWithTheTest();
+        close(fds[0]);
+        dup2(fds[1], 1);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    auto until = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        char buf[4096];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (status != nullptr && !killed) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
 }
 
@@ -91,6 +127,7 @@ std::unique_ptr<Process> spawn(const std::vector<std::string>& args, const fs::p
     p->log = log;
     pid_t pid = fork();
     if (pid == 0) {
+        dieWithTheTest();
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
@@ -115,6 +152,7 @@ struct VirtualX {
         if (pipe(fds) != 0) return false;
         pid = fork();
         if (pid == 0) {
+            dieWithTheTest();
             close(fds[0]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
@@ -126,7 +164,8 @@ struct VirtualX {
         }
         close(fds[1]);
         char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        pollfd p{fds[0], POLLIN, 0};
+        ssize_t n = poll(&p, 1, 10000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
         close(fds[0]);
         if (n <= 0) return false;
         display = ":" + std::string(buf, static_cast<size_t>(n));
@@ -508,8 +547,11 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
-        {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
+        {"levels truncated", {"BDTEST_CUT=MapData.dat"}, true, "MapData.dat", "truncated"},
+        {"a FIFO for the levels", {"BDTEST_FIFO=MapData.dat"}, true, "MapData.dat", "not a regular file"},
+        {"a FIFO for a sound", {"BDTEST_FIFO=SWORD.wav"}, true, "SWORD.wav", "not a regular file"},
+        {"a folder for the pictures", {"BDTEST_FOLDER=GrDataC.dat"}, true, "GrDataC.dat", "is a folder"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
     for (const Case& c : cases) {
@@ -523,18 +565,90 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
             if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
             else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
             else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
+            else if (name == "BDTEST_CUT") fs::resize_file(folder / value, fs::file_size(folder / value) / 2);
+            else if (name == "BDTEST_FIFO") fs::remove(folder / value), mkfifo((folder / value).c_str(), 0600);
+            else if (name == "BDTEST_FOLDER") fs::remove(folder / value), fs::create_directories(folder / value / "x");
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
+        // A file the game waits on (a FIFO) would hang the start: the run is bounded.
         std::string out = run("env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
-                              &st);
+                              &st, 10000ms);
         EXPECT_EQ(st, 1) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
+}
+
+TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto game = spawn({kGame.string(), "--root", root.string()}, dir / "game.log");
+    unsetenv("SDL_AUDIODRIVER");
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << game->output();
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(5000ms));
+    EXPECT_EQ(game->exitCode, 0);
+    const std::string out = game->output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("no audio device"), std::string::npos) << out;
+    EXPECT_NE(out.find("without sound"), std::string::npos) << out;
+}
+
+TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        auto game = start({});
+        std::string w = findWindow("Barrowdeep");
+        ASSERT_FALSE(w.empty()) << game->output();
+        ::kill(game->pid, sig);
+        ASSERT_TRUE(game->wait(5000ms)) << "the signal was not heard";
+        EXPECT_EQ(game->exitCode, 0) << game->output();
+        EXPECT_EQ(countWindows("Barrowdeep"), 0);
+        // The lock is given back: the next start is a first copy with a window of its own.
+        auto next = start({}, "next.log");
+        EXPECT_FALSE(findWindow("Barrowdeep").empty()) << next->output();
+        ::kill(next->pid, SIGTERM);
+        ASSERT_TRUE(next->wait(5000ms));
+    }
+}
+
+TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    // A folder where the progress file should be: the save after level 0 cannot be written.
+    fs::create_directories(root / "Barrowdeep" / "LevelInfo.dat" / "in-the-way");
+    auto game = start({});
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << game->output();
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(400ms);
+    // Level 0's solution ("2R D 3R D 9. R"): level 1 becomes the highest reached.
+    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down"}) {
+        pressKey(key);
+        std::this_thread::sleep_for(150ms);
+    }
+    std::this_thread::sleep_for(1500ms);
+    pressKey("Right");
+    std::string titled;
+    for (int i = 0; i < 100 && titled.find("progress") == std::string::npos; ++i) {
+        titled = run("xdotool getwindowname " + w);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(titled.find("cannot save the progress"), std::string::npos) << titled;
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(5000ms));
+    EXPECT_EQ(game->exitCode, 0);
+    const std::string out = game->output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("a folder stands in its place"), std::string::npos) << out;
 }
 
 }  // namespace
