@@ -456,3 +456,28 @@ TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
     resetDataFolderForTests();
 }
+
+TEST(HeadlessEvents, TheQueueKeepsItsOrderWhenItWrapsAround) {
+    // Rounds of 200 events run the queue's head round its 256 places several times.
+    headless::reset();
+    int32_t next = 0, expect = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(headless::pushKey(EventKind::KeyDown, next++), 1);
+        PlatformEvent e{};
+        while (platformPollEvent(e)) ASSERT_EQ(e.key, expect++);
+    }
+    EXPECT_EQ(expect, 1000);
+    // Full at 256: the next is refused until one is taken.
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(headless::pushKey(EventKind::KeyUp, i), 1);
+    EXPECT_EQ(headless::pushKey(EventKind::KeyUp, 999), 0);
+    PlatformEvent e{};
+    ASSERT_EQ(platformPollEvent(e), 1);
+    EXPECT_EQ(e.key, 0);
+    EXPECT_EQ(headless::pushKey(EventKind::KeyUp, 256), 1);
+    for (int i = 1; i <= 256; ++i) {
+        ASSERT_EQ(platformPollEvent(e), 1);
+        ASSERT_EQ(e.key, i);
+    }
+    EXPECT_EQ(platformPollEvent(e), 0);
+    headless::reset();
+}

@@ -229,3 +229,54 @@ TEST_F(Tools, RenderDrawsTheFrameAsThePlayerSeesIt) {
     const uint8_t* corner = &img.rgba[0];
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "outside the map is black";
 }
+
+namespace {
+
+// A room where the hero must push a box aside to reach the door, and one he cannot leave.
+const char kDetour[] = R"(title: Detour
+note: The box blocks the straight way.
+middle:
+######
+#....#
+#>b.E#
+######
+)";
+const char kShut[] = R"(title: Shut in
+note: No way out.
+middle:
+#####
+#>#E#
+#####
+)";
+
+}  // namespace
+
+TEST_F(Tools, SolveFindsTheShortestScriptAndCheckPlaysIt) {
+    std::ofstream(dir / "detour.txt") << kDetour;
+    std::ofstream(dir / "shut.txt") << kShut;
+    const std::string detour = (dir / "detour.txt").string();
+    ToolRun solved = runTool("solve --quiet " + detour, dir);
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    std::ofstream(dir / "detour.solution") << solved.out;
+    ToolRun checked = runTool("check " + detour + " " + (dir / "detour.solution").string(), dir);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out.rfind("finished in ", 0), 0u) << checked.out;
+
+    // Pushing the box on blocks the door: one frame short of the solution does not finish.
+    std::ofstream(dir / "short.txt") << "R";
+    ToolRun notYet = runTool("check " + detour + " " + (dir / "short.txt").string(), dir);
+    EXPECT_EQ(notYet.status, 1);
+    EXPECT_EQ(notYet.out.rfind("not finished after 1 frames", 0), 0u) << notYet.out;
+
+    // A level without a way out: no solution within the budget, and it says so.
+    ToolRun none = runTool("solve --quiet --max-frames 30 " + (dir / "shut.txt").string(), dir);
+    EXPECT_EQ(none.status, 1) << none.err;
+    EXPECT_NE(none.out.find("no solution"), std::string::npos) << none.out;
+
+    // A few bytes asking for more frames than a check plays are refused, not expanded.
+    std::ofstream(dir / "huge.txt") << "999999R 999999R 999999R\n";
+    ToolRun huge = runTool("check " + detour + " " + (dir / "huge.txt").string(), dir);
+    EXPECT_EQ(huge.status, 2);
+    EXPECT_EQ(std::count(huge.err.begin(), huge.err.end(), '\n'), 1) << huge.err;
+    EXPECT_NE(huge.err.find("more than 1000000 frames"), std::string::npos) << huge.err;
+}

@@ -239,6 +239,12 @@ TEST(DataFolder, OptionThenEnvironmentThenDataHome) {
     setenv("XDG_DATA_HOME", "/xdg", 1);
     getDataFolder(buf);
     EXPECT_STREQ(buf, "/xdg/Barrowdeep/");
+    // Set but empty is not set: the next source counts, not the current folder.
+    resetDataFolderForTests();
+    setenv("BARROWDEEP_ROOT", "", 1);
+    getDataFolder(buf);
+    EXPECT_STREQ(buf, "/xdg/Barrowdeep/");
+    unsetenv("BARROWDEEP_ROOT");
 
     resetDataFolderForTests();
     unsetenv("XDG_DATA_HOME");
