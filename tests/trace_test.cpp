@@ -224,10 +224,37 @@ TEST_F(Tools, RenderDrawsTheFrameAsThePlayerSeesIt) {
     // 100; green is the animation frame).
     int x = 2 * (86 + 21 + 10), y = 2 * (239 - 2 * 21 - 78 - 10);
     const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
-    EXPECT_NEAR(p[0], 128, 8);
-    EXPECT_NEAR(p[2], 100, 8);
+    // The 16-bit colour widened as the screen shows it, the top bits repeated below: red 128 is
+    // 16 of 31, shown as 132; blue 100 is 12 of 31, shown as 99.
+    EXPECT_EQ(p[0], 132);
+    EXPECT_EQ(p[2], 99);
     const uint8_t* corner = &img.rgba[0];
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "outside the map is black";
+}
+
+TEST_F(Tools, RenderPlaysTheScriptAndStopsAtTheFrameAsked) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+    writeBytes(dir / "GrDataC.dat", file);
+    std::ofstream(dir / "push.script") << "2. R 5.\n";  // the hero pushes the box one cell right
+    // The red byte at the centre of cell (x, 2) of the centred 7 x 4 map.
+    auto redAt = [&](const std::string& extra, int cellX) {
+        fs::path png = dir / "frame.png";
+        ToolRun r = runTool("render --data " + dir.string() + " --level 0 " + extra + " --out " + png.string(), dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        png::Image img;
+        std::string why;
+        if (!png::readPng(png.string(), img, why)) return -1;
+        int x = 86 + 21 * cellX + 10, y = 239 - 2 * 21 - 78 - 10;
+        return int(img.rgba[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4]);
+    };
+    const std::string script = "--script " + (dir / "push.script").string();
+    EXPECT_EQ(redAt(script + " --frame 2", 1), 132) << "before the push the hero is still at x 1";
+    EXPECT_NE(redAt(script + " --frame 2", 2), 132);
+    EXPECT_NE(redAt(script + " --frame 6", 1), 132) << "after it he has moved on";
+    EXPECT_EQ(redAt(script + " --frame 6", 2), 132);
+    EXPECT_EQ(redAt(script, 2), 132) << "without --frame: the script's last frame";
 }
 
 namespace {
