@@ -11,6 +11,7 @@
 
 #include "game/progress.h"
 #include "world/datafolder.h"
+#include "tests/support/as_other_user.h"
 #include "tests/support/temp_dir.h"
 
 using namespace bd;
@@ -201,13 +202,20 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
 }
 
 TEST_F(ProgressFile, AFolderWithoutWritePermissionIsReportedAsSuch) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
     ASSERT_EQ(saveProgress(4), 1);
-    fs::permissions(root / "Barrowdeep", fs::perms::owner_read | fs::perms::owner_exec);
-    char why[512];
-    EXPECT_EQ(saveProgress(5, why, sizeof why), 0);
-    fs::permissions(root / "Barrowdeep", fs::perms::owner_all);
-    EXPECT_NE(std::string(why).find("permission denied"), std::string::npos) << why;
+    using fs::perms;
+    const perms readOnly = perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec;
+    fs::permissions(root, readOnly | perms::owner_write);
+    fs::permissions(root / "Barrowdeep", readOnly);
+    const int failures = test::asOrdinaryUser([] {
+        char why[512] = "";
+        int bad = saveProgress(5, why, sizeof why) != 0;
+        bad += std::string(why).find("permission denied") == std::string::npos;
+        bad += loadProgress() != 4;
+        return bad;
+    });
+    fs::permissions(root / "Barrowdeep", perms::owner_all);
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(loadProgress(), 4);
 }
 

@@ -534,6 +534,17 @@ TEST_F(DesktopGame, WithoutADisplayItSaysSoInOneLine) {
     }
 }
 
+// Takes every right to read `file` away from the player. Root reads anything, so as root the
+// game is then run as "nobody" (`as` gets the command for it), with the folders opened to it.
+void lockAgainstThePlayer(const fs::path& file, std::string& as) {
+    fs::permissions(file, fs::perms::none);
+    if (geteuid() != 0) return;
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const fs::perms open = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
+    for (fs::path p = file.parent_path(); p != p.root_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        fs::permissions(p, open);
+}
+
 TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     const fs::path folder = root / "Barrowdeep";
@@ -552,6 +563,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         {"a FIFO for the levels", {"BDTEST_FIFO=MapData.dat"}, true, "MapData.dat", "not a regular file"},
         {"a FIFO for a sound", {"BDTEST_FIFO=SWORD.wav"}, true, "SWORD.wav", "not a regular file"},
         {"a folder for the pictures", {"BDTEST_FOLDER=GrDataC.dat"}, true, "GrDataC.dat", "is a folder"},
+        {"levels unreadable", {"BDTEST_LOCK=MapData.dat"}, true, "MapData.dat", "cannot be read (permission denied)"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
     for (const Case& c : cases) {
@@ -560,6 +572,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         ASSERT_TRUE(installData());
         std::string gameRoot = root.string();
         std::string env;
+        std::string as;  // a command that runs the game as another user
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
             if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
@@ -568,12 +581,13 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
             else if (name == "BDTEST_CUT") fs::resize_file(folder / value, fs::file_size(folder / value) / 2);
             else if (name == "BDTEST_FIFO") fs::remove(folder / value), mkfifo((folder / value).c_str(), 0600);
             else if (name == "BDTEST_FOLDER") fs::remove(folder / value), fs::create_directories(folder / value / "x");
+            else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as);
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
         // A file the game waits on (a FIFO) would hang the start: the run is bounded.
-        std::string out = run("env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+        std::string out = run(as + "env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
                               &st, 10000ms);
         EXPECT_EQ(st, 1) << out;
