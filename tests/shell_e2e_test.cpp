@@ -147,7 +147,20 @@ struct VirtualX {
     pid_t pid = -1;
     std::string display;
 
+    // Starts a server and waits until it takes clients. The display number is ours to choose,
+    // far above the low numbers that servers picking the first free one crowd into: where two
+    // servers start on one number at once, a client may reach the other one. A number in use
+    // makes the server end at once, and the next is tried.
     bool start() {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const int number = 300 + static_cast<int>((static_cast<unsigned>(getpid()) * 7u + attempt * 131u) % 4000u);
+            if (startOnce(number) && answers()) return true;
+            stop();
+            display.clear();
+        }
+        return false;
+    }
+    bool startOnce(int number) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         pid = fork();
@@ -158,8 +171,9 @@ struct VirtualX {
             dup2(devnull, 1);
             dup2(devnull, 2);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            const std::string name = ":" + std::to_string(number);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -171,6 +185,13 @@ struct VirtualX {
         display = ":" + std::string(buf, static_cast<size_t>(n));
         while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
         return true;
+    }
+    bool answers() const {
+        for (int i = 0; i < 40; ++i) {
+            if (!run("DISPLAY=" + display + " xdotool getdisplaygeometry 2>/dev/null", nullptr, 2000ms).empty()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
     void stop() {
         if (pid > 0) {
@@ -358,6 +379,15 @@ protected:
         return spawn(args, dir / logName);
     }
 
+    // What the game said, and whether the X server is still there.
+    std::string whyNoWindow(const Process& game) const {
+        int st = 0;
+        pid_t r = waitpid(x->pid, &st, WNOHANG);
+        std::string server = r == 0 ? "running" : r == x->pid ? "ended with status " + std::to_string(st) : "unknown";
+        return game.output() + " (X server " + x->display + ": " + server + ", answers now: " +
+               run("xdotool getdisplaygeometry 2>&1") + ")";
+    }
+
     // The window's picture once it shows something other than black.
     bd::png::Image waitForPicture(const std::string& window, const char* name) {
         bd::png::Image img;
@@ -414,7 +444,7 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
 
     auto game = start({});
     std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << game->output();
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
 
     // The title, upright and centred twice its size in the 960 x 720 window, black around it.
@@ -486,7 +516,7 @@ TEST_F(DesktopGame, ASecondStartRaisesTheFirstAndEnds) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     auto first = start({});
     std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << first->output();
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*first);
     waitForPicture(w, "title");
     run("xdotool windowfocus --sync " + w);
     pressKey("Right");
@@ -603,7 +633,7 @@ TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
     auto game = spawn({kGame.string(), "--root", root.string()}, dir / "game.log");
     unsetenv("SDL_AUDIODRIVER");
     std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << game->output();
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
     pressKey("Escape");
     ASSERT_TRUE(game->wait(5000ms));
@@ -620,7 +650,7 @@ TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
         SCOPED_TRACE(sig);
         auto game = start({});
         std::string w = findWindow("Barrowdeep");
-        ASSERT_FALSE(w.empty()) << game->output();
+        ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
         ::kill(game->pid, sig);
         ASSERT_TRUE(game->wait(5000ms)) << "the signal was not heard";
         EXPECT_EQ(game->exitCode, 0) << game->output();
@@ -639,7 +669,7 @@ TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
     fs::create_directories(root / "Barrowdeep" / "LevelInfo.dat" / "in-the-way");
     auto game = start({});
     std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << game->output();
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
     pressKey("Right");
     pressKey("Return");
