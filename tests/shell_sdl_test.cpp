@@ -288,8 +288,12 @@ TEST(SingleCopy, AConnectionThatSendsNothingHoldsNeitherTheListenerNorTheEnd) {
         releaseSingleCopy();
         released = 1;
     });
-    EXPECT_TRUE(waitFor(released, 1)) << "the end waited for a connection that sends nothing";
-    ender.join();
+    if (waitFor(released, 1)) {
+        ender.join();
+    } else {
+        ADD_FAILURE() << "the end waited for a connection that sends nothing";
+        ender.detach();  // stuck for good: the test program ends without it
+    }
     close(silent);
     close(again);
 }

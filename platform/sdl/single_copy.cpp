@@ -31,6 +31,7 @@ struct SingleCopy {
     std::thread listener;
     std::mutex connectionLock;  // guards `connection`: release never shuts down a closed one
     int connection = -1;        // the connection being read, shut down by release
+    bool stopping = false;      // release has begun: connections still queued are not read
     void (*onRaise)(void*) = nullptr;
     void* user = nullptr;
 };
@@ -75,6 +76,10 @@ void listen() {
         setTimeouts(conn, kReadTimeoutMs);
         {
             std::lock_guard<std::mutex> guard(copy.connectionLock);
+            if (copy.stopping) {
+                close(conn);
+                return;
+            }
             copy.connection = conn;
         }
         char buf[16];
@@ -135,6 +140,7 @@ CopyCheck claimSingleCopy(void (*onRaise)(void* user), void* user) {
         return askToRaise(addr) ? CopyCheck::Raised : CopyCheck::NoAnswer;
     }
     copy.lockFd = fd;
+    copy.stopping = false;
     copy.onRaise = onRaise;
     copy.user = user;
 
@@ -158,6 +164,7 @@ void releaseSingleCopy() {
         // and a read in progress on a connection that sends nothing
         {
             std::lock_guard<std::mutex> guard(copy.connectionLock);
+            copy.stopping = true;
             if (copy.connection >= 0) shutdown(copy.connection, SHUT_RDWR);
         }
         if (copy.listener.joinable()) copy.listener.join();
