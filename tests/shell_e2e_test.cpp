@@ -565,14 +565,22 @@ TEST_F(DesktopGame, WithoutADisplayItSaysSoInOneLine) {
 }
 
 // Takes every right to read `file` away from the player. Root reads anything, so as root the
-// game is then run as "nobody" (`as` gets the command for it), with the folders opened to it.
-void lockAgainstThePlayer(const fs::path& file, std::string& as) {
+// game is then run as "nobody" (`as` gets the command for it), from a copy of the program beside
+// the data (the build tree may be closed to others: `game` gets that copy), with the folders
+// opened to it.
+void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& game) {
     fs::permissions(file, fs::perms::none);
     if (geteuid() != 0) return;
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     const fs::perms open = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
-    for (fs::path p = file.parent_path(); p != p.root_path() && p != fs::temp_directory_path(); p = p.parent_path())
+    fs::path p = file.parent_path();
+    for (; p.has_parent_path() && p != p.root_path() && p.parent_path() != fs::temp_directory_path(); p = p.parent_path())
         fs::permissions(p, open);
+    fs::permissions(p, open);  // the test's own folder under the temporary folder
+    const fs::path copy = p / "barrowdeep-copy";
+    fs::copy_file(kGame, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, open);
+    game = copy.string();
 }
 
 TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
@@ -603,6 +611,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         std::string gameRoot = root.string();
         std::string env;
         std::string as;  // a command that runs the game as another user
+        std::string game = kGame.string();
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
             if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
@@ -611,13 +620,13 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
             else if (name == "BDTEST_CUT") fs::resize_file(folder / value, fs::file_size(folder / value) / 2);
             else if (name == "BDTEST_FIFO") fs::remove(folder / value), mkfifo((folder / value).c_str(), 0600);
             else if (name == "BDTEST_FOLDER") fs::remove(folder / value), fs::create_directories(folder / value / "x");
-            else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as);
+            else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as, game);
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
         // A file the game waits on (a FIFO) would hang the start: the run is bounded.
-        std::string out = run(as + "env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+        std::string out = run(as + "env " + env + game + " --root " + gameRoot + (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
                               &st, 10000ms);
         EXPECT_EQ(st, 1) << out;
