@@ -24,7 +24,9 @@
 
 #include "game/controls.h"
 #include "game/game.h"
+#include "gfx/graphics_file.h"
 #include "gfx/sprites.h"
+#include "tests/support/graphics.h"
 #include "tools/png_io.h"
 #include "world/text_map.h"
 
@@ -583,6 +585,19 @@ void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& ga
     game = copy.string();
 }
 
+// A graphics file whose first sprite is one row of 441 pixels (type 0's 21 x 21 image): it loads,
+// but the game cannot turn it for the screen.
+void writeTooWideGraphics(const fs::path& file) {
+    std::vector<uint8_t> layout;
+    std::string error;
+    ASSERT_TRUE(bd::buildUnpackedGraphics(*bd::test::standardSources(), layout, error)) << error;
+    for (int i = 0; i < 4; ++i) layout[8 + i] = static_cast<uint8_t>(441u >> (8 * i));
+    for (int i = 0; i < 4; ++i) layout[12 + i] = static_cast<uint8_t>(i == 0 ? 1 : 0);
+    const std::vector<uint8_t> bytes = bd::test::graphicsFileFromUnpacked(layout);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     const fs::path folder = root / "Barrowdeep";
@@ -602,6 +617,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         {"a FIFO for a sound", {"BDTEST_FIFO=SWORD.wav"}, true, "SWORD.wav", "not a regular file"},
         {"a folder for the pictures", {"BDTEST_FOLDER=GrDataC.dat"}, true, "GrDataC.dat", "is a folder"},
         {"levels unreadable", {"BDTEST_LOCK=MapData.dat"}, true, "MapData.dat", "cannot be read (permission denied)"},
+        {"a picture too wide", {"BDTEST_WIDE=GrDataC.dat"}, true, "GrDataC.dat", "wider than the screen"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
     for (const Case& c : cases) {
@@ -621,6 +637,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
             else if (name == "BDTEST_FIFO") fs::remove(folder / value), mkfifo((folder / value).c_str(), 0600);
             else if (name == "BDTEST_FOLDER") fs::remove(folder / value), fs::create_directories(folder / value / "x");
             else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as, game);
+            else if (name == "BDTEST_WIDE") writeTooWideGraphics(folder / value);
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
