@@ -381,6 +381,14 @@ protected:
         return spawn(args, dir / logName);
     }
 
+    // Ends the game with the exit key; what it wrote (it must end at once, with code 0).
+    std::string endWithTheExitKey(Process& game) {
+        pressKey("Escape");
+        EXPECT_TRUE(game.wait(5000ms));
+        EXPECT_EQ(game.exitCode, 0);
+        return game.output();
+    }
+
     // What the game said, and whether the X server is still there.
     std::string whyNoWindow(const Process& game) const {
         int st = 0;
@@ -661,10 +669,7 @@ TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
     std::string w = findWindow("Barrowdeep");
     ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
-    pressKey("Escape");
-    ASSERT_TRUE(game->wait(5000ms));
-    EXPECT_EQ(game->exitCode, 0);
-    const std::string out = game->output();
+    const std::string out = endWithTheExitKey(*game);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("no audio device"), std::string::npos) << out;
     EXPECT_NE(out.find("without sound"), std::string::npos) << out;
@@ -713,10 +718,7 @@ TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_NE(titled.find("cannot save the progress"), std::string::npos) << titled;
-    pressKey("Escape");
-    ASSERT_TRUE(game->wait(5000ms));
-    EXPECT_EQ(game->exitCode, 0);
-    const std::string out = game->output();
+    const std::string out = endWithTheExitKey(*game);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("a folder stands in its place"), std::string::npos) << out;
 }
