@@ -11,6 +11,8 @@
 
 namespace bd {
 
+struct Screens;
+
 // What the game loads once and the loop's own equipment; lives beside the `Game` record for
 // the whole run (it is too large for the stack: keep it static or on the heap).
 struct GameData {
@@ -29,6 +31,9 @@ struct GameData {
     void (*notice)(const char* line, void* user);
     void* noticeUser;
     int32_t progressUnsaved;  // the last save failed: said once, until a save works again
+    // The player's screens around the game (game/screens.h); nullptr plays the handheld's game
+    // alone, as the tools do.
+    Screens* screens;
 };
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest

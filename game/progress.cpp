@@ -229,7 +229,8 @@ int saveProgress(int32_t level, char* why, size_t room) {
 
 int32_t loadProgress() {
     char path[kPathMax];
-    if (!userFilePath(path, kProgressName)) return 0;
+    if (!userFilePath(path, kProgressName)) return dataFilePath(path, kProgressName) ? loadProgressFrom(path) : 0;
+    carryOverProgress(path);
     return loadProgressFrom(path);
 }
 

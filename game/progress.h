@@ -27,14 +27,21 @@ inline constexpr char kProgressBackupSuffix[] = ".bak";
 inline constexpr char kProgressDamagedSuffix[] = ".damaged";
 inline constexpr char kProgressNewSuffix[] = ".new";  // a save in progress
 
-// Writes the level to the data folder's "LevelInfo.dat": the new file is written beside the old
-// one, flushed to the disk, and renamed over it (the folder is flushed too), so a write that
-// dies midway leaves the old progress. 1 on success; 0 when the file cannot be written, with
-// the reason in one line in `why` (room bytes; may be nullptr).
+// Writes the level to "LevelInfo.dat" in the per-user folder (world/datafolder.h): the new file
+// is written beside the old one, flushed to the disk, and renamed over it (the folder is flushed
+// too), so a write that dies midway leaves the old progress. 1 on success; 0 when the file
+// cannot be written, with the reason in one line in `why` (room bytes; may be nullptr).
 int saveProgress(int32_t level, char* why = nullptr, size_t room = 0);
 // The stored level, or 0 when there is no acceptable file (nor backup). Removes what a save
-// that was killed midway left behind.
+// that was killed midway left behind. The first time the per-user folder has no progress file,
+// one left in a data folder the player can write to is carried over first. Without a per-user
+// folder the data folder's file is read, so the player keeps his level.
 int32_t loadProgress();
+
+// When `userPath` does not exist: the progress file with the highest level among the data
+// folder in use and the earlier default data folder (those the player can write to) is copied
+// to it, unchanged. The old file is left alone. 1 when a file was carried over.
+int carryOverProgress(const char* userPath);
 
 // The same with an explicit path (tools and tests).
 int saveProgressTo(const char* path, int32_t level, char* why = nullptr, size_t room = 0);

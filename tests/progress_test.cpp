@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder of its own for every test, and the progress file in it.
+// A data folder and a per-user folder of its own for every test, and the progress file in the
+// per-user folder.
 class ProgressFile : public ::testing::Test {
 protected:
     fs::path root;
@@ -28,9 +29,10 @@ protected:
     void SetUp() override {
         root = test::makeTempDir("progress");
         fs::create_directories(root / "Barrowdeep");
-        file = root / "Barrowdeep" / "LevelInfo.dat";
+        file = root / "home" / "barrowdeep" / "LevelInfo.dat";
         resetDataFolderForTests();
         setDataRootOption(root.c_str());
+        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
         setProgressWriteLimitForTests(-1);
         seedRandom(12345);
     }
@@ -162,6 +164,13 @@ TEST_F(ProgressFile, AWriteThatDiesMidwayLeavesTheOldProgress) {
     EXPECT_FALSE(fs::exists(file.string() + ".new"));
 }
 
+TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
+    loadProgress();
+    fs::remove_all(root / "home");
+    EXPECT_EQ(saveProgress(12), 0);
+    EXPECT_EQ(loadProgress(), 0);
+}
+
 TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
     struct Case {
         const char* what;
@@ -176,16 +185,17 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
              fs::create_directories(f / "LevelInfo.dat" / "x");
          }, 0,
          "a folder stands in its place", false},
-        {"no data folder", [](const fs::path& f) { fs::remove_all(f); }, 0, "its folder is missing", false},
+        {"no folder", [](const fs::path& f) { fs::remove_all(f); }, 0, "its folder is missing", false},
         {"the disk is full", [](const fs::path&) {}, ENOSPC, "the disk is full", true},
         {"a read-only disk", [](const fs::path&) {}, EROFS, "the disk is read-only", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(root / "Barrowdeep");
-        fs::create_directories(root / "Barrowdeep");
+        const fs::path folder = file.parent_path();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         ASSERT_EQ(saveProgress(6), 1);
-        c.breakIt(root / "Barrowdeep");
+        c.breakIt(folder);
         setProgressWriteErrorForTests(c.injectedError);
         char why[512];
         EXPECT_EQ(saveProgress(8, why, sizeof why), 0);
@@ -205,8 +215,10 @@ TEST_F(ProgressFile, AFolderWithoutWritePermissionIsReportedAsSuch) {
     ASSERT_EQ(saveProgress(4), 1);
     using fs::perms;
     const perms readOnly = perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec;
-    fs::permissions(root, readOnly | perms::owner_write);
-    fs::permissions(root / "Barrowdeep", readOnly);
+    const fs::path folder = file.parent_path();
+    for (fs::path p = folder.parent_path(); p != root.parent_path(); p = p.parent_path())
+        fs::permissions(p, readOnly | perms::owner_write);  // open to the ordinary user
+    fs::permissions(folder, readOnly);
     const int failures = test::asOrdinaryUser([] {
         char why[512] = "";
         int bad = saveProgress(5, why, sizeof why) != 0;
@@ -214,7 +226,7 @@ TEST_F(ProgressFile, AFolderWithoutWritePermissionIsReportedAsSuch) {
         bad += loadProgress() != 4;
         return bad;
     });
-    fs::permissions(root / "Barrowdeep", perms::owner_all);
+    fs::permissions(folder, perms::owner_all);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(loadProgress(), 4);
 }

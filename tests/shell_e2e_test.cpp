@@ -18,12 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/progress.h"
 #include "gfx/graphics_file.h"
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"
@@ -389,6 +391,30 @@ protected:
         return game.output();
     }
 
+    // Plays our level 0's solution script on the keys: each move a key press with time to spare
+    // after it, each timed frame a tenth of a second.
+    void playSolutionOfLevelZero() {
+        std::string script;
+        for (const auto& e : fs::directory_iterator(fs::path(BD_SOURCE_DIR) / "data" / "levels"))
+            if (e.path().filename().string().rfind("00-", 0) == 0 && e.path().extension() == ".solution")
+                script = std::string(std::istreambuf_iterator<char>(std::ifstream(e.path()).rdbuf()), {});
+        ASSERT_FALSE(script.empty()) << "no solution of level 0";
+        std::string bare;  // without its comments
+        std::istringstream lines(script);
+        for (std::string line; std::getline(lines, line);) bare += line.substr(0, line.find('#')) + "\n";
+        std::istringstream words(bare);
+        std::string token;
+        while (words >> token) {
+            const int count = token.size() > 1 ? std::stoi(token.substr(0, token.size() - 1)) : 1;
+            const char letter = token.back();
+            const char* key = letter == 'R' ? "Right" : letter == 'L' ? "Left" : letter == 'U' ? "Up" : letter == 'D' ? "Down" : nullptr;
+            for (int i = 0; i < count; ++i) {
+                if (key != nullptr) pressKey(key);
+                std::this_thread::sleep_for(key != nullptr ? 300ms : 100ms);
+            }
+        }
+    }
+
     // What the game said, and whether the X server is still there.
     std::string whyNoWindow(const Process& game) const {
         int st = 0;
@@ -423,13 +449,14 @@ protected:
         return fromRgb565(upright.data(), 240, 320, scale);
     }
 
-    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size.
+    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size,
+    // with what the desktop game draws over the level.
     bd::png::Image render(const std::string& script, int frame) {
         fs::path s = dir / "script.txt", out = dir / "render.png";
         std::ofstream(s) << script << "\n";
         int st = 0;
         run(kTool.string() + " render --data " + (root / "Barrowdeep").string() + " --level 0 --script " + s.string() +
-                " --frame " + std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
+                " --frame " + std::to_string(frame) + " --scale 3 --screens on --out " + out.string() + " 2>/dev/null",
             &st);
         bd::png::Image img;
         std::string error;
@@ -578,7 +605,7 @@ TEST_F(DesktopGame, WithoutADisplayItSaysSoInOneLine) {
 // game is then run as "nobody" (`as` gets the command for it), from a copy of the program beside
 // the data (the build tree may be closed to others: `game` gets that copy), with the folders
 // opened to it.
-void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& game) {
+void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& game, std::string& env) {
     fs::permissions(file, fs::perms::none);
     if (geteuid() != 0) return;
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
@@ -587,6 +614,10 @@ void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& ga
     for (; p.has_parent_path() && p != p.root_path() && p.parent_path() != fs::temp_directory_path(); p = p.parent_path())
         fs::permissions(p, open);
     fs::permissions(p, open);  // the test's own folder under the temporary folder
+    // A per-user folder that user can make.
+    fs::create_directories(p / "nobody-home");
+    fs::permissions(p / "nobody-home", fs::perms::all);
+    env += "XDG_DATA_HOME=" + (p / "nobody-home").string() + " ";
     const fs::path copy = p / "barrowdeep-copy";
     fs::copy_file(kGame, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, open);
@@ -615,9 +646,16 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         bool mute;
         const char* expect;  // words the line must hold
         const char* expect2;
+        int lines = 1;  // the failed start's line, and before it what else went wrong
     };
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
+        // Under a plain file, so that not even a game run as root can make the folders.
+        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'),
+                                    "XDG_DATA_HOME=" + (dir / "a-file" / "nowhere").string(),
+                                    "XDG_DATA_DIRS=" + (dir / "a-file" / "nowhere").string()},
+         true, "BARROWDEEP_ROOT is longer than the game accepts", "/a-file/nowhere/barrowdeep/ is missing",
+         2},  // the per-user folder cannot be made there either, which is said first
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
         {"levels truncated", {"BDTEST_CUT=MapData.dat"}, true, "MapData.dat", "truncated"},
@@ -628,6 +666,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         {"a picture too wide", {"BDTEST_WIDE=GrDataC.dat"}, true, "GrDataC.dat", "wider than the screen"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
+    std::ofstream(dir / "a-file") << "a file, not a folder\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root);
@@ -638,24 +677,25 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         std::string game = kGame.string();
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
-            if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
+            if (name == "BDTEST_ROOT") gameRoot = value.empty() ? "" : (dir / value).string();
             else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
             else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
             else if (name == "BDTEST_CUT") fs::resize_file(folder / value, fs::file_size(folder / value) / 2);
             else if (name == "BDTEST_FIFO") fs::remove(folder / value), mkfifo((folder / value).c_str(), 0600);
             else if (name == "BDTEST_FOLDER") fs::remove(folder / value), fs::create_directories(folder / value / "x");
-            else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as, game);
+            else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as, game, env);
             else if (name == "BDTEST_WIDE") writeTooWideGraphics(folder / value);
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
         // A file the game waits on (a FIFO) would hang the start: the run is bounded.
-        std::string out = run(as + "env " + env + game + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+        std::string out = run(as + "env " + env + game + (gameRoot.empty() ? "" : " --root " + gameRoot) +
+                                  (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
                               &st, 10000ms);
         EXPECT_EQ(st, 1) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
@@ -697,7 +737,8 @@ TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
 TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     // A folder where the progress file should be: the save after level 0 cannot be written.
-    fs::create_directories(root / "Barrowdeep" / "LevelInfo.dat" / "in-the-way");
+    setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+    fs::create_directories(dir / "home" / "barrowdeep" / "LevelInfo.dat" / "in-the-way");
     auto game = start({});
     std::string w = findWindow("Barrowdeep");
     ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
@@ -705,13 +746,7 @@ TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(400ms);
-    // Level 0's solution ("2R D 3R D 9. R"): level 1 becomes the highest reached.
-    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down"}) {
-        pressKey(key);
-        std::this_thread::sleep_for(150ms);
-    }
-    std::this_thread::sleep_for(1500ms);
-    pressKey("Right");
+    playSolutionOfLevelZero();  // level 1 becomes the highest reached
     std::string titled;
     for (int i = 0; i < 100 && titled.find("progress") == std::string::npos; ++i) {
         titled = run("xdotool getwindowname " + w);
@@ -721,6 +756,52 @@ TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
     const std::string out = endWithTheExitKey(*game);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("a folder stands in its place"), std::string::npos) << out;
+}
+
+// Installed into a prefix of its own, the game finds the data it was installed with (no --root,
+// nothing in the environment pointing at it), and a finished level is saved into the per-user
+// folder the environment names, not into the installed data.
+TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
+    if (!fs::exists(kBuiltData / "MapData.dat") || !fs::exists(kBuiltData / "SWORD.wav"))
+        GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path prefix = dir / "prefix", home = dir / "home";
+    int st = 0;
+    std::string out = run("cmake --install " + kBin.string() + " --prefix " + prefix.string() + " 2>&1", &st);
+    ASSERT_EQ(st, 0) << out;
+    ASSERT_TRUE(fs::exists(prefix / "games" / "barrowdeep"));
+    ASSERT_TRUE(fs::exists(prefix / "share" / "barrowdeep" / "MapData.dat"));
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir / "no-such-dir").c_str(), 1);
+    unsetenv("BARROWDEEP_ROOT");
+
+    std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");
+    EXPECT_EQ(version.rfind("barrowdeep ", 0), 0u) << version;
+    if (fs::exists(fs::path(BD_SOURCE_DIR) / ".git")) {
+        EXPECT_NE(version.find("(git "), std::string::npos) << "built from a checkout: " << version;
+    }
+
+    auto game = spawn({(prefix / "games" / "barrowdeep").string(), "--mute"}, dir / "installed.log");
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << game->output();
+    waitForPicture(w, "title");
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(500ms);
+    // Level 0's own solution, "2R 2D 2L 2D 5R U", with time to spare after each move.
+    for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right", "Right",
+                            "Right", "Right", "Up"}) {
+        pressKey(key);
+        std::this_thread::sleep_for(300ms);
+    }
+    const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";
+    for (int i = 0; i < 50 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(5000ms));
+    EXPECT_EQ(game->exitCode, 0) << game->output();
+    EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 finished, level 1 reached";
+    EXPECT_EQ(fs::status(home / "barrowdeep").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(prefix / "share" / "barrowdeep" / "LevelInfo.dat"));
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
     fs::path garbage = dir / "garbage.dat";
     writeBytes(garbage, {1, 2, 3});
     fs::path script = dir / "bad.script";
-    std::ofstream(script) << "3. R\n2X\n";
+    std::ofstream(script) << "3. R\n2Q\n";
     struct Case {
         std::string args;
         std::string says;
@@ -172,7 +172,7 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
         {traceArgs("--level 2x"), "level number"},
         {traceArgs(""), "--level"},
         {"trace --level 0", "--levels"},
-        {traceArgs("--level 0 --script " + script.string()), "'2X'"},
+        {traceArgs("--level 0 --script " + script.string()), "bad.script:2: unknown token '2Q'"},
         {traceArgs("--level 0 --script " + (dir / "missing").string()), "cannot open"},
         {"trace --levels " + garbage.string() + " --level 0", "not a level file"},
         {"trace --levels " + (dir / "nothing.dat").string() + " --level 0", "not a level file"},
@@ -301,9 +301,9 @@ TEST_F(Tools, SolveFindsTheShortestScriptAndCheckPlaysIt) {
     EXPECT_NE(none.out.find("no solution"), std::string::npos) << none.out;
 
     // A few bytes asking for more frames than a check plays are refused, not expanded.
-    std::ofstream(dir / "huge.txt") << "999999R 999999R 999999R\n";
+    std::ofstream(dir / "huge.txt") << "999999R 999999R 999999R 999999R 999999R\n";
     ToolRun huge = runTool("check " + detour + " " + (dir / "huge.txt").string(), dir);
     EXPECT_EQ(huge.status, 2);
     EXPECT_EQ(std::count(huge.err.begin(), huge.err.end(), '\n'), 1) << huge.err;
-    EXPECT_NE(huge.err.find("more than 1000000 frames"), std::string::npos) << huge.err;
+    EXPECT_NE(huge.err.find("more than 4000000 frames"), std::string::npos) << huge.err;
 }

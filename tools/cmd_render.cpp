@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/screens.h"
 #include "tools/game_run.h"
 #include "tools/png_io.h"
 
@@ -53,23 +54,23 @@ png::Image upright(const Capture& c, int32_t scale) {
 int runRender(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parseOptions(argc, argv, {"--data", "--level", "--script", "--frame", "--scale", "--out"}, o, error))
+    if (!parseOptions(argc, argv, {"--data", "--level", "--script", "--frame", "--scale", "--out", "--screens"}, o, error))
         return fail("render: %s", error.c_str());
     const char* dir = o.get("--data");
     const char* out = o.get("--out");
     if (dir == nullptr) return fail("render: --data DIR is missing");
     if (out == nullptr) return fail("render: --out FILE.png is missing");
     int32_t n = 0, scale = 1, frame = 0;
-    std::vector<headless::ScriptStep> steps;
+    std::vector<ScriptRun> steps;
     if (!parseLevelOption(o, n) || !loadScriptOption(o, steps)) return 2;
     if (o.get("--scale") != nullptr && !parseNumber(o.get("--scale"), 1, 8, scale))
         return fail("render: --scale '%s' is not a whole number 1 to 8", o.get("--scale"));
-    if (o.get("--frame") != nullptr && !parseNumber(o.get("--frame"), 1, headless::kMaxScriptCount, frame))
-        return fail("render: --frame '%s' is not a frame number 1 to %d", o.get("--frame"), headless::kMaxScriptCount);
+    if (o.get("--frame") != nullptr && !parseNumber(o.get("--frame"), 1, kMaxScriptCount, frame))
+        return fail("render: --frame '%s' is not a frame number 1 to %d", o.get("--frame"), kMaxScriptCount);
     if (frame == 0) {
         // The last frame of the script, or the first frame of the level without one.
-        int64_t scripted = headless::scriptFrames(steps);
-        frame = scripted > 0 ? static_cast<int32_t>(scripted < headless::kMaxScriptCount ? scripted : headless::kMaxScriptCount) : 1;
+        int64_t scripted = scriptFrames(steps);
+        frame = scripted > 0 ? static_cast<int32_t>(scripted < kMaxScriptCount ? scripted : kMaxScriptCount) : 1;
     }
 
     auto s = newSession();
@@ -90,6 +91,23 @@ int runRender(int argc, char** argv) {
     caught->realWriter = selectDisplayWriter();
     s->data.writeDisplay = captureAndWrite;
     startAtLevel(*s, n);
+    // With --screens on: what the desktop game draws over the level as well (its title and
+    // note, the moves and time), with the default settings.
+    const char* withScreens = o.get("--screens");
+    if (withScreens != nullptr && std::string(withScreens) != "on" && std::string(withScreens) != "off")
+        return fail("render: --screens wants on or off, not '%s'", withScreens);
+    auto screens = std::make_unique<Screens>();
+    auto texts = std::make_unique<LevelTexts>();
+    Settings settings;
+    if (withScreens != nullptr && std::string(withScreens) == "on") {
+        defaultSettings(settings);
+        resetScreens(*screens);
+        char why[200];
+        if (loadLevelTextsFrom(inFolder(dir, "LevelText.txt").c_str(), *texts, why, sizeof why)) screens->texts = texts.get();
+        screens->settings = &settings;
+        s->data.screens = screens.get();
+        screensLevelStarted(s->game, *screens);
+    }
     struct Watch {
         Session* session;
         int32_t frame;
@@ -102,7 +120,7 @@ int runRender(int argc, char** argv) {
     playScript(*s, steps);
     // A frame beyond the script: timed frames with no key up to it.
     while (!s->stop && s->game.loop.frameCount < frame)
-        if (headless::runScriptLetter(s->game, s->data, '.') != headless::StepFrame) break;
+        if (headless::runScriptMove(s->game, s->data, kMoveWait) != headless::StepFrame) break;
     if (s->game.loop.frameCount < frame) return fail("render: the game ran no frame %d", frame);
 
     png::Image img = upright(*caught, scale);
@@ -111,7 +129,7 @@ int runRender(int argc, char** argv) {
 }
 
 ToolCommand render{"render",
-                   "render --data DIR --level N [--script PATH] [--frame K] [--scale S] --out FILE.png   a frame as the player sees it",
+                   "render --data DIR --level N [--script PATH] [--frame K] [--scale S] [--screens on] --out FILE.png   a frame as the player sees it",
                    runRender};
 
 }  // namespace

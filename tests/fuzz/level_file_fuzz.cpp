@@ -7,6 +7,7 @@
 #include "gfx/compose.h"
 #include "rules/rules.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "session/level_start.h"
 #include "world/level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,27 +1,24 @@
-// The level source text: parsed or refused with a reason; what parses is checked as the level
-// packer checks it, and can be started and ticked.
+// LevelText.txt comes with the data folder and may be damaged: any bytes must give titles and
+// notes that end within their room and hold only printable characters.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <string>
 
-#include "rules/rules.h"
-#include "world/level.h"
-#include "world/level_pack.h"
-#include "world/text_map.h"
+#include "game/level_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static auto map = std::make_unique<bd::TextMap>();
-    static auto game = std::make_unique<bd::Game>();
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    char error[256];
-    if (!bd::parseTextMap(text.c_str(), *map, error, sizeof error)) return 0;
-    bd::checkLevelSource(*map, error, sizeof error);
-    *game = bd::Game{};
-    bd::loadLevelIntoMap(*game, game->hero.effortCountdown, map->level.width, map->level.height, map->level.cells);
-    for (int frame = 0; frame < 6; ++frame) {
-        game->hero.directionRequest = frame % 5;
-        bd::worldTick(*game);
+    static auto texts = std::make_unique<bd::LevelTexts>();
+    char why[120];
+    bd::parseLevelTexts(reinterpret_cast<const char*>(data), size, *texts, why, sizeof why);
+    for (int n = 0; n < bd::kLevelCount; ++n) {
+        for (const char* s : {texts->title[n], texts->note[n]}) {
+            const size_t room = s == texts->title[n] ? bd::kLevelTitleMax : bd::kLevelNoteMax;
+            if (strnlen(s, room) >= room) std::abort();
+            for (const char* c = s; *c; ++c)
+                if (*c < 32 || *c > 126) std::abort();
+        }
     }
     return 0;
 }
