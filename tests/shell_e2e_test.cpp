@@ -703,16 +703,23 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
 
 TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    auto game = spawn({kGame.string(), "--root", root.string()}, dir / "game.log");
-    unsetenv("SDL_AUDIODRIVER");
-    std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
-    run("xdotool windowfocus --sync " + w);
-    const std::string out = endWithTheExitKey(*game);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_NE(out.find("no audio device"), std::string::npos) << out;
-    EXPECT_NE(out.find("without sound"), std::string::npos) << out;
+    // A driver SDL does not have, and, on a machine without a sound card, ALSA itself: the
+    // game's one line and none of ALSA's own complaints.
+    std::vector<std::string> drivers = {"no-such-driver"};
+    if (!fs::exists("/dev/snd")) drivers.push_back("alsa");
+    for (const std::string& driver : drivers) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+        auto game = spawn({kGame.string(), "--root", root.string()}, dir / "game.log");
+        unsetenv("SDL_AUDIODRIVER");
+        std::string w = findWindow("Barrowdeep");
+        ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+        run("xdotool windowfocus --sync " + w);
+        const std::string out = endWithTheExitKey(*game);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find("no audio device"), std::string::npos) << out;
+        EXPECT_NE(out.find("without sound"), std::string::npos) << out;
+    }
 }
 
 TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
