@@ -495,6 +495,19 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     EXPECT_TRUE(allBlack(crop(title, 720, 0, 240, 720)));
     EXPECT_LT(mismatch(crop(title, 240, 40, 480, 640), expectedPicture(*bank, 0, 2)), 0.001);
 
+    // F1 shows the controls screen over the title, landscape across the whole window; F1 again
+    // puts the title back as it was.
+    pressKey("F1");
+    std::this_thread::sleep_for(300ms);
+    bd::png::Image help = grab(w, dir / "help.png");
+    EXPECT_FALSE(allBlack(crop(help, 0, 0, 240, 720)));
+    EXPECT_FALSE(allBlack(crop(help, 720, 0, 240, 720)));
+    pressKey("F1");
+    std::this_thread::sleep_for(300ms);
+    bd::png::Image back = grab(w, dir / "title-again.png");
+    EXPECT_LT(mismatch(crop(back, 240, 40, 480, 640), expectedPicture(*bank, 0, 2)), 0.001);
+    EXPECT_TRUE(allBlack(crop(back, 0, 0, 240, 720)));
+
     // Any arrow: the second screen.
     pressKey("Right");
     std::this_thread::sleep_for(300ms);
