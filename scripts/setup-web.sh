@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up what the web build and its browser tests need: the Debian packages of
+# scripts/packages-web.txt, npm, and puppeteer-core (locked in tests/web/package-lock.json; it
+# drives the installed Chromium and never downloads a browser of its own).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+./scripts/setup.sh scripts/packages-web.txt
+if ! command -v npm >/dev/null; then
+  # Debian's nodejs comes without npm (other builds of nodejs bring their own).
+  mkdir -p build && printf 'npm\n' > build/.npm-package.txt
+  ./scripts/setup.sh build/.npm-package.txt
+fi
+stamp=tests/web/node_modules/.bd-lock
+if [ ! -f tests/web/node_modules/puppeteer-core/package.json ] || ! cmp -s tests/web/package-lock.json "$stamp"; then
+  echo "setup-web: npm ci in tests/web" >&2
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >&2)
+  cp tests/web/package-lock.json "$stamp"
+fi
