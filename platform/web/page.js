@@ -18,7 +18,7 @@
   let mod = null;          // the game's WebAssembly module once started
   let userFolder = '';     // the game's per-user folder in the module's file system
   let ended = false;
-  const stats = { titleShownAt: 0, frameTimes: [] };
+  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [] };
 
   // ---- messages ------------------------------------------------------------------------
 
@@ -393,8 +393,11 @@
         canvas.height = height;
         layout();
       }
+      const t0 = performance.now();
       const pixels = new Uint8ClampedArray(mod.HEAPU8.buffer, at, width * height * 4);
       context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      stats.showTimes.push(performance.now() - t0);
+      if (stats.showTimes.length > 2000) stats.showTimes.splice(0, 1000);
       if (!stats.titleShownAt) stats.titleShownAt = performance.now();
     },
   };

@@ -72,6 +72,20 @@ int32_t codeForControl(int32_t control) {
 uint8_t widen5(uint16_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 uint8_t widen6(uint16_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 
+// Every RGB565 value as the canvas's bytes R, G, B, A (little-endian words), made once.
+const uint32_t* canvasColours() {
+    static uint32_t table[65536];
+    static bool made = false;
+    if (!made) {
+        for (uint32_t v = 0; v < 65536; ++v)
+            table[v] = static_cast<uint32_t>(widen5(static_cast<uint16_t>(v >> 11))) |
+                       static_cast<uint32_t>(widen6(static_cast<uint16_t>((v >> 5) & 63))) << 8 |
+                       static_cast<uint32_t>(widen5(static_cast<uint16_t>(v & 31))) << 16 | 0xFF000000u;
+        made = true;
+    }
+    return table;
+}
+
 // The panel as it stands, turned upright for the player, onto the canvas.
 void showPanel() {
     page.directWritten = 0;
@@ -85,12 +99,8 @@ void showPanel() {
     if (page.shownOnce && before == turn && std::memcmp(page.fresh, page.view, bytes) == 0) return;
     std::memcpy(page.view, page.fresh, bytes);
     page.shownOnce = 1;
-    for (int32_t i = 0; i < shell::kPanelPixels; ++i) {
-        const uint16_t v = page.view[i];
-        // Bytes R, G, B, A in memory, as the canvas takes them.
-        page.rgba[i] = static_cast<uint32_t>(widen5(v >> 11)) | static_cast<uint32_t>(widen6((v >> 5) & 63)) << 8 |
-                      static_cast<uint32_t>(widen5(v & 31)) << 16 | 0xFF000000u;
-    }
+    const uint32_t* colour = canvasColours();
+    for (int32_t i = 0; i < shell::kPanelPixels; ++i) page.rgba[i] = colour[page.view[i]];
     jsShowPicture(reinterpret_cast<const uint8_t*>(page.rgba), shell::viewWidth(turn), shell::viewHeight(turn));
 }
 

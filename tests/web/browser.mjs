@@ -67,3 +67,33 @@ export async function openGame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.barrowdeep?.state()?.frames >= 1, { timeout: 10000 });
 }
+
+const state = (page) => page.evaluate(() => window.barrowdeep.state());
+const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 10000 }, arg);
+
+// From the title through the controls screen into the highest level reached, `level`, until
+// its hero stands at `hero` (x, y): the level has started.
+export async function enterLevel(page, level, hero) {
+  await page.keyboard.press('ArrowUp');
+  await until(page, () => window.barrowdeep.state().picture === 1);
+  await page.keyboard.press('Enter');
+  await until(page, ([n, x, y]) => {
+    const s = window.barrowdeep.state();
+    return s.phase === 0 && s.level === n && s.heroX === x && s.heroY === y;
+  }, [level, ...hero]);
+}
+
+// Plays a solution script as a player would: each direction key press runs its frame at once,
+// each '.' waits for the next timed frame.
+export async function playScript(page, text) {
+  const keys = { R: 'ArrowRight', L: 'ArrowLeft', U: 'ArrowUp', D: 'ArrowDown' };
+  const tokens = text.replace(/#.*$/gm, '').split(/\s+/).filter(Boolean);
+  for (const token of tokens) {
+    const [, count, letter] = /^(\d*)([RLUD.])$/.exec(token);
+    for (let i = 0; i < (count ? Number(count) : 1); ++i) {
+      const frames = (await state(page)).frames;
+      if (letter !== '.') await page.keyboard.press(keys[letter]);
+      await until(page, (f) => window.barrowdeep.state().frames > f, frames);
+    }
+  }
+}

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { repo, webDir, missing, launch, openGame } from './browser.mjs';
+import { repo, webDir, missing, launch, openGame, enterLevel, playScript } from './browser.mjs';
 import { serve } from '../../platform/web/serve.mjs';
 
 const skip = (await missing()) || false;
@@ -43,30 +43,6 @@ async function withPage(use) {
 
 const state = (page) => page.evaluate(() => window.barrowdeep.state());
 const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 10000 }, arg);
-
-// From the title through the controls screen into level 0.
-async function enterLevel0(page) {
-  await page.keyboard.press('ArrowUp');
-  await until(page, () => window.barrowdeep.state().picture === 1);
-  await page.keyboard.press('Enter');
-  // The hero of level 0 stands at (1, 3) once the level has started.
-  await until(page, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 0 && s.heroX === 1 && s.heroY === 3; });
-}
-
-// Plays a solution script as a player would: each direction key press runs its frame at once,
-// each '.' waits for the next timed frame.
-async function playScript(page, text) {
-  const keys = { R: 'ArrowRight', L: 'ArrowLeft', U: 'ArrowUp', D: 'ArrowDown' };
-  const tokens = text.replace(/#.*$/gm, '').split(/\s+/).filter(Boolean);
-  for (const token of tokens) {
-    const [, count, letter] = /^(\d*)([RLUD.])$/.exec(token);
-    for (let i = 0; i < (count ? Number(count) : 1); ++i) {
-      const frames = (await state(page)).frames;
-      if (letter !== '.') await page.keyboard.press(keys[letter]);
-      await until(page, (f) => window.barrowdeep.state().frames > f, frames);
-    }
-  }
-}
 
 const storedNames = (page) => page.evaluate(() => new Promise((done) => {
   const open = indexedDB.open('barrowdeep', 1);
@@ -105,7 +81,7 @@ test('the title on the canvas is the native game\'s title, pixel for pixel', { s
 test('quick key presses move the hero', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
-    await enterLevel0(page);
+    await enterLevel(page, 0, [1, 3]);
     // Each press is released at once, before the loop's next pass: it must still count.
     await page.keyboard.press('ArrowDown');
     await until(page, () => window.barrowdeep.state().heroY === 2);
@@ -121,7 +97,7 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
       window.loudest = 0;
       setInterval(() => { window.loudest = Math.max(window.loudest, window.barrowdeep.audioPeak()); }, 5);
     });
-    await enterLevel0(page);
+    await enterLevel(page, 0, [1, 3]);
     await playScript(page, readFileSync(join(repo, 'data/levels/00-first-steps.solution'), 'utf8'));
     await until(page, () => window.barrowdeep.state().level === 1);
     assert.equal((await state(page)).highestLevel, 1);
