@@ -429,11 +429,18 @@
     timer = setTimeout(run, wait);
   }
 
-  // Input arrived: the loop runs at once rather than at the end of its rest.
+  // Input arrived: the loop runs as soon as the event's handling is over, rather than at the end
+  // of its rest. Events that come together (a press and its release in one go) reach the loop
+  // together; the layer keeps such a press for the loop to see.
+  let soon = false;
   function schedule() {
-    if (!mod || ended) return;
-    if (timer) clearTimeout(timer);
-    run();
+    if (!mod || ended || soon) return;
+    soon = true;
+    queueMicrotask(() => {
+      soon = false;
+      if (timer) clearTimeout(timer);
+      run();
+    });
   }
 
   function end() {

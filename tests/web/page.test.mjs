@@ -87,6 +87,11 @@ test('quick key presses move the hero', { skip }, async () => {
     await until(page, () => window.barrowdeep.state().heroY === 2);
     await page.keyboard.press('ArrowRight');
     await until(page, () => window.barrowdeep.state().heroX === 2);
+    // A press and its release that reach the page together, before the loop runs at all.
+    await page.evaluate(() => {
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key: 'ArrowUp', code: 'ArrowUp' }));
+    });
+    await until(page, () => window.barrowdeep.state().heroY === 3);
   });
 });
 
