@@ -95,6 +95,41 @@ test('quick key presses move the hero', { skip }, async () => {
   });
 });
 
+test('on a phone, taps are the stylus (the touch menu works) and the on-screen pad walks', { skip }, async () => {
+  await withPage(async (page) => {
+    await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false },
+      userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+    await openGame(page, url);
+    // The picture's pixel (x, y) as the player sees it, on the page.
+    const at = async (x, y) => page.evaluate(([px, py]) => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return [r.left + ((px + 0.5) * r.width) / c.width, r.top + ((py + 0.5) * r.height) / c.height];
+    }, [x, y]);
+    const pad = async (label) => {
+      const [x, y] = await page.$eval(`#pad button[aria-label^="${label}"]`, (b) => {
+        const r = b.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      });
+      await page.touchscreen.tap(x, y);
+    };
+    await until(page, () => !document.getElementById('pad').hidden);
+    await pad('up');
+    await until(page, () => window.barrowdeep.state().picture === 1);
+    await pad('OK');
+    await until(page, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 0 && s.heroX === 1 && s.heroY === 3; });
+    await pad('down');
+    await until(page, () => window.barrowdeep.state().heroY === 2);
+
+    await page.touchscreen.tap(...(await at(20, 20)));
+    await until(page, () => window.barrowdeep.state().menuShown === 1);
+    // "Reverse Screen": the third button, 96..224 across and 150..182 down the landscape picture.
+    await page.touchscreen.tap(...(await at(160, 166)));
+    await until(page, () => window.barrowdeep.state().screenFlipped === 1);
+    assert.equal((await state(page)).menuShown, 0);
+  });
+});
+
 test('level 0\'s solution finishes it with sound, and the progress survives a reload', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
