@@ -89,13 +89,13 @@ void advanceAnimations(World& world, int32_t& effortCountdown) {
             }
 }
 
-void playFrame(Game& game, ScriptMove move) {
+void playFrame(Game& game, ScriptMove move, bool withWaterTiles) {
     if (move > 0) {
         game.hero.directionRequest = move;
         game.tick.tickCounter = 3;
     }
     game.sounds.count = 0;
-    worldTick(game);
+    worldTick(game, withWaterTiles);
     advanceAnimations(game.world, game.hero.effortCountdown);
 }
 

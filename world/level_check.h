@@ -27,8 +27,9 @@ std::string scriptText(const std::vector<ScriptMove>& moves, size_t width = 72);
 // does after the world tick, and counts down the effort sprite.
 void advanceAnimations(World& world, int32_t& effortCountdown);
 
-// Runs one frame of play with the move.
-void playFrame(Game& game, ScriptMove move);
+// Runs one frame of play with the move. Without water tiles the frame plays the same but leaves
+// the water's display tiles alone (nothing draws them here).
+void playFrame(Game& game, ScriptMove move, bool withWaterTiles = true);
 
 // The level is finished (the hero stood on the exit at a rule step).
 inline bool levelFinished(const Game& game) { return game.progress.advanceRequest != 0; }
