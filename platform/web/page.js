@@ -416,7 +416,15 @@
     if (!mod || ended) return;
     const before = mod._bd_web_frames();
     const t0 = performance.now();
-    const wait = mod._bd_web_pass();
+    let wait;
+    try {
+      wait = mod._bd_web_pass();
+    } catch (e) {
+      ended = true;
+      audio.stop();
+      failure(`The game stopped because of an error (${e && e.message ? e.message : e}). Reload the page to play again.`);
+      return;
+    }
     const spent = performance.now() - t0;
     if (mod._bd_web_frames() !== before) {
       stats.frameTimes.push(spent);
@@ -633,9 +641,12 @@
     FS.mkdirTree(DATA_ROOT + '/Barrowdeep');
     for (const f of loaded.data) FS.writeFile(DATA_ROOT + '/Barrowdeep/' + f.name, f.bytes);
     userFolder = mod.UTF8ToString(withString(DATA_ROOT, (root) => mod._bd_web_user_folder(root)));
-    if (!userFolder.startsWith('/')) throw new LoadError('the game found no folder for the player\'s files');
-    await restorePlayerFiles(FS);
-    watchPlayerFiles(FS);
+    if (userFolder.startsWith('/')) {
+      await restorePlayerFiles(FS);
+      watchPlayerFiles(FS);
+    } else {
+      notice('The game found no folder for the player\'s files: progress will not be kept.');
+    }
     $('loading').hidden = true;
     canvas.hidden = false;
     layout();

@@ -95,6 +95,32 @@ test('quick key presses move the hero', { skip }, async () => {
   });
 });
 
+test('a game controller walks and changes pictures with the desktop\'s buttons', { skip }, async () => {
+  await withPage(async (page) => {
+    // A stand-in controller with the standard mapping, set by the test.
+    await page.evaluateOnNewDocument(() => {
+      window.pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.pad];
+    });
+    await openGame(page, url);
+    const set = (fn) => page.evaluate(fn);
+    await set(() => window.dispatchEvent(new Event('gamepadconnected')));
+    const tap = async (button, check) => {
+      await page.evaluate((b) => { window.pad.buttons[b].pressed = true; }, button);
+      await until(page, check);
+      await page.evaluate((b) => { window.pad.buttons[b].pressed = false; }, button);
+      await new Promise((r) => setTimeout(r, 50));
+    };
+    await tap(12, () => window.barrowdeep.state().picture === 1);   // d-pad up
+    await tap(0, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 0 && s.heroX === 1 && s.heroY === 3; });  // A
+    await tap(13, () => window.barrowdeep.state().heroY === 2);     // d-pad down
+    await set(() => { window.pad.axes[0] = 0.9; });                  // the left stick to the right
+    await until(page, () => window.barrowdeep.state().heroX === 2);
+    await set(() => { window.pad.axes[0] = 0; });
+  });
+});
+
 test('on a phone, taps are the stylus (the touch menu works) and the on-screen pad walks', { skip }, async () => {
   await withPage(async (page) => {
     await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false },
