@@ -78,6 +78,26 @@ test('the title on the canvas is the native game\'s title, pixel for pixel', { s
   });
 });
 
+test('the picture keeps its shape: whole multiples of its pixels, or as large as fits', { skip }, async () => {
+  await withPage(async (page) => {
+    await page.setViewport({ width: 800, height: 700, deviceScaleFactor: 1 });
+    await openGame(page, url);
+    const shown = () => page.$eval('#screen', (c) => [c.width, c.height, c.getBoundingClientRect().width,
+      c.getBoundingClientRect().height, getComputedStyle(c).imageRendering]);
+    const [w, h, cssW, cssH, rendering] = await shown();
+    assert.deepEqual([w, h], [240, 320]);
+    assert.equal(rendering, 'pixelated');
+    const stage = await page.$eval('#stage', (s) => [s.clientWidth, s.clientHeight]);
+    const whole = Math.floor(Math.min(stage[0] / 240, stage[1] / 320));
+    assert.deepEqual([cssW, cssH], [240 * whole, 320 * whole]);
+    await page.click('#scaling');
+    const [, , fitW, fitH] = await shown();
+    assert.ok(Math.abs(fitH - stage[1]) < 1 || Math.abs(fitW - stage[0]) < 1, `${fitW} x ${fitH} in ${stage}`);
+    assert.ok(Math.abs(fitW / fitH - 240 / 320) < 0.01);
+    assert.ok(fitH > cssH);
+  });
+});
+
 test('quick key presses move the hero', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
