@@ -625,7 +625,23 @@
     }
   }
 
+  // Only one copy runs, as on the desktop: two tabs would each keep their own highest level and
+  // the later save would overwrite the further one. The lock is held while the page lives.
+  function claimSingleCopy() {
+    if (!navigator.locks || !navigator.locks.request) return Promise.resolve(true);  // cannot tell
+    return new Promise((answer) => {
+      navigator.locks.request('barrowdeep-game', { ifAvailable: true }, (lock) => {
+        answer(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      }).catch(() => answer(true));
+    });
+  }
+
   async function start() {
+    if (!(await claimSingleCopy())) {
+      failure('Barrowdeep is already running in another tab or window of this browser: play there, or close it and reload this page.');
+      return;
+    }
     if (typeof createBarrowdeep !== 'function') throw new LoadError('barrowdeep.js could not be downloaded');
     const loaded = await loadAll();
     $('loadtext').textContent = 'Starting…';

@@ -235,6 +235,17 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
   });
 });
 
+test('a second tab of the page does not start a second game', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    const second = await page.browserContext().newPage();
+    await second.goto(url);
+    await until(second, () => !document.getElementById('failure').hidden);
+    assert.match(await second.$eval('#failure', (f) => f.textContent), /already running in another tab/);
+    assert.equal(await second.evaluate(() => window.barrowdeep.state()), null);
+  });
+});
+
 test('a failed download says so on the page instead of a blank canvas', { skip }, async () => {
   failing.add('GrDataC.dat');
   try {
