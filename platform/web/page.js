@@ -404,7 +404,7 @@
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+    else if ($('stage').requestFullscreen) $('stage').requestFullscreen().catch(() => {});
   }
 
   // ---- the loop --------------------------------------------------------------------------
@@ -675,8 +675,13 @@
     run();
   }
 
-  $('full').addEventListener('click', toggleFullScreen);
+  // The bar's buttons give the focus back, so that Enter and Space go to the game only.
+  $('full').addEventListener('click', () => {
+    $('full').blur();
+    toggleFullScreen();
+  });
   $('scaling').addEventListener('click', () => {
+    $('scaling').blur();
     scaling = scaling === 'whole' ? 'fit' : 'whole';
     try { localStorage.setItem('barrowdeep.scaling', scaling); } catch (e) { /* not kept */ }
     layout();
