@@ -702,7 +702,7 @@
     },
     stats,
     audioPeak: () => audio.peak(),
-    audioState: () => (audio.ctx ? audio.ctx.state : audio.none ? 'none' : 'not started'),
+    audioState: () => (audio.ctx ? `${audio.ctx.state} at ${audio.ctx.sampleRate} Hz` : audio.none ? 'none' : 'not started'),
   };
 
   start().catch((e) => {

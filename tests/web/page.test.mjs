@@ -190,7 +190,7 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
 
     // The pushed box and the door were heard: samples that are not silence reached the graph.
     await until(page, () => window.loudest > 0.001);
-    assert.equal(await page.evaluate(() => window.barrowdeep.audioState()), 'running');
+    assert.equal(await page.evaluate(() => window.barrowdeep.audioState()), 'running at 11025 Hz');
 
     for (let i = 0; i < 100 && !(await storedNames(page)).includes('LevelInfo.dat'); ++i) await new Promise((r) => setTimeout(r, 50));
     assert.deepEqual(await storedNames(page), ['LevelInfo.dat']);
