@@ -7,11 +7,11 @@
 
 #include "solver/state_pack.h"
 #include "solver/workers.h"
-#include "world/level_check.h"
+#include "session/step.h"
 
 namespace bd::solver {
 
-void searchFrame(Game& game, Move key) { playFrame(game, key, false); }
+void searchFrame(Game& game, Move key) { stepFrame(game, key, false); }
 
 const char* outcomeText(Outcome o) {
     switch (o) {
