@@ -7,7 +7,7 @@
   const $ = (id) => document.getElementById(id);
   const DATA_ROOT = '/game';
   const SAMPLE_RATE = 11025;
-  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8 };
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, Redo: 10 };
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
@@ -472,8 +472,18 @@
     ArrowLeft: Control.Left, ArrowUp: Control.Up, ArrowRight: Control.Right, ArrowDown: Control.Down,
     Enter: Control.Leave, ' ': Control.Leave, p: Control.Prev, P: Control.Prev, PageUp: Control.Prev,
     n: Control.Next, N: Control.Next, PageDown: Control.Next, r: Control.Restart, R: Control.Restart,
-    Backspace: Control.Restart, Escape: Control.Exit,
+    Backspace: Control.Restart, Escape: Control.Exit, z: Control.Undo, Z: Control.Undo, u: Control.Undo,
+    U: Control.Undo, y: Control.Redo, Y: Control.Redo,
   };
+  // With Ctrl: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; other combinations stay the browser's.
+  function keyControl(e) {
+    if (e.altKey || e.metaKey) return undefined;
+    if (!e.ctrlKey) return KEYS[e.key];
+    const key = e.key.toLowerCase();
+    if (key === 'z') return e.shiftKey ? Control.Redo : Control.Undo;
+    if (key === 'y') return Control.Redo;
+    return undefined;
+  }
   const keySources = new Map();  // physical key -> source number
   const keysDown = new Set();
 
@@ -492,8 +502,7 @@
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    if (e.ctrlKey || e.altKey || e.metaKey) return;
-    const which = KEYS[e.key];
+    const which = keyControl(e);
     if (which === undefined) return;
     e.preventDefault();
     const source = keySource(e.code || e.key);

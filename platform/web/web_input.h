@@ -73,6 +73,8 @@ enum Control : int32_t {
     ControlNextLevel,
     ControlRestart,
     ControlExit,
+    ControlUndo,
+    ControlRedo,
     ControlCount
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "game/controls.h"
 #include "platform/platform.h"
 #include "platform/sdl/shell_view.h"
 #include "platform/web/web_input.h"
@@ -65,6 +66,8 @@ int32_t codeForControl(int32_t control) {
         case web::ControlNextLevel: return shell::kKeyNextLevel;
         case web::ControlRestart: return shell::kKeyRestart;
         case web::ControlExit: return shell::kKeyExit;
+        case web::ControlUndo: return kKeyUndo;
+        case web::ControlRedo: return kKeyRedo;
         default: return 0;
     }
 }
