@@ -80,7 +80,7 @@ try {
   console.log(`page and data: ${bytes} bytes in build/web (budget 2000000)`);
   console.log(`load to title: median ${ms(quantile(loads, 0.5))} ms, slowest ${ms(Math.max(...loads))} ms of ${loads.length} loads (budget 1000)`);
   console.log(`frame script time, level ${level}, ${frames.length} frames: median ${ms(quantile(frames, 0.5))} ms, ` +
-    `95% ${ms(quantile(frames, 0.95))} ms, slowest ${ms(Math.max(...frames))} ms (budget 2); ` +
+    `95% ${ms(quantile(frames, 0.95))} ms, 99% ${ms(quantile(frames, 0.99))} ms, slowest ${ms(Math.max(...frames))} ms (budget 2); ` +
     `of it putImageData: median ${ms(quantile(shows, 0.5))} ms`);
 } finally {
   await chromium.close();
