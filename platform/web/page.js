@@ -323,7 +323,6 @@
       const i = this.live.indexOf(handle);
       if (i >= 0) this.live.splice(i, 1);
       if (mod && this.playing) mod._bd_web_wave_played();
-      schedule();
     },
 
     pump() {

@@ -235,6 +235,17 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
   });
 });
 
+test('the exit key ends the game and the page says so', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    await enterLevel(page, 0, [1, 3]);
+    await page.keyboard.press('Escape');
+    await until(page, () => !document.getElementById('failure').hidden);
+    assert.match(await page.$eval('#failure', (f) => f.textContent), /The game has ended/);
+    assert.equal((await state(page)).ended, 1);
+  });
+});
+
 test('a second tab of the page does not start a second game', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
