@@ -78,7 +78,7 @@ test('the title on the canvas is the native game\'s title, pixel for pixel', { s
   });
 });
 
-test('the picture keeps its shape: whole multiples of its pixels, or as large as fits', { skip }, async () => {
+test('the picture keeps its shape, whole multiples of its pixels or as large as fits, and goes full screen', { skip }, async () => {
   await withPage(async (page) => {
     await page.setViewport({ width: 800, height: 700, deviceScaleFactor: 1 });
     await openGame(page, url);
@@ -95,6 +95,9 @@ test('the picture keeps its shape: whole multiples of its pixels, or as large as
     assert.ok(Math.abs(fitH - stage[1]) < 1 || Math.abs(fitW - stage[0]) < 1, `${fitW} x ${fitH} in ${stage}`);
     assert.ok(Math.abs(fitW / fitH - 240 / 320) < 0.01);
     assert.ok(fitH > cssH);
+    // Full screen on request shows the game alone.
+    await page.click('#full');
+    await until(page, () => document.fullscreenElement?.id === 'stage');
   });
 });
 
