@@ -508,6 +508,9 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
     };
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
+        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'), "XDG_DATA_HOME=/nowhere",
+                                    "XDG_DATA_DIRS=/nowhere"}, true, "BARROWDEEP_ROOT is longer than the game accepts",
+         "/nowhere/barrowdeep/ is missing"},
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
         {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
@@ -521,14 +524,15 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         std::string env;
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
-            if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
+            if (name == "BDTEST_ROOT") gameRoot = value.empty() ? "" : (dir / value).string();
             else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
             else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
-        std::string out = run("env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+        std::string out = run("env " + env + kGame.string() + (gameRoot.empty() ? "" : " --root " + gameRoot) +
+                                  (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
                               &st);
         EXPECT_EQ(st, 1) << out;
