@@ -369,7 +369,12 @@
 
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  let scaling = localStorage.getItem('barrowdeep.scaling') === 'fit' ? 'fit' : 'whole';
+  let scaling = 'whole';
+  try {
+    if (localStorage.getItem('barrowdeep.scaling') === 'fit') scaling = 'fit';
+  } catch (e) {
+    // storage blocked: the default
+  }
 
   // Whole multiples of the picture (in device pixels) when it fits once, else shrunk to fit;
   // or as large as fits. The shape is always kept.
