@@ -714,6 +714,7 @@
       return { phase, picture, level, highestLevel, heroX, heroY, frames, menuShown, screenFlipped, ended: over };
     },
     stats,
+    passes: () => (mod ? mod._bd_web_passes() : 0),
     audioPeak: () => audio.peak(),
     audioState: () => (audio.ctx ? `${audio.ctx.state} at ${audio.ctx.sampleRate} Hz` : audio.none ? 'none' : 'not started'),
   };

@@ -10,7 +10,7 @@ namespace bd::web {
 // The game whose phase and screen turn the canvas follows.
 void watchGame(const Game* game);
 
-// Events (or a held-back pen release) wait for the loop.
+// Events wait in the queue for the loop.
 int hasPendingEvents();
 
 // What the loop last asked to wait, in milliseconds.

@@ -24,6 +24,7 @@ bd::GameData data;
 int32_t started = 0;
 int32_t ended = 0;
 int32_t framesRun = 0;
+int32_t passesRun = 0;
 char failure[512];
 
 // Why the start failed, in one line for the page, in the order the start loads things.
@@ -79,6 +80,7 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
     // Bounded: a browser must get its thread back even if the loop never rests.
     for (int i = 0; i < 4096; ++i) {
         const int r = bd::framePass(game, data);
+        passesRun += 1;
         if (r == bd::PassQuit) {
             ended = 1;
             return -1;
@@ -92,8 +94,9 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
     return 0;
 }
 
-// Frames run since the start.
+// Frames, and passes of the loop, run since the start.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_frames() { return framesRun; }
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_passes() { return passesRun; }
 
 // The game as the page and its tests see it, into out[0..9]: phase, picture, level, highest
 // level, hero x, hero y, frame count, menu open, screen reversed, ended.

@@ -115,7 +115,8 @@ namespace web {
 
 void watchGame(const Game* game) { page.game = game; }
 
-int hasPendingEvents() { return page.queue.count > 0 || page.penUpHeld; }
+// A pen-up held back for the next frame does not count: the pass after that frame hands it over.
+int hasPendingEvents() { return page.queue.count > 0; }
 
 uint32_t lastWaitMs() { return page.waitMs; }
 

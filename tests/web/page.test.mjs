@@ -170,8 +170,13 @@ test('on a phone, taps are the stylus (the touch menu works) and the on-screen p
     await pad('down');
     await until(page, () => window.barrowdeep.state().heroY === 2);
 
+    const passes = await page.evaluate(() => window.barrowdeep.passes());
     await page.touchscreen.tap(...(await at(20, 20)));
     await until(page, () => window.barrowdeep.state().menuShown === 1);
+    // While the tap waits for its frame the loop rests as usual: a few passes per frame.
+    await new Promise((r) => setTimeout(r, 300));
+    const spent = (await page.evaluate(() => window.barrowdeep.passes())) - passes;
+    assert.ok(spent < 200, `${spent} passes of the loop in 300 ms`);
     // "Reverse Screen": the third button, 96..224 across and 150..182 down the landscape picture.
     await page.touchscreen.tap(...(await at(160, 166)));
     await until(page, () => window.barrowdeep.state().screenFlipped === 1);
