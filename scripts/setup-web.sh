@@ -1,16 +1,10 @@
 #!/usr/bin/env bash
 # Sets up what the web build and its browser tests need: the developer's Debian packages
-# (scripts/packages.txt), npm, and puppeteer-core (locked in tests/web/package-lock.json; it
+# (scripts/packages.txt: Emscripten, Chromium, Node.js and npm), and puppeteer-core (locked in tests/web/package-lock.json; it
 # drives the installed Chromium and never downloads a browser of its own).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./scripts/setup.sh developer
-if ! command -v npm >/dev/null; then
-  # Debian's nodejs comes without npm (other builds of nodejs bring their own).
-  as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
-  echo "setup-web: installing npm" >&2
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >&2
-fi
 stamp=tests/web/node_modules/.bd-lock
 if [ ! -f tests/web/node_modules/puppeteer-core/package.json ] || ! cmp -s tests/web/package-lock.json "$stamp"; then
   echo "setup-web: npm ci in tests/web" >&2
