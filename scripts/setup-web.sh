@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what the web build and its browser tests need: the developer's Debian packages
-# (scripts/packages.txt: Emscripten, Chromium, Node.js and npm), and puppeteer-core (locked in tests/web/package-lock.json; it
-# drives the installed Chromium and never downloads a browser of its own).
+# (scripts/packages.txt: Emscripten, Chromium, Node.js and npm), and puppeteer-core (locked in
+# tests/web/package-lock.json; it drives the installed Chromium and never downloads a browser).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./scripts/setup.sh developer
