@@ -5,7 +5,7 @@
 // is played (the loop's pass that ran the frame, the picture put on the canvas included).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { repo, webDir, missing, launch, openGame, enterLevel, playScript } from '../tests/web/browser.mjs';
+import { repo, webDir, missing, launch, openGame, enterLevel, playScript, levelFacts } from '../tests/web/browser.mjs';
 import { serve } from '../platform/web/serve.mjs';
 
 const why = await missing();
@@ -14,19 +14,8 @@ if (why) {
   process.exit(1);
 }
 const level = Number(process.argv[2] ?? 50);
-const sources = readdirSync(join(repo, 'data/levels'));
-const source = sources.find((f) => f.startsWith(String(level).padStart(2, '0') + '-') && f.endsWith('.txt'));
-const solution = readFileSync(join(repo, 'data/levels', source.replace(/\.txt$/, '.solution')), 'utf8');
-
-// Where the hero starts: the '>' or '<' of the middle grid, whose top line is the top row.
-function heroStart(text) {
-  const grid = text.split('middle:')[1].split(/\n\s*\n|top:/)[0].trim().split('\n');
-  for (let row = 0; row < grid.length; ++row) {
-    const x = grid[row].search(/[<>]/);
-    if (x >= 0) return [x, grid.length - 1 - row];
-  }
-  throw new Error(`no hero in ${source}`);
-}
+const facts = levelFacts(level);
+const solution = readFileSync(join(repo, 'data/levels', facts.solution), 'utf8');
 
 // The 128 bytes of a progress file holding `n` (the game's own format, any filler).
 function progressBytes(n) {
@@ -69,7 +58,7 @@ try {
   }), progressBytes(level));
   await page.reload();
   await page.waitForFunction(() => window.barrowdeep?.state()?.frames >= 1);
-  await enterLevel(page, level, heroStart(readFileSync(join(repo, 'data/levels', source), 'utf8')));
+  await enterLevel(page, level, facts.hero);
   const before = await page.evaluate(() => [window.barrowdeep.stats.frameTimes.length, window.barrowdeep.stats.showTimes.length]);
   await playScript(page, solution);
   const [frames, shows] = await page.evaluate(([f, s]) =>

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { repo, webDir, missing, launch, openGame, enterLevel, playScript } from './browser.mjs';
+import { repo, webDir, missing, launch, openGame, enterLevel, playScript, levelFacts } from './browser.mjs';
 import { serve } from '../../platform/web/serve.mjs';
 
 const skip = (await missing()) || false;
@@ -40,6 +40,19 @@ async function withPage(use) {
     await context.close();
   }
 }
+
+const level0 = levelFacts(0);
+const [heroX, heroY] = level0.hero;
+const { way, back } = level0;
+// The hero stands on the cell of level 0 that `steps` walks of `way` lead to.
+const heroAfter = (page, steps) => until(page, ([x, y]) => {
+  const s = window.barrowdeep.state();
+  return s.heroX === x && s.heroY === y;
+}, [heroX + steps * way.dx, heroY + steps * way.dy]);
+const atLevel0Start = (page) => until(page, ([x, y]) => {
+  const s = window.barrowdeep.state();
+  return s.phase === 0 && s.level === 0 && s.heroX === x && s.heroY === y;
+}, level0.hero);
 
 const state = (page) => page.evaluate(() => window.barrowdeep.state());
 const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 10000 }, arg);
@@ -104,17 +117,17 @@ test('the picture keeps its shape, whole multiples of its pixels or as large as 
 test('quick key presses move the hero', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
-    await enterLevel(page, 0, [1, 3]);
+    await enterLevel(page, 0, level0.hero);
     // Each press is released at once, before the loop's next pass: it must still count.
-    await page.keyboard.press('ArrowDown');
-    await until(page, () => window.barrowdeep.state().heroY === 2);
-    await page.keyboard.press('ArrowRight');
-    await until(page, () => window.barrowdeep.state().heroX === 2);
+    await page.keyboard.press(way.key);
+    await heroAfter(page, 1);
+    await page.keyboard.press(back.key);
+    await heroAfter(page, 0);
     // A press and its release that reach the page together, before the loop runs at all.
-    await page.evaluate(() => {
-      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key: 'ArrowUp', code: 'ArrowUp' }));
-    });
-    await until(page, () => window.barrowdeep.state().heroY === 3);
+    await page.evaluate((key) => {
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key, code: key }));
+    }, way.key);
+    await heroAfter(page, 1);
   });
 });
 
@@ -127,20 +140,23 @@ test('a game controller walks and changes pictures with the desktop\'s buttons',
       navigator.getGamepads = () => [window.pad];
     });
     await openGame(page, url);
-    const set = (fn) => page.evaluate(fn);
-    await set(() => window.dispatchEvent(new Event('gamepadconnected')));
-    const tap = async (button, check) => {
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    // Holds a button down until `done` has seen its effect.
+    const press = async (button, done) => {
       await page.evaluate((b) => { window.pad.buttons[b].pressed = true; }, button);
-      await until(page, check);
+      await done();
       await page.evaluate((b) => { window.pad.buttons[b].pressed = false; }, button);
       await new Promise((r) => setTimeout(r, 50));
     };
-    await tap(12, () => window.barrowdeep.state().picture === 1);   // d-pad up
-    await tap(0, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 0 && s.heroX === 1 && s.heroY === 3; });  // A
-    await tap(13, () => window.barrowdeep.state().heroY === 2);     // d-pad down
-    await set(() => { window.pad.axes[0] = 0.9; });                  // the left stick to the right
-    await until(page, () => window.barrowdeep.state().heroX === 2);
-    await set(() => { window.pad.axes[0] = 0; });
+    const dpad = { up: 12, down: 13, left: 14, right: 15 };
+    const stick = { right: [0, 0.9], left: [0, -0.9], down: [1, 0.9], up: [1, -0.9] };
+    await press(dpad.up, () => until(page, () => window.barrowdeep.state().picture === 1));
+    await press(0, () => atLevel0Start(page));  // A leaves the picture
+    await press(dpad[way.name], () => heroAfter(page, 1));
+    await press(dpad[back.name], () => heroAfter(page, 0));
+    await page.evaluate(([axis, v]) => { window.pad.axes[axis] = v; }, stick[way.name]);  // the left stick
+    await heroAfter(page, 1);
+    await page.evaluate(() => { window.pad.axes = [0, 0, 0, 0]; });
   });
 });
 
@@ -166,9 +182,9 @@ test('on a phone, taps are the stylus (the touch menu works) and the on-screen p
     await pad('up');
     await until(page, () => window.barrowdeep.state().picture === 1);
     await pad('OK');
-    await until(page, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 0 && s.heroX === 1 && s.heroY === 3; });
-    await pad('down');
-    await until(page, () => window.barrowdeep.state().heroY === 2);
+    await atLevel0Start(page);
+    await pad(way.name);
+    await heroAfter(page, 1);
 
     const passes = await page.evaluate(() => window.barrowdeep.passes());
     await page.touchscreen.tap(...(await at(20, 20)));
@@ -191,8 +207,8 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
       window.loudest = 0;
       setInterval(() => { window.loudest = Math.max(window.loudest, window.barrowdeep.audioPeak()); }, 5);
     });
-    await enterLevel(page, 0, [1, 3]);
-    await playScript(page, readFileSync(join(repo, 'data/levels/00-first-steps.solution'), 'utf8'));
+    await enterLevel(page, 0, level0.hero);
+    await playScript(page, readFileSync(join(repo, 'data/levels', level0.solution), 'utf8'));
     await until(page, () => window.barrowdeep.state().level === 1);
     assert.equal((await state(page)).highestLevel, 1);
 
@@ -246,7 +262,7 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
 test('the exit key ends the game and the page says so', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
-    await enterLevel(page, 0, [1, 3]);
+    await enterLevel(page, 0, level0.hero);
     await page.keyboard.press('Escape');
     await until(page, () => !document.getElementById('failure').hidden);
     assert.match(await page.$eval('#failure', (f) => f.textContent), /The game has ended/);
