@@ -7,7 +7,8 @@
   const $ = (id) => document.getElementById(id);
   const DATA_ROOT = '/game';
   const SAMPLE_RATE = 11025;
-  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, Redo: 10 };
+  // The on-screen pad's and the game controllers' buttons (keyboard keys go by their key codes).
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, LevelList: 10 };
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
@@ -369,16 +370,11 @@
 
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  let scaling = 'whole';
-  try {
-    if (localStorage.getItem('barrowdeep.scaling') === 'fit') scaling = 'fit';
-  } catch (e) {
-    // storage blocked: the default
-  }
 
   // Whole multiples of the picture (in device pixels) when it fits once, else shrunk to fit;
   // or as large as fits. The shape is always kept.
   function layout() {
+    const scaling = mod && mod._bd_web_scaling() === 1 ? 'fit' : 'whole';
     const stage = $('stage');
     const ratio = window.devicePixelRatio || 1;
     const w = canvas.width, h = canvas.height;
@@ -391,6 +387,8 @@
   }
 
   const page = {
+    notice,
+    settingsChanged: () => layout(),
     show(at, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -472,21 +470,22 @@
 
   // ---- keyboard --------------------------------------------------------------------------
 
-  const KEYS = {
-    ArrowLeft: Control.Left, ArrowUp: Control.Up, ArrowRight: Control.Right, ArrowDown: Control.Down,
-    Enter: Control.Leave, ' ': Control.Leave, p: Control.Prev, P: Control.Prev, PageUp: Control.Prev,
-    n: Control.Next, N: Control.Next, PageDown: Control.Next, r: Control.Restart, R: Control.Restart,
-    Backspace: Control.Restart, Escape: Control.Exit, z: Control.Undo, Z: Control.Undo, u: Control.Undo,
-    U: Control.Undo, y: Control.Redo, Y: Control.Redo,
+  // The desktop's key codes (those of the Windows keyboard, by which the settings name keys):
+  // letters as the keyboard's layout gives them, the other keys by their place.
+  const CODES = {
+    ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, NumpadEnter: 13, Space: 32,
+    Backspace: 8, Tab: 9, Escape: 27, Pause: 19, PageUp: 33, PageDown: 34, End: 35, Home: 36, Insert: 45,
+    Delete: 46, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189, Period: 190, Slash: 191, Backquote: 192,
+    BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222, Numpad0: 96,
   };
-  // With Ctrl: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; other combinations stay the browser's.
-  function keyControl(e) {
-    if (e.altKey || e.metaKey) return undefined;
-    if (!e.ctrlKey) return KEYS[e.key];
-    const key = e.key.toLowerCase();
-    if (key === 'z') return e.shiftKey ? Control.Redo : Control.Undo;
-    if (key === 'y') return Control.Redo;
-    return undefined;
+  function keyCode(e) {
+    if (/^[a-z]$/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
+    const code = e.code || '';
+    let m;
+    if ((m = /^Digit([0-9])$/.exec(code))) return 48 + Number(m[1]);
+    if ((m = /^Numpad([1-9])$/.exec(code))) return 96 + Number(m[1]);
+    if ((m = /^F([1-9]|1[0-2])$/.exec(code))) return 111 + Number(m[1]);
+    return CODES[code] || CODES[e.key] || 0;
   }
   const keySources = new Map();  // physical key -> source number
   const keysDown = new Set();
@@ -506,27 +505,34 @@
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    const which = keyControl(e);
-    if (which === undefined) return;
-    e.preventDefault();
-    const source = keySource(e.code || e.key);
-    if (source < 0) return;
-    keysDown.add(source);
-    control(source, which, true);
+    // With Alt or the system key, and Ctrl but for Ctrl+Z and Ctrl+Y, keys stay the browser's.
+    if (e.altKey || e.metaKey || (e.ctrlKey && !/^[zy]$/i.test(e.key))) return;
+    const vk = keyCode(e);
+    const source = vk ? keySource(e.code || e.key) : -1;
+    if (source < 0 || !mod || ended) return;
+    if (mod._bd_web_key(source, vk, e.repeat ? 2 : 1)) {
+      e.preventDefault();
+      keysDown.add(source);
+      schedule();
+    }
   });
 
   window.addEventListener('keyup', (e) => {
     const source = keySources.get(e.code || e.key);
-    if (source === undefined || !keysDown.has(source)) return;
+    if (source === undefined || !keysDown.has(source) || !mod || ended) return;
     e.preventDefault();
     keysDown.delete(source);
-    control(source, 0, false);
+    mod._bd_web_key(source, 0, 0);
+    schedule();
   });
 
   // Keys held while the page loses the focus would never come up.
   window.addEventListener('blur', () => {
-    for (const source of keysDown) control(source, 0, false);
+    if (!mod || ended) return;
+    for (const source of keysDown) mod._bd_web_key(source, 0, 0);
     keysDown.clear();
+    mod._bd_web_focus_lost();  // a level in play pauses, as on the desktop
+    schedule();
   });
 
   // ---- mouse and touch as the stylus ----------------------------------------------------
@@ -578,10 +584,10 @@
 
   // ---- game controllers ------------------------------------------------------------------
 
-  // Standard mapping: A leaves a picture, B restarts, the shoulders change the level, Back
-  // quits, the d-pad and the left stick walk.
-  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 4: Control.Prev, 5: Control.Next, 8: Control.Exit,
-    12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
+  // Standard mapping, as on the desktop: A leaves a picture, B restarts, X undoes, the shoulders
+  // change the level, Start shows the level list, Back quits, the d-pad and the left stick walk.
+  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 2: Control.Undo, 4: Control.Prev, 5: Control.Next,
+    8: Control.Exit, 9: Control.LevelList, 12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
   const STICK_PRESS = 0.5, STICK_RELEASE = 0.25;
   const padHeld = new Set();
   let padTimer = 0;
@@ -693,10 +699,11 @@
     $('full').blur();
     toggleFullScreen();
   });
+  // The fit is one of the game's settings (kept in settings.txt): the button changes it there.
   $('scaling').addEventListener('click', () => {
     $('scaling').blur();
-    scaling = scaling === 'whole' ? 'fit' : 'whole';
-    try { localStorage.setItem('barrowdeep.scaling', scaling); } catch (e) { /* not kept */ }
+    if (!mod || ended) return;
+    mod._bd_web_set_scaling(mod._bd_web_scaling() === 1 ? 0 : 1);
     layout();
   });
   window.addEventListener('resize', layout);
