@@ -690,6 +690,7 @@
       mod = null;
       throw new LoadError(why || 'the game could not start');
     }
+    layout();  // as the settings say
     if (matchMedia('(pointer: coarse)').matches) showPad();
     run();
   }

@@ -91,7 +91,7 @@ test('the title on the canvas is the native game\'s title, pixel for pixel', { s
   });
 });
 
-test('the picture keeps its shape, whole multiples of its pixels or as large as fits, and goes full screen', { skip }, async () => {
+test('the picture keeps its shape, whole multiples of its pixels or as large as fits (a setting kept over a reload), and goes full screen', { skip }, async () => {
   await withPage(async (page) => {
     await page.setViewport({ width: 800, height: 700, deviceScaleFactor: 1 });
     await openGame(page, url);
@@ -108,6 +108,11 @@ test('the picture keeps its shape, whole multiples of its pixels or as large as 
     assert.ok(Math.abs(fitH - stage[1]) < 1 || Math.abs(fitW - stage[0]) < 1, `${fitW} x ${fitH} in ${stage}`);
     assert.ok(Math.abs(fitW / fitH - 240 / 320) < 0.01);
     assert.ok(fitH > cssH);
+    // The fit is a setting: kept in the browser, it holds after a reload.
+    for (let i = 0; i < 100 && !(await storedNames(page)).includes('settings.txt'); ++i) await new Promise((r) => setTimeout(r, 50));
+    await page.reload();
+    await until(page, () => window.barrowdeep?.state()?.frames >= 1);
+    assert.deepEqual((await shown()).slice(2, 4), [fitW, fitH]);
     // Full screen on request shows the game alone.
     await page.click('#full');
     await until(page, () => document.fullscreenElement?.id === 'stage');
