@@ -29,13 +29,21 @@ after(async () => {
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
-// A page in a context of its own (its own browser storage), closed after use.
+// A page in a context of its own (its own browser storage), closed after use. A script error
+// on the page fails the test.
 async function withPage(use) {
   const context = await chromium.browser.createBrowserContext();
+  const errors = [];
+  context.on('targetcreated', async (target) => {
+    const page = await target.page();
+    if (page) page.on('pageerror', (e) => errors.push(e.message));
+  });
   try {
     const page = await context.newPage();
-    page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
-    return await use(page);
+    page.on('pageerror', (e) => errors.push(e.message));
+    const result = await use(page);
+    assert.deepEqual(errors, []);
+    return result;
   } finally {
     await context.close();
   }
