@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "audio/mixer.h"
 #include "game/game.h"
 #include "game/level_text.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "game/watch.h"
+#include "session/records.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
@@ -22,7 +25,7 @@ constexpr int kMaxScale = 10;
 
 const char kUsage[] =
     "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-    "                  [--fullscreen | --windowed]\n"
+    "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
     "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
@@ -35,6 +38,8 @@ const char kUsage[] =
     "  --fit          let the picture fill the window at any size (keeping its shape)\n"
     "  --whole        show the picture at whole multiples of its size only\n"
     "  --fullscreen   start on the whole screen; --windowed: in a window\n"
+    "  --watch LEVEL SCRIPT\n"
+    "                 play back a replay or solution of a level reached (0 to 50)\n"
     "  --help         show this and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -49,7 +54,11 @@ const char kUsage[] =
     "  P or Page Up        previous level\n"
     "  N or Page Down      next level\n"
     "  R or Backspace      restart the level\n"
-    "  U or Z / Y          undo / redo a move\n"
+    "  U or Z / Y          undo the last move (a restart too) / redo what was undone\n"
+    "                      (also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)\n"
+    "  V                   watch your best replay of the level\n"
+    "  1 2 4 8             while a replay plays: its speed; Space pauses, . steps a frame;\n"
+    "                      a move, undo or restart takes over from the replay\n"
     "  L                   the level list\n"
     "  I                   the level's note again\n"
     "  Tab (held)          the whole map of a large level\n"
@@ -63,8 +72,11 @@ const char kUsage[] =
     "  mouse click         a tap on the screen: opens the touch menu (restart, previous and\n"
     "                      next level, undo, level list, hint, reverse screen, exit)\n"
     "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, X undoes, Start shows\n"
-    "                      the level list, Back exits\n";
+    "                      the shoulder buttons change the level, X undoes, Y redoes,\n"
+    "                      Start shows the level list, Back exits\n"
+    "\n"
+    "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
+    "its undo history, at the next start.\n";
 
 struct Options {
     const char* root = nullptr;
@@ -72,6 +84,8 @@ struct Options {
     int scale = 3;
     bool help = false;
     bool version = false;
+    const char* watchLevel = nullptr;
+    const char* watchScript = nullptr;
     bd::Settings given{};     // what the command line sets for this run
     uint32_t overridden = 0;  // which of those it sets
 };
@@ -93,6 +107,17 @@ int parseArguments(int argc, char** argv, Options& o) {
             o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
+        } else if (std::strcmp(a, "--watch") == 0) {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "barrowdeep: --watch needs a level and a script (see --help)\n");
+                return 0;
+            }
+            o.watchLevel = argv[++i];
+            o.watchScript = argv[++i];
+            if (wholeNumber(o.watchLevel, 0, 50) < 0) {
+                std::fprintf(stderr, "barrowdeep: --watch wants a level number from 0 to 50, not '%s'\n", o.watchLevel);
+                return 0;
+            }
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
             o.given.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
             o.overridden |= bd::FieldScaling;
@@ -173,6 +198,22 @@ void loadSettings(const Options& options) {
     bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
 }
 
+// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
+bool watchFromCommandLine(const Options& o) {
+    std::string text, error;
+    bd::ReplayRecord rec;
+    if (!bd::readScriptFile(o.watchScript, text, error) || !bd::parseReplay(text, o.watchScript, rec, error)) {
+        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        return false;
+    }
+    const int32_t level = static_cast<int32_t>(wholeNumber(o.watchLevel, 0, 50));
+    if (!bd::startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
+        std::fprintf(stderr, "barrowdeep: --watch: level %d has not been reached yet\n", level);
+        return false;
+    }
+    return true;
+}
+
 int finish(int code) {
     bd::shell::releaseSingleCopy();
     bd::shell::closeGameWindow();
@@ -226,12 +267,16 @@ int main(int argc, char** argv) {
     // The player's screens around the game, with the levels' titles and notes when they are there.
     bd::resetScreens(screens);
     char why[200];
-    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
+    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) {
+        screens.texts = &levelTexts;
+        for (int n = 0; n < bd::kLevelCount; ++n) data.levelTitles[n] = levelTexts.title[n];  // for the replays
+    }
     else std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     screens.settings = &settingsRun.live;
     screens.settingsChanged = [](void*) { settingsChanged(); };
     bd::shell::watchScreens(&screens);
     data.screens = &screens;
+    if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }
