@@ -229,8 +229,15 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
     await until(page, () => window.loudest > 0.001);
     assert.equal(await page.evaluate(() => window.barrowdeep.audioState()), 'running at 11025 Hz');
 
-    for (let i = 0; i < 100 && !(await storedNames(page)).includes('LevelInfo.dat'); ++i) await new Promise((r) => setTimeout(r, 50));
-    assert.deepEqual(await storedNames(page), ['LevelInfo.dat']);
+    // The progress and the level's replays are kept in the browser as the game writes them.
+    const kept = ['LevelInfo.dat', 'replays/00-best.txt', 'replays/00-latest.txt'];
+    let names = [];
+    for (let i = 0; i < 100; ++i) {
+      names = await storedNames(page);
+      if (kept.every((n) => names.includes(n))) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    for (const name of kept) assert.ok(names.includes(name), `${name} is not kept: ${names}`);
     await page.reload();
     await until(page, () => window.barrowdeep?.state()?.frames >= 1);
     assert.equal((await state(page)).highestLevel, 1);
