@@ -248,6 +248,30 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
   });
 });
 
+test('a level left in the middle comes back after the page is closed and opened again', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    await enterLevel(page, 0, level0.hero);
+    await page.keyboard.press(way.key);
+    await heroAfter(page, 1);
+    // The game keeps its resume file up to date every few seconds of play.
+    let names = [];
+    for (let i = 0; i < 200 && !names.includes('resume.txt'); ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+      names = await storedNames(page);
+    }
+    assert.ok(names.includes('resume.txt'), `no resume.txt kept: ${names}`);
+    const again = await page.browserContext().newPage();
+    await page.close();
+    await openGame(again, url);
+    await again.keyboard.press('ArrowUp');
+    await until(again, () => window.barrowdeep.state().picture === 1);
+    await again.keyboard.press('Enter');
+    await heroAfter(again, 1);
+    assert.equal((await state(again)).level, 0);
+  });
+});
+
 test('damaged data in the browser is ignored with a notice; nothing of the address reaches the page', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
