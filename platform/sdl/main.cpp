@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/mixer.h"
+#include "audio/wave_output.h"
 #include "game/game.h"
 #include "game/level_text.h"
 #include "game/screens.h"
@@ -215,6 +216,7 @@ bool watchFromCommandLine(const Options& o) {
 }
 
 int finish(int code) {
+    bd::shutdownAudio();  // nothing to do when the quit sequence has closed it
     bd::shell::releaseSingleCopy();
     bd::shell::closeGameWindow();
     return code;
@@ -234,8 +236,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    bd::shell::installStopSignals();
     // Only one copy: a later start shows the running game instead.
-    if (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr) == bd::shell::CopyCheck::Raised) return 0;
+    switch (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr)) {
+        case bd::shell::CopyCheck::Raised:
+            return 0;
+        case bd::shell::CopyCheck::NoAnswer:
+            std::fprintf(stderr, "barrowdeep: another copy of the game is running but did not come to the front "
+                                 "(it may be frozen; end it to start a new one)\n");
+            return 1;
+        case bd::shell::CopyCheck::First:
+        case bd::shell::CopyCheck::Unknown:
+            break;
+    }
+    if (bd::shell::stopSignal() != 0) return finish(0);
 
     bd::setDataRootOption(options.root);
     loadSettings(options);
@@ -252,11 +266,15 @@ int main(int argc, char** argv) {
             return finish(1);
     }
 
+    if (bd::shell::stopSignal() != 0) return finish(0);
+
     bd::sdlAudioSetMuted(options.mute);
     applySound();
     bd::shell::watchGame(&game);
     bd::shell::useSettings(&settingsRun.live, settingsChanged);
-    if (!bd::initGame(game, data)) {
+    const int started = bd::initGame(game, data);
+    if (bd::shell::stopSignal() != 0) return finish(0);  // asked to end while loading
+    if (!started) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure(error, sizeof error);
         std::fprintf(stderr, "barrowdeep: %s\n", error);
@@ -264,16 +282,19 @@ int main(int argc, char** argv) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    data.notice = bd::shell::showNotice;
     // The player's screens around the game, with the levels' titles and notes when they are there.
     bd::resetScreens(screens);
     char why[200];
     if (bd::loadLevelTexts(levelTexts, why, sizeof why)) {
         screens.texts = &levelTexts;
         for (int n = 0; n < bd::kLevelCount; ++n) data.levelTitles[n] = levelTexts.title[n];  // for the replays
+    } else {
+        std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     }
-    else std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     screens.settings = &settingsRun.live;
     screens.settingsChanged = [](void*) { settingsChanged(); };
+    bd::connectSession(screens, data);
     bd::shell::watchScreens(&screens);
     data.screens = &screens;
     if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
