@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -30,8 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The moves tried from every state, in this order: the first shortest script found is the one
-// given, so the order decides between equally short ones.
-constexpr Move kMoves[5] = {1, 2, 3, 4, 0};
+// given, so between equally short ones the script that waits wins over one that presses keys.
+constexpr Move kMoves[5] = {0, 1, 2, 3, 4};
 constexpr int kMoveCount = 5;
 
 constexpr int kShardBits = 8;
@@ -85,21 +87,48 @@ struct SeenShard {
     }
 };
 
-// A state met while expanding one depth, not seen at an earlier one.
+// A state met while expanding one depth, not seen at an earlier one. Its packed bytes follow
+// those of the candidate before it in the piece's buffer.
 struct Candidate {
     Digest digest;
     uint32_t parent;  // index in the frontier
-    uint32_t offset;  // of its packed bytes in the piece's buffer
-    uint32_t length;
+    uint16_t length;  // of its packed bytes
     uint8_t move;
     uint8_t fresh;    // first of its kind at this depth: it is kept
+};
+static_assert(sizeof(Candidate) == 24);
+
+// The digests a piece has met already, so that one state reached twice within the piece is
+// stored once (most repeats come from the same or nearby states: a key against a wall does
+// what a wait does).
+struct PieceSeen {
+    std::vector<Digest> slots = std::vector<Digest>(1 << 12, Digest{0, 0});
+    size_t used = 0;
+    void clear() {
+        std::fill(slots.begin(), slots.end(), Digest{0, 0});
+        used = 0;
+    }
+    // 1 when d was new here; a full table takes nothing more (the merge still sorts it out).
+    int insert(const Digest& d) {
+        const size_t mask = slots.size() - 1;
+        if (used * 4 >= slots.size() * 3) return 1;
+        for (size_t i = (d.lo >> 20) & mask;; i = (i + 1) & mask) {
+            Digest& s = slots[i];
+            if (s == d) return 0;
+            if (s.lo == 0 && s.hi == 0) {
+                s = d;
+                ++used;
+                return 1;
+            }
+        }
+    }
 };
 
 // What one piece of a frontier gives: its candidates in order, their packed bytes, and the
 // candidates sorted by shard (stable, so the order within a shard stays the frontier's).
 struct Piece {
     std::vector<Candidate> candidates;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     std::vector<uint32_t> byShard;
     uint32_t shardStart[kShards + 1];
     uint64_t generated = 0;
@@ -116,7 +145,7 @@ struct Piece {
 
 // The states of one depth, packed one after another.
 struct Frontier {
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     std::vector<uint64_t> offsets;  // one more than there are states
     uint64_t firstId = 0;           // node id of the first state
 
@@ -129,16 +158,10 @@ struct Crew {
     StatePacker packer;
     std::unique_ptr<Game> parent;
     std::unique_ptr<Game> child;
+    PieceSeen pieceSeen;
     explicit Crew(const StatePacker& p, const Game& root)
         : packer(p), parent(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
 };
-
-bool heroAnywhere(const Game& g) {
-    for (int x = 0; x < g.world.mapWidth; ++x)
-        for (int y = 0; y < g.world.mapHeight; ++y)
-            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
-    return false;
-}
 
 class Search {
 public:
@@ -235,6 +258,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
     Crew& crew = *crews_[static_cast<size_t>(worker)];
     Game& parent = *crew.parent;
     Game& child = *crew.child;
+    crew.pieceSeen.clear();
     for (size_t j = begin; j < end; ++j) {
         if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
         const uint64_t at = frontier_.offsets[j];
@@ -252,17 +276,25 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
                 }
                 return;
             }
-            if (!heroAnywhere(child)) continue;  // taken away: this state can never finish
             const size_t offset = piece.bytes.size();
-            const size_t length = crew.packer.pack(child, piece.bytes);
+            bool hero = false;
+            const size_t length = crew.packer.pack(child, piece.bytes, &hero);
+            if (!hero) {  // taken away: this state can never finish
+                piece.bytes.resize(offset);
+                continue;
+            }
             Digest d = digestOf(piece.bytes.data() + offset, length);
             d.lo |= 1;  // never the free-slot mark
             if (seen_[shardOf(d)].contains(d)) {
                 piece.bytes.resize(offset);
                 continue;
             }
-            piece.candidates.push_back(Candidate{d, static_cast<uint32_t>(j), static_cast<uint32_t>(offset),
-                                                 static_cast<uint32_t>(length), static_cast<uint8_t>(kMoves[m]), 0});
+            if (!crew.pieceSeen.insert(d)) {
+                piece.bytes.resize(offset);
+                continue;
+            }
+            piece.candidates.push_back(
+                Candidate{d, static_cast<uint32_t>(j), static_cast<uint16_t>(length), static_cast<uint8_t>(kMoves[m]), 0});
         }
     }
     // Sort by shard for the merge, keeping the order within each shard.
@@ -278,7 +310,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
 SearchResult Search::run() {
     // The start state is node 0.
     {
-        std::vector<uint8_t> bytes;
+        ByteBuffer bytes;
         packer_.pack(*root_, bytes);
         Digest d = digestOf(bytes.data(), bytes.size());
         d.lo |= 1;
@@ -286,7 +318,8 @@ SearchResult Search::run() {
         seen_[shardOf(d)].insert(d);
         parents_.push_back(kNoParent);
         moves_.push_back(0);
-        frontier_.bytes = bytes;
+        frontier_.bytes.resize(bytes.size());
+        std::memcpy(frontier_.bytes.data(), bytes.data(), bytes.size());
         frontier_.offsets = {0, bytes.size()};
         frontier_.firstId = 0;
     }
@@ -324,16 +357,21 @@ SearchResult Search::run() {
 
         // Merge, one shard per task: the first of each new state in frontier order is kept.
         uint64_t incoming = 0;
-        uint64_t growth = 0;
+        uint64_t growth = 0, rehash = 0;
         for (size_t s = 0; s < kShards; ++s) {
             size_t in = 0;
             for (size_t p = 0; p < pieceCount; ++p) in += pieces_[p].shardStart[s + 1] - pieces_[p].shardStart[s];
             incoming += in;
             const size_t want = SeenShard::capacityFor(seen_[s].used + in);
-            if (want > seen_[s].slots.size()) growth += (want + seen_[s].slots.size()) * sizeof(Digest);
+            if (want > seen_[s].slots.size()) {
+                growth += (want - seen_[s].slots.size()) * sizeof(Digest);
+                rehash = std::max<uint64_t>(rehash, seen_[s].slots.size() * sizeof(Digest));
+            }
         }
-        // The next frontier and its nodes at most take what the candidates hold now.
-        const uint64_t expected = memoryNow() + growth + incoming * 13;
+        // While a shard grows it holds its old slots too, one shard per worker at a time; the
+        // next frontier and its nodes then take at most what the candidates hold now, less the
+        // frontier that is let go first.
+        const uint64_t expected = memoryNow() + growth + rehash * static_cast<uint64_t>(workers_.count()) + incoming * 13;
         peak_ = std::max(peak_, expected);
         if (expected > options_.memoryLimit) return finish(Outcome::MemoryLimit);
         const bool merged = workers_.run(kShards, [&](size_t s, int) {
@@ -371,6 +409,8 @@ SearchResult Search::run() {
         }
         const uint64_t firstId = parents_.size();
         if (firstId + keptTotal >= kNoParent) return finish(Outcome::StateLimit);
+        const uint64_t parentsFirstId = frontier_.firstId;
+        frontier_ = Frontier();  // its states are all expanded: only their nodes are needed now
         Frontier next;
         bool built = true;
         try {
@@ -388,17 +428,33 @@ SearchResult Search::run() {
         workers_.run(pieceCount, [&](size_t p, int) {
             const Piece& piece = pieces_[p];
             uint64_t k = keptBefore[p], at = bytesBefore[p];
+            size_t from = 0;
             for (const Candidate& c : piece.candidates) {
+                const size_t offset = from;
+                from += c.length;
                 if (!c.fresh) continue;
-                std::memcpy(next.bytes.data() + at, piece.bytes.data() + c.offset, c.length);
+                std::memcpy(next.bytes.data() + at, piece.bytes.data() + offset, c.length);
                 next.offsets[k] = at;
-                parents_[firstId + k] = static_cast<uint32_t>(frontier_.firstId + c.parent);
+                parents_[firstId + k] = static_cast<uint32_t>(parentsFirstId + c.parent);
                 moves_[firstId + k] = static_cast<Move>(c.move);
                 ++k;
                 at += c.length;
             }
         });
         frontier_ = std::move(next);
+        if (std::getenv("BD_SOLVER_DEBUG") != nullptr) {
+            uint64_t tables = 0, pieces = 0, cands = 0;
+            for (const SeenShard& sh : seen_) tables += sh.slots.capacity() * sizeof(Digest);
+            for (const Piece& pc : pieces_) {
+                pieces += pc.memory();
+                cands += pc.candidates.size();
+            }
+            std::fprintf(stderr, "depth %d states %zu frontier %zu (%.1f B each) tables %llu MB pieces %llu MB (%llu cands) nodes %zu MB\n",
+                         depth_, parents_.size(), frontier_.size(),
+                         static_cast<double>(frontier_.bytes.size()) / static_cast<double>(std::max<size_t>(1, frontier_.size())),
+                         static_cast<unsigned long long>(tables >> 20), static_cast<unsigned long long>(pieces >> 20),
+                         static_cast<unsigned long long>(cands), (parents_.capacity() * 5) >> 20);
+        }
         report(false);
     }
 }

@@ -78,15 +78,17 @@ std::string scriptText(const std::vector<ScriptMove>& moves, size_t width) {
 }
 
 void advanceAnimations(World& world, int32_t& effortCountdown) {
-    for (int k = 0; k < kLayers; ++k)
-        for (int x = 0; x < world.mapWidth; ++x)
-            for (int y = 0; y < world.mapHeight; ++y) {
-                const int i = mapIndex(x, y, k);
-                const int id = world.map[i];
-                if (id == Empty) continue;
-                advanceAnimation(world.cells[i], ObjectTypeTable[id]);
-                if (isHero(id) && effortCountdown > 0) --effortCountdown;
-            }
+    // Each record steps on by itself, so the cells may be taken in the order they are stored.
+    const int column = 3 * world.mapHeight;
+    for (int x = 0; x < world.mapWidth; ++x)
+        for (int i = mapIndex(x, 0, 0), end = i + column; i < end; ++i) {
+            const int id = world.map[i];
+            if (id == Empty) continue;
+            // Most objects show one picture or stand still: no call for them.
+            const ObjectType& type = ObjectTypeTable[id];
+            if (type.frames > 1 && (world.cells[i].flags & kAnimRunning) != 0) advanceAnimation(world.cells[i], type);
+            if (isHero(id) && effortCountdown > 0) --effortCountdown;
+        }
 }
 
 void playFrame(Game& game, ScriptMove move, bool withWaterTiles) {
