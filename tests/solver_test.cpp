@@ -1,0 +1,323 @@
+// The level solver: its packed states keep everything that decides what happens next, its
+// answers are the shortest and the same on any number of threads, and `solve` and `check` say
+// plainly what they found.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver/search.h"
+#include "solver/state_pack.h"
+#include "tests/support/text_map.h"
+#include "world/level.h"
+#include "world/level_check.h"
+#include "world/level_pack.h"
+#include "world/text_map.h"
+
+namespace fs = std::filesystem;
+using namespace bd;
+
+namespace {
+
+const std::string kTool = std::string(BD_BINARY_DIR) + "/barrowdeep-tool";
+const fs::path kLevels = fs::path(BD_SOURCE_DIR) / "data" / "levels";
+
+// The door opens by itself but slowly, and each rule step brings the lava nearer to carrying
+// its three boxes into the gap before the exit: only waiting (no key, so no extra rule step)
+// lets the hero through in time.
+const char* kWaitLevel = R"(title: Wait for it
+note: The door takes its time.
+ground:
+_______
+_______
+___lll_
+_______
+
+middle:
+#######
+##E####
+#>.bbb#
+#######
+
+top:
+.......
+.......
+.......
+.......
+)";
+
+// Walled in beside the exit.
+const char* kShutLevel = R"(title: Shut in
+note: No way out.
+ground:
+_____
+_____
+_____
+
+middle:
+#####
+#>#E#
+#####
+
+top:
+.....
+.....
+.....
+)";
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A game at the start of a level source file.
+std::unique_ptr<Game> startOf(const fs::path& source, bool odd = false) {
+    auto map = std::make_unique<TextMap>();
+    std::string error;
+    EXPECT_EQ(readLevelSource(source.string(), *map, error), 1) << error;
+    auto table = std::make_unique<LevelTable>();
+    table->levels[0] = map->level;
+    auto g = std::make_unique<Game>();
+    std::memset(g.get(), 0, sizeof *g);
+    g->water.stepCounter = odd ? 1 : 0;
+    g->phase = Playing;
+    startLevel(*g, *table, 0);
+    return g;
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class SolveTool : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/bd_solver_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    ToolRun run(const std::string& args) {
+        const fs::path err = dir / "stderr.txt";
+        const std::string cmd = kTool + " " + args + " 2>" + err.string();
+        ToolRun r{};
+        FILE* p = popen(cmd.c_str(), "r");
+        if (p == nullptr) return ToolRun{-1, "", "popen failed"};
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
+        const int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = readText(err);
+        return r;
+    }
+};
+
+// Plays random keys and waits from the start of a level; after every frame the state is packed,
+// unpacked into a second game (which keeps only what the packed form holds), and both play on
+// alike: their packed forms must stay equal, frame after frame.
+void expectPackingKeepsTheFuture(const Game& start, uint32_t seed) {
+    solver::StatePacker packer(start);
+    auto g = std::make_unique<Game>(start);
+    auto copy = std::make_unique<Game>(start);
+    uint32_t rng = seed;
+    auto next = [&rng] {
+        rng = rng * 1664525u + 1013904223u;
+        return rng >> 24;
+    };
+    solver::ByteBuffer a, b;
+    for (int frame = 0; frame < 400; ++frame) {
+        const solver::Move m = static_cast<solver::Move>(next() % 8 < 3 ? 0 : 1 + next() % 4);
+        playFrame(*g, m);  // the game's own frame, water tiles and all
+        if (levelFinished(*g)) return;
+        a.clear();
+        packer.pack(*g, a);
+        packer.unpack(a.data(), a.size(), *copy);
+        // The copy plays the next frames with the solver's frame, without water tiles.
+        auto g2 = std::make_unique<Game>(*g);
+        for (int ahead = 0; ahead < 40 && !levelFinished(*g2); ++ahead) {
+            const solver::Move n = static_cast<solver::Move>(next() % 5);
+            playFrame(*g2, n);
+            solver::searchFrame(*copy, n);
+            a.clear();
+            b.clear();
+            packer.pack(*g2, a);
+            packer.pack(*copy, b);
+            ASSERT_EQ(levelFinished(*g2), levelFinished(*copy)) << "frame " << frame << " + " << ahead;
+            ASSERT_TRUE(a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
+                << "packed states part at frame " << frame << " + " << ahead + 1 << " (seed " << seed << ")";
+        }
+    }
+}
+
+}  // namespace
+
+// Levels with water and a spring (the water's parity), kegs and explosions, a lock, lava, crates,
+// gates, a switch and its nozzles: whatever the packing leaves out never changes what happens.
+TEST(SolverPacking, KeepsEverythingThatDecidesWhatHappensNext) {
+    for (const char* level : {"13-spring.txt", "06-powder-keg.txt", "09-float.txt", "20-fuse.txt", "25-mine-gate.txt",
+                              "04-switch.txt", "45-plumbing.txt", "50-barrowdeep.txt"}) {
+        SCOPED_TRACE(level);
+        for (bool odd : {false, true}) {
+            const auto start = startOf(kLevels / level, odd);
+            ASSERT_NO_FATAL_FAILURE(expectPackingKeepsTheFuture(*start, odd ? 7u : 1234u));
+        }
+    }
+}
+
+TEST(SolverPacking, ASmallChangePacksSmall) {
+    const auto start = startOf(kLevels / "50-barrowdeep.txt");
+    solver::StatePacker packer(*start);
+    auto g = std::make_unique<Game>(*start);
+    playFrame(*g, 1);
+    solver::ByteBuffer out;
+    packer.pack(*g, out);
+    // The hero's step and a few counters: a few dozen bytes, where the game holds thousands.
+    EXPECT_LT(out.size(), 80u);
+}
+
+TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
+    for (const char* level : {"02-ball-and-box.txt", "12-fire.txt"}) {
+        SCOPED_TRACE(level);
+        const auto start = startOf(kLevels / level);
+        std::vector<solver::Move> first;
+        for (int threads : {1, 3, 8}) {
+            solver::SearchOptions o;
+            o.threads = threads;
+            const solver::SearchResult r = solver::search(*start, o);
+            ASSERT_EQ(r.outcome, solver::Outcome::Solved);
+            if (first.empty()) {
+                first = r.moves;
+                // It finishes the level, and only at its last frame.
+                auto g = std::make_unique<Game>(*start);
+                for (size_t i = 0; i < first.size(); ++i) {
+                    EXPECT_FALSE(levelFinished(*g)) << "finished early, at frame " << i;
+                    playFrame(*g, first[i]);
+                }
+                EXPECT_TRUE(levelFinished(*g));
+            } else {
+                EXPECT_EQ(r.moves, first) << threads << " threads";
+            }
+        }
+    }
+}
+
+TEST(SolverSearch, BudgetsEndTheSearchSayingItWasNotExhaustive) {
+    const auto start = startOf(kLevels / "13-spring.txt");
+    struct Case {
+        uint64_t states;
+        int32_t frames;
+        uint64_t memory;
+        solver::Outcome expected;
+    } cases[] = {
+        {1000, 0, 2048ull << 20, solver::Outcome::StateLimit},
+        {0, 10, 2048ull << 20, solver::Outcome::FrameLimit},
+        {0, 0, 1ull << 20, solver::Outcome::MemoryLimit},
+    };
+    for (const Case& c : cases) {
+        solver::SearchOptions o;
+        o.maxStates = c.states;
+        o.maxFrames = c.frames;
+        o.memoryLimit = c.memory;
+        const solver::SearchResult r = solver::search(*start, o);
+        EXPECT_EQ(r.outcome, c.expected);
+        EXPECT_FALSE(solver::exhaustive(r.outcome));
+        EXPECT_TRUE(r.moves.empty());
+        EXPECT_GT(r.framesSearched, 0);
+        if (c.frames > 0) {
+            EXPECT_EQ(r.framesSearched, c.frames);
+        }
+    }
+}
+
+TEST_F(SolveTool, ALevelThatNeedsAWaitIsSolvedToItsShortestScriptWhichCheckFinishes) {
+    const fs::path level = write("wait.txt", kWaitLevel);
+    const ToolRun r = run("solve " + level.string() + " --threads 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "R 15. U\n");
+    EXPECT_NE(r.err.find("17 frames, 2 keys"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("proven shortest"), std::string::npos) << r.err;
+    const fs::path script = write("wait.solution", r.out);
+    const ToolRun c = run("check " + level.string() + " " + script.string());
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.out, "finished in 17 frames of 17\n");
+    // Pressing keys instead of waiting is too late.
+    const fs::path hurried = write("hurried.txt", "R 15U U 4R 4U\n");
+    EXPECT_EQ(run("check " + level.string() + " " + hurried.string()).status, 1);
+}
+
+TEST_F(SolveTool, ALevelWithoutSolutionIsReportedAsProven) {
+    const ToolRun r = run("solve " + write("shut.txt", kShutLevel).string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("no solution (proven", 0), 0u) << r.out;
+}
+
+TEST_F(SolveTool, AStoppedSearchSaysItWasNotExhaustive) {
+    const ToolRun r = run("solve " + (kLevels / "13-spring.txt").string() + " --max-states 500");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("state budget reached"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("not exhaustive"), std::string::npos) << r.out;
+}
+
+TEST_F(SolveTool, APrefixAndAStageKeepTheirMeaning) {
+    const fs::path level = write("wait.txt", kWaitLevel);
+    // Reaching the gap is one step right; after a prefix that went there the search goes on.
+    ToolRun r = run("solve " + level.string() + " --reach 2,1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "R\n");
+    const fs::path prefix = write("prefix.txt", "R 3.\n");
+    r = run("solve " + level.string() + " --prefix " + prefix.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "R 15. U\n");
+}
+
+TEST_F(SolveTool, BadInputIsRefusedInOneLineWithStatus2) {
+    const fs::path level = write("wait.txt", kWaitLevel);
+    const fs::path badScript = write("bad.txt", "3R X\n");
+    const std::string l = level.string();
+    const std::string cases[] = {
+        "solve " + (dir / "missing.txt").string(),
+        "solve " + l + " --max-states 0",
+        "solve " + l + " --max-memory 0",
+        "solve " + l + " --threads 0",
+        "solve " + l + " --prefix " + badScript.string(),
+        "solve " + l + " --reach 2",
+        "solve " + l + " --frobnicate",
+        "solve",
+        "check " + l + " " + badScript.string(),
+    };
+    for (const std::string& args : cases) {
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+TEST_F(SolveTool, HelpListsEveryOption) {
+    const ToolRun r = run("solve --help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--remove", "--replace", "--prefix", "--reach", "--odd", "--threads", "--max-memory",
+                               "--max-states", "--max-frames", "--quiet", "--wait", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
