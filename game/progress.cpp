@@ -101,13 +101,13 @@ int32_t loadProgressFrom(const char* path) {
 
 void saveProgress(int32_t level) {
     char path[kPathMax];
-    if (!dataFilePath(path, kProgressName)) return;
+    if (!userFilePath(path, kProgressName)) return;
     saveProgressTo(path, level);
 }
 
 int32_t loadProgress() {
     char path[kPathMax];
-    if (!dataFilePath(path, kProgressName)) return 0;
+    if (!userFilePath(path, kProgressName)) return 0;
     return loadProgressFrom(path);
 }
 

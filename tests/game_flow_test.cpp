@@ -15,6 +15,7 @@
 #include "tests/support/graphics.h"
 #include "tests/support/wav_files.h"
 #include "world/datafolder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
@@ -43,9 +44,7 @@ protected:
     void SetUp() override {
         headless::reset();
         resetDataFolderForTests();
-        root = fs::temp_directory_path() /
-               ("bd_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = test::makeTempDir("flow");
         fs::create_directories(root / "Barrowdeep");
         setDataRootOption(root.c_str());
         fillLevels(data->levels);
@@ -404,8 +403,8 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
 
 TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     resetDataFolderForTests();
-    fs::path root = fs::temp_directory_path() / "bd_flow_init_empty";
-    fs::remove_all(root);
+    test::TempDir temp("flow-init");
+    const fs::path root = temp.path;
     fs::create_directories(root / "Barrowdeep");
     setDataRootOption(root.c_str());
     auto game = std::make_unique<Game>();
@@ -414,5 +413,4 @@ TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     EXPECT_EQ(initGame(*game, *data), 0);
     EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
     resetDataFolderForTests();
-    fs::remove_all(root);
 }

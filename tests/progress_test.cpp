@@ -8,6 +8,7 @@
 
 #include "game/progress.h"
 #include "world/datafolder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
@@ -21,9 +22,7 @@ protected:
     fs::path file;
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("bd_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = test::makeTempDir("progress");
         fs::create_directories(root / "Barrowdeep");
         file = root / "Barrowdeep" / "LevelInfo.dat";
         resetDataFolderForTests();

@@ -36,10 +36,6 @@ const fs::path kTool = kBin / "barrowdeep-tool";
 const fs::path kMinimal = kBin / "bd-minimal-window";
 const fs::path kBuiltData = kBin / "data" / "Barrowdeep";
 
-const char* const kSoundNames[] = {"EXPLOSE", "DOOREND", "ENFLAM",  "BALLBOX", "INFIRE",
-                                   "SERRURE", "SWITCH",  "WATER",   "GRILLE",  "GRILLEC",
-                                   "VITRAIL", "BIPKBD",  "TELEP",   "SWORD"};
-
 // ---- processes ---------------------------------------------------------------------------
 
 // Runs a shell command; its standard output, and the exit status in `status`.

@@ -19,6 +19,7 @@
 #include "tests/support/graphics.h"
 #include "tests/support/text_map.h"
 #include "tools/png_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
@@ -85,10 +86,7 @@ protected:
     fs::path levels;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("bd_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::makeTempDir("tools");
         LevelTable table = test::tableFromText(readText(kGolden / "trace_small.map"));
         levels = dir / "MapData.dat";
         writeBytes(levels, levelFile(table.levels[0]));

@@ -66,9 +66,9 @@ void getDataFolder(char* buf) {
     std::strcpy(buf, dataFolderCache);
 }
 
-int dataFilePath(char* buf, const char* name) {
-    char folder[kPathMax];
-    getDataFolder(folder);
+namespace {
+
+int joinPath(char* buf, const char* folder, const char* name) {
     size_t lf = std::strlen(folder), ln = std::strlen(name);
     if (lf + ln + 1 > static_cast<size_t>(kPathMax)) {
         buf[0] = '\0';
@@ -77,6 +77,27 @@ int dataFilePath(char* buf, const char* name) {
     std::memcpy(buf, folder, lf);
     std::memcpy(buf + lf, name, ln + 1);
     return 1;
+}
+
+}  // namespace
+
+int dataFilePath(char* buf, const char* name) {
+    char folder[kPathMax];
+    getDataFolder(folder);
+    return joinPath(buf, folder, name);
+}
+
+// For now the player's files stay in the data folder, where they have always been.
+void getUserFolder(char* buf) { getDataFolder(buf); }
+
+int userFilePath(char* buf, const char* name) {
+    char folder[kPathMax];
+    getUserFolder(folder);
+    if (folder[0] == '\0') {
+        buf[0] = '\0';
+        return 0;
+    }
+    return joinPath(buf, folder, name);
 }
 
 }  // namespace bd

@@ -27,6 +27,17 @@ void getDataFolder(char* buf);
 // when the result would not fit.
 int dataFilePath(char* buf, const char* name);
 
+// The player's own folder: progress, resume, replays and settings live here, apart from the
+// game data (which may be read-only). Same conventions as getDataFolder: buf (kPathMax bytes)
+// gets the folder ending in '/', or an empty string when there is none. The folder is created
+// on first use.
+void getUserFolder(char* buf);
+
+// The per-user folder followed by name (which may contain a subfolder, e.g. "replays/07.txt"),
+// into buf (kPathMax bytes). Returns 0 (and an empty buf) when there is no folder or the result
+// would not fit.
+int userFilePath(char* buf, const char* name);
+
 // Forget the cached folder and the command-line option; for tests.
 void resetDataFolderForTests();
 
