@@ -1,16 +1,25 @@
 // The level solver on a fixed set of our levels: the packed search on 1 and 8 threads against
 // the solver it replaced, in the same run. Each run stops at a state budget, so the figures are
-// rates: states stored per second, and bytes held per state stored.
+// rates: states stored per second, and bytes held per state stored. And the hints: how long an
+// answer takes on levels 0 to 40.
 //
 //   build/default/solver_bench                 all of them (a few minutes)
-//   build/default/solver_bench --benchmark_filter=Packed/41
+//   build/default/solver_bench --benchmark_filter=Packed    the solvers only
+//   build/default/solver_bench --benchmark_filter=Hint      hints on levels 0 to 40
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "bench/reference_solver.h"
+#include "solver/hint.h"
 #include "solver/search.h"
 #include "world/level.h"
 #include "world/level_pack.h"
@@ -38,10 +47,10 @@ constexpr BenchLevel kLevels[] = {
 
 const BenchLevel& levelArg(const benchmark::State& state) { return kLevels[state.range(0)]; }
 
-std::unique_ptr<Game> startOf(const BenchLevel& level) {
+std::unique_ptr<Game> startOfFile(const std::string& path) {
     auto map = std::make_unique<TextMap>();
     std::string error;
-    if (!readLevelSource(std::string(BD_SOURCE_DIR "/data/levels/") + level.file, *map, error)) return nullptr;
+    if (!readLevelSource(path, *map, error)) return nullptr;
     auto table = std::make_unique<LevelTable>();
     table->levels[0] = map->level;
     auto game = std::make_unique<Game>();
@@ -49,6 +58,10 @@ std::unique_ptr<Game> startOf(const BenchLevel& level) {
     game->phase = Playing;
     startLevel(*game, *table, 0);
     return game;
+}
+
+std::unique_ptr<Game> startOf(const BenchLevel& level) {
+    return startOfFile(std::string(BD_SOURCE_DIR "/data/levels/") + level.file);
 }
 
 void runPacked(benchmark::State& state, int threads) {
@@ -89,8 +102,48 @@ void BM_ReferenceSearch(benchmark::State& state) {
     state.counters["bytes/state"] = static_cast<double>(bytes) / static_cast<double>(states / state.iterations());
 }
 
+// A hint from the start of a level and from halfway along its shipped solution, with the hint's
+// own budget (two threads): the slowest answer of the level, and whether each came in a second.
+void BM_Hint(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string source, solution;
+    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 3 && std::stoi(name.substr(0, 2)) == n && e.path().extension() == ".txt") {
+            source = e.path().string();
+            solution = source.substr(0, source.size() - 4) + ".solution";
+        }
+    }
+    const auto start = source.empty() ? nullptr : startOfFile(source);
+    if (!start) return state.SkipWithError("level source missing");
+    std::ifstream in(solution);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptMove> moves;
+    std::string error;
+    parseScript(text.str(), moves, error);
+    auto halfway = std::make_unique<Game>(*start);
+    for (size_t i = 0; i < moves.size() / 2; ++i) playFrame(*halfway, moves[i]);
+    double slowest = 0;
+    int late = 0, unanswered = 0;
+    for (auto _ : state) {
+        for (const Game* g : {start.get(), halfway.get()}) {
+            const auto began = std::chrono::steady_clock::now();
+            const solver::Hint h = solver::HintService::answer(*g, solver::HintBudget{});
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            slowest = std::max(slowest, s);
+            late += s > 1.0;
+            unanswered += h.status != solver::HintStatus::Ready;
+        }
+    }
+    state.counters["slowest_s"] = slowest;
+    state.counters["over_1s"] = late;
+    state.counters["unanswered"] = unanswered;
+}
+
 }  // namespace
 
+BENCHMARK(BM_Hint)->DenseRange(0, 40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReferenceSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PackedSearch1)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PackedSearch8)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

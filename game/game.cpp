@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
+#include "game/hints.h"
 #include "game/progress.h"
 #include "game/window.h"
 #include "gfx/camera.h"
@@ -78,6 +79,7 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     if (game.phase == Playing) {
         followHero(game);
         composeFrame(game, data.sprites, data.back, game.hero.effortCountdown);
+        if (data.hints != nullptr) drawHints(game, *data.hints, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }
@@ -105,7 +107,13 @@ int framePass(Game& game, GameData& data) {
         gameWindowEvent(game, data, event);
         return PassEvent;
     }
+    if (game.input.keyPressed[kKeyHintAsk]) {
+        game.input.keyPressed[kKeyHintAsk] = 0;
+        if (data.hints != nullptr) requestHint(game, data.hints);
+    }
     int keyActed = readDirectionKeys(game);
+    // A move, a restart or another level: the hint on the map no longer fits.
+    if (keyActed && data.hints != nullptr) hintsAfterMove(*data.hints, game);
     uint32_t now = platformTicks();
     if (game.phase == Picture && game.pictureIndex == 0) {
         // The title stays until a key moves on to the second screen.

@@ -24,6 +24,7 @@ struct GameData {
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
     void* afterFrameUser;
+    struct GameHints* hints;  // nullptr: no hints (the tools)
 };
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest

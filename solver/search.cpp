@@ -22,6 +22,7 @@ const char* outcomeText(Outcome o) {
         case Outcome::StateLimit: return "state budget reached";
         case Outcome::MemoryLimit: return "memory budget reached";
         case Outcome::FrameLimit: return "frame budget reached";
+        case Outcome::TimeLimit: return "time budget reached";
         case Outcome::Cancelled: return "cancelled";
     }
     return "?";
@@ -190,6 +191,15 @@ private:
     uint64_t memoryNow() const;
     void report(bool force);
     bool cancelled() const { return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed); }
+    bool outOfTime() const {
+        return options_.maxSeconds > 0 &&
+               std::chrono::duration<double>(Clock::now() - began_).count() > options_.maxSeconds;
+    }
+    // Checked between pieces: a stop asked for, or the time is up.
+    void checkStop() {
+        if (cancelled()) stopNow_ = 1;
+        if (outOfTime()) stopNow_ = 2;
+    }
     std::vector<Move> pathTo(uint32_t node) const;
     SearchResult finish(Outcome o);
 
@@ -205,6 +215,7 @@ private:
     std::vector<Piece> pieces_;
     size_t pieceSize_ = 1;
     std::atomic<size_t> firstGoalPiece_{SIZE_MAX};
+    std::atomic<int> stopNow_{0};  // 1 cancelled, 2 out of time: the depth is left unfinished
     int32_t depth_ = 0;
     uint64_t generated_ = 0;
     uint64_t peak_ = 0;
@@ -261,6 +272,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
     crew.pieceSeen.clear();
     for (size_t j = begin; j < end; ++j) {
         if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
+        if (stopNow_.load(std::memory_order_relaxed) != 0) return;
         const uint64_t at = frontier_.offsets[j];
         crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at), parent);
         for (int m = 0; m < kMoveCount; ++m) {
@@ -339,11 +351,16 @@ SearchResult Search::run() {
         firstGoalPiece_ = SIZE_MAX;
         const bool ok = workers_.run(pieceCount, [&](size_t p, int worker) {
             expandPiece(p, worker, p * pieceSize_, std::min(n, (p + 1) * pieceSize_));
-            if (worker == 0) report(false);
+            if (worker == 0) {
+                checkStop();
+                report(false);
+            }
         });
         for (size_t p = 0; p < pieceCount; ++p) generated_ += pieces_[p].generated;
         peak_ = std::max(peak_, memoryNow());
         if (!ok) return finish(Outcome::MemoryLimit);
+        checkStop();
+        if (stopNow_ != 0) return finish(stopNow_ == 1 ? Outcome::Cancelled : Outcome::TimeLimit);
         const size_t goalPiece = firstGoalPiece_.load();
         if (goalPiece != SIZE_MAX) {
             const Piece& piece = pieces_[goalPiece];

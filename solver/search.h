@@ -26,6 +26,7 @@ enum class Outcome {
     StateLimit,   // stopped at the state budget: not exhaustive
     MemoryLimit,  // stopped at the memory budget (or the machine had no more): not exhaustive
     FrameLimit,   // stopped at the frame budget: not exhaustive
+    TimeLimit,    // stopped at the time budget: not exhaustive
     Cancelled,    // asked to stop
 };
 
@@ -42,6 +43,7 @@ struct SearchOptions {
     uint64_t memoryLimit = 2048ull << 20;
     uint64_t maxStates = 0;   // 0: no limit
     int32_t maxFrames = 0;    // 0: no limit
+    double maxSeconds = 0;    // 0: no limit
     int32_t reachX = -1;      // with reachY: stop when the hero stands on this cell
     int32_t reachY = -1;
     void (*progress)(const SearchProgress&, void* user) = nullptr;  // about twice a second

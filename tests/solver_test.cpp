@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "game/hints.h"
+#include "solver/hint.h"
 #include "solver/search.h"
 #include "solver/state_pack.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
 #include "world/level.h"
 #include "world/level_check.h"
@@ -107,9 +110,7 @@ class SolveTool : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/bd_solver_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = test::makeTempDir("solver");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -318,6 +319,75 @@ TEST_F(SolveTool, HelpListsEveryOption) {
     const ToolRun r = run("solve --help");
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--remove", "--replace", "--prefix", "--reach", "--odd", "--threads", "--max-memory",
-                               "--max-states", "--max-frames", "--quiet", "--wait", "--help"})
+                               "--max-states", "--max-frames", "--max-seconds", "--quiet", "--wait", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+namespace {
+
+// A hint service's answer, waited for (the worker thread has a few seconds at most here).
+solver::Hint awaitHint(const solver::HintService& service) {
+    for (int i = 0; i < 2000; ++i) {
+        const solver::Hint h = service.current();
+        if (h.status != solver::HintStatus::Searching) return h;
+        usleep(10000);
+    }
+    return service.current();
+}
+
+}  // namespace
+
+TEST_F(SolveTool, HintsPointTheWayOnOrSayTheLevelIsLost) {
+    const auto wait = startOf(write("wait.txt", kWaitLevel));
+    const auto shut = startOf(write("shut.txt", kShutLevel));
+    auto stepped = std::make_unique<Game>(*wait);
+    playFrame(*stepped, 1);  // into the gap: now the way on is to wait, then go up
+    struct Case {
+        const Game* state;
+        solver::HintStatus status;
+        solver::Move key;
+        int32_t waitFrames;
+        const char* notice;
+    } cases[] = {
+        {wait.get(), solver::HintStatus::Ready, 1, 0, nullptr},
+        {stepped.get(), solver::HintStatus::Ready, 3, 15, "WAIT A MOMENT, THEN"},
+        {shut.get(), solver::HintStatus::Stuck, 0, 0, "THIS LEVEL CAN NO LONGER BE FINISHED\nUNDO, OR R TO RESTART"},
+    };
+    solver::HintService service;
+    for (const Case& c : cases) {
+        service.request(*c.state);
+        const solver::Hint h = awaitHint(service);
+        EXPECT_EQ(h.status, c.status);
+        EXPECT_EQ(h.key, c.key);
+        EXPECT_EQ(h.waitFrames, c.waitFrames);
+        const char* notice = hintNotice(h);
+        EXPECT_STREQ(notice == nullptr ? "" : notice, c.notice == nullptr ? "" : c.notice);
+    }
+    // A dropped question shows nothing, even when its answer comes in later.
+    service.request(*wait);
+    service.drop();
+    usleep(100000);
+    EXPECT_EQ(service.current().status, solver::HintStatus::None);
+}
+
+TEST_F(SolveTool, TheHintArrowPointsFromTheHeroTheWayOfTheKey) {
+    auto game = startOf(write("wait.txt", kWaitLevel));
+    auto hints = std::make_unique<GameHints>();
+    ASSERT_EQ(requestHint(*game, hints.get()), 1);
+    ASSERT_EQ(awaitHint(hints->asked).status, solver::HintStatus::Ready);
+    auto back = std::make_unique<BackBuffer>();
+    std::memset(back.get(), 0, sizeof *back);
+    drawHints(*game, *hints, *back);
+    // The hero stands in cell (1, 1); the arrow runs from his middle to the middle of (2, 1).
+    const int cx = 1 * 21 + game->camera.camX + 10;
+    const int cy = 239 - 1 * 21 - game->camera.camY - 10;
+    auto at = [&](int x, int y) { return back->pixels[y * kScreenW + x]; };
+    EXPECT_EQ(at(cx + 15, cy), 0xFFE0);
+    EXPECT_EQ(at(cx - 5, cy), 0);
+    EXPECT_EQ(at(cx, cy - 10), 0);
+    // A move drops it.
+    hintsAfterMove(*hints, *game);
+    std::memset(back.get(), 0, sizeof *back);
+    drawHints(*game, *hints, *back);
+    EXPECT_EQ(at(cx + 15, cy), 0);
 }

@@ -87,6 +87,7 @@ constexpr const char* kSolveHelp =
     "  --max-memory MB    stop when the search would hold more (default 2048)\n"
     "  --max-states N     stop after N distinct states (default: no limit)\n"
     "  --max-frames N     stop after searching every script of N frames (default: no limit)\n"
+    "  --max-seconds N    stop after N seconds (default: no limit)\n"
     "  --quiet            no progress line (it is shown only when standard error is a terminal)\n"
     "  --wait N           accepted for old scripts; every frame is searched anyway\n"
     "  --help             this text\n"
@@ -156,6 +157,10 @@ int runSolve(int argc, char** argv) {
             if (!parseCount(argv[++i], 1, 1000000, n))
                 return tool::fail("solve: --max-frames takes a number of frames of at least 1, not '%s'", argv[i]);
             options.maxFrames = static_cast<int32_t>(n);
+        } else if (std::strcmp(a, "--max-seconds") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, 1000000, n))
+                return tool::fail("solve: --max-seconds takes a number of seconds of at least 1, not '%s'", argv[i]);
+            options.maxSeconds = static_cast<double>(n);
         } else if (std::strcmp(a, "--threads") == 0 && hasValue) {
             if (!parseCount(argv[++i], 1, 64, n)) return tool::fail("solve: --threads takes 1 to 64, not '%s'", argv[i]);
             options.threads = static_cast<int>(n);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "game/game.h"
+#include "game/hints.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
@@ -130,6 +132,10 @@ int main(int argc, char** argv) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    // The hints' workers wait beside the frame loop for the H key.
+    auto hints = std::make_unique<bd::GameHints>();
+    data.hints = hints.get();
     int code = bd::runFrameLoop(game, data);
+    data.hints = nullptr;
     return finish(code);
 }

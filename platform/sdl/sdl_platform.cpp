@@ -88,6 +88,7 @@ int32_t codeForKey(SDL_Keycode key) {
         case SDLK_r:
         case SDLK_BACKSPACE: return shell::kKeyRestart;
         case SDLK_ESCAPE: return shell::kKeyExit;
+        case SDLK_h: return 72;  // the hint (game/hints.h)
         default: return 0;
     }
 }
