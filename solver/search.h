@@ -16,8 +16,8 @@ namespace bd::solver {
 // The moves of one frame: a direction key (1 right, 2 left, 3 up, 4 down) or 0, no key.
 using Move = int8_t;
 
-// One frame of play as the search plays it: the game's own frame, without the water's display
-// tiles (nothing draws them here).
+// One frame of play as the search plays it: every rule as in the game's own frame, without what
+// only the picture reads (the water's display tiles, the animations no rule waits for).
 void searchFrame(Game& game, Move key);
 
 enum class Outcome {

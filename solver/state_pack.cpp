@@ -107,28 +107,35 @@ StatePacker::StatePacker(const Game& root) {
         if ((f & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen)) waterMatters_ = true;
     }
     rootMap_.assign(reinterpret_cast<const uint8_t*>(root.world.map), reinterpret_cast<const uint8_t*>(root.world.map) + mapEnd_);
-    rootRecords_.assign(mapEnd_ * 4, 0);
-    maskRecords(root, rootRecords_.data());
+    rootRecords_.assign(reinterpret_cast<const uint8_t*>(root.world.cells),
+                        reinterpret_cast<const uint8_t*>(root.world.cells) + mapEnd_ * 4);
     rootWater_.assign(root.water.grid.subcellFlags, root.water.grid.subcellFlags + waterEnd_);
     rootTail_.assign(kTailBytes, 0);
     tail(root, rootTail_.data());
-    records_.assign(mapEnd_ * 4, 0);
     tail_.assign(kTailBytes, 0);
 }
 
 size_t StatePacker::fullSize() const { return mapEnd_ * 5 + waterEnd_ + kTailBytes; }
 
-bool StatePacker::maskRecords(const Game& g, uint8_t* out) const {
-    const uint8_t* map = reinterpret_cast<const uint8_t*>(g.world.map);
-    bool hero = false;
+bool StatePacker::heroOnMap(const Game& g) const {
+    for (size_t i = kMiddle; i < mapEnd_; i += 3)
+        if (kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]) return true;
+    return false;
+}
+
+std::vector<uint8_t> StatePacker::ruleView(const Game& g) const {
+    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(g.world.map), reinterpret_cast<const uint8_t*>(g.world.map) + mapEnd_);
     for (size_t i = 0; i < mapEnd_; ++i) {
         uint32_t record;
         std::memcpy(&record, &g.world.cells[i], 4);
-        record &= kRecordMask.mask[map[i]];
-        std::memcpy(out + 4 * i, &record, 4);
-        hero |= kRecordMask.hero[map[i]];
+        record &= kRecordMask.mask[static_cast<uint8_t>(g.world.map[i])];
+        for (int b = 0; b < 4; ++b) v.push_back(static_cast<uint8_t>(record >> (8 * b)));
     }
-    return hero;
+    v.insert(v.end(), g.water.grid.subcellFlags, g.water.grid.subcellFlags + waterEnd_);
+    uint8_t t[kTailBytes];
+    tail(g, t);
+    v.insert(v.end(), t, t + kTailBytes);
+    return v;
 }
 
 void StatePacker::tail(const Game& g, uint8_t* t) const {
@@ -186,15 +193,14 @@ const uint8_t* unsqueeze(const uint8_t* p, const uint8_t* ref, uint8_t* out, siz
 }  // namespace
 
 size_t StatePacker::pack(const Game& g, ByteBuffer& out, bool* heroPresent) const {
-    const bool hero = maskRecords(g, records_.data());
-    if (heroPresent != nullptr) *heroPresent = hero;
+    if (heroPresent != nullptr) *heroPresent = heroOnMap(g);
     tail(g, tail_.data());
     // At worst every other byte starts a run of its own: room for that.
     const size_t room = 2 * fullSize() + 64;
     uint8_t* const begin = out.extend(room);
     uint8_t* o = begin;
     o = squeeze(o, reinterpret_cast<const uint8_t*>(g.world.map), rootMap_.data(), mapEnd_);
-    o = squeeze(o, records_.data(), rootRecords_.data(), mapEnd_ * 4);
+    o = squeeze(o, reinterpret_cast<const uint8_t*>(g.world.cells), rootRecords_.data(), mapEnd_ * 4);
     o = squeeze(o, g.water.grid.subcellFlags, rootWater_.data(), waterEnd_);
     o = squeeze(o, tail_.data(), rootTail_.data(), kTailBytes);
     const size_t length = static_cast<size_t>(o - begin);

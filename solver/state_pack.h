@@ -1,12 +1,12 @@
-// A game state of one level as the search stores it: only what can differ between two states of
-// that level and can change what happens next, cropped to the level's size, as the difference
-// from the level's first state with its runs of zeros squeezed out (a few dozen bytes where a
-// whole `Game` is nearly nine thousand).
+// A game state of one level as the search stores it: the map, the records of its layers, the
+// water, the tick and the hero's pending request, cropped to the level's size, as the difference
+// from the level's first state with its runs of sameness squeezed out (a few dozen bytes where
+// a whole `Game` is nearly nine thousand).
 //
 // Left out because no rule ever reads them: the display (water tiles, camera, banner, effort
-// sprite, sounds), the frame of an animation that loops or that no rule waits for, the records
-// of empty layers, the level-wide conditions the rule step works out afresh each time, and the
-// water's step parity in a level that can never hold water.
+// sprite, sounds), the level-wide conditions the rule step works out afresh each time, and the
+// water's step parity in a level that can never hold water. The animations that only show are
+// never stepped by the search (solver/search.h), so they stay as the first state had them.
 #pragma once
 
 #include <cstddef>
@@ -105,6 +105,11 @@ public:
     // state unpacked before): everything the packed form leaves out stays as it was.
     void unpack(const uint8_t* bytes, size_t n, Game& g) const;
 
+    // What of `g` the rules read, whole (not told against the first state): the map, the rule
+    // counters, the animations that rules wait for, the water, the tick and the request. Two
+    // states with the same view play on alike.
+    std::vector<uint8_t> ruleView(const Game& g) const;
+
     // Copies from src into dst just what one frame of play reads and writes in this level.
     void copyPlayState(Game& dst, const Game& src) const;
 
@@ -113,9 +118,7 @@ public:
     bool waterMatters() const { return waterMatters_; }
 
 private:
-    // The records of the level's layers with what does not count masked out; whether the hero
-    // is among the layers.
-    bool maskRecords(const Game& g, uint8_t* out) const;
+    bool heroOnMap(const Game& g) const;
     void tail(const Game& g, uint8_t* out) const;
 
     int w_ = 0;
@@ -125,7 +128,7 @@ private:
     size_t waterEnd_ = 0;  // sub-cell bytes up to the level's last one
     std::vector<uint8_t> rootMap_, rootRecords_, rootWater_, rootTail_;
     // Room for one state's records and tail: a packer serves one thread.
-    mutable std::vector<uint8_t> records_, tail_;
+    mutable std::vector<uint8_t> tail_;
 };
 
 }  // namespace bd::solver

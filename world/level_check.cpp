@@ -77,18 +77,41 @@ std::string scriptText(const std::vector<ScriptMove>& moves, size_t width) {
     return out;
 }
 
+namespace {
+
+// The codes whose records may step on (more than one frame) or that count down the effort
+// sprite (the hero).
+struct MayAnimate {
+    bool code[256];
+};
+MayAnimate mayAnimate() {
+    MayAnimate m{};
+    for (int id = 1; id < kObjectTypeCount; ++id) m.code[id] = ObjectTypeTable[id].frames > 1 || isHero(id);
+    return m;
+}
+
+}  // namespace
+
 void advanceAnimations(World& world, int32_t& effortCountdown) {
+    static const MayAnimate kMay = mayAnimate();
     // Each record steps on by itself, so the cells may be taken in the order they are stored.
+    // First the layers that may move at all (most stand still: walls, floor not yet placed),
+    // listed without a branch, then those.
+    int16_t list[kMapBytes];
+    int n = 0;
     const int column = 3 * world.mapHeight;
     for (int x = 0; x < world.mapWidth; ++x)
         for (int i = mapIndex(x, 0, 0), end = i + column; i < end; ++i) {
-            const int id = world.map[i];
-            if (id == Empty) continue;
-            // Most objects show one picture or stand still: no call for them.
-            const ObjectType& type = ObjectTypeTable[id];
-            if (type.frames > 1 && (world.cells[i].flags & kAnimRunning) != 0) advanceAnimation(world.cells[i], type);
-            if (isHero(id) && effortCountdown > 0) --effortCountdown;
+            const uint8_t id = static_cast<uint8_t>(world.map[i]);
+            list[n] = static_cast<int16_t>(i);
+            n += kMay.code[id] && ((world.cells[i].flags & kAnimRunning) != 0 || isHero(id));
         }
+    for (int k = 0; k < n; ++k) {
+        const int i = list[k];
+        const int id = world.map[i];
+        advanceAnimation(world.cells[i], ObjectTypeTable[id]);
+        if (isHero(id) && effortCountdown > 0) --effortCountdown;
+    }
 }
 
 void playFrame(Game& game, ScriptMove move, bool withWaterTiles) {
