@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -505,19 +503,6 @@ SearchResult Search::run() {
             }
         });
         frontier_ = std::move(next);
-        if (std::getenv("BD_SOLVER_DEBUG") != nullptr) {
-            uint64_t tables = 0, pieces = 0, cands = 0;
-            for (const SeenShard& sh : seen_) tables += sh.slots.capacity() * sizeof(Digest);
-            for (const Piece& pc : pieces_) {
-                pieces += pc.memory();
-                cands += pc.candidates.size();
-            }
-            std::fprintf(stderr, "depth %d states %zu frontier %zu (%.1f B each) tables %llu MB pieces %llu MB (%llu cands) nodes %zu MB\n",
-                         depth_, parents_.size(), frontier_.size(),
-                         static_cast<double>(frontier_.bytes.size()) / static_cast<double>(std::max<size_t>(1, frontier_.size())),
-                         static_cast<unsigned long long>(tables >> 20), static_cast<unsigned long long>(pieces >> 20),
-                         static_cast<unsigned long long>(cands), (parents_.capacity() * 5) >> 20);
-        }
         report(false);
     }
 }

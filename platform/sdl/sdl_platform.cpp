@@ -104,6 +104,7 @@ int32_t codeForButton(int button) {
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return shell::kKeyPrevLevel;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return shell::kKeyNextLevel;
         case SDL_CONTROLLER_BUTTON_BACK: return shell::kKeyExit;
+        case SDL_CONTROLLER_BUTTON_Y: return 72;  // the hint (game/hints.h)
         default: return 0;
     }
 }
