@@ -7,7 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "world/level_check.h"
+#include "session/script.h"
+#include "session/step.h"
 
 namespace bd::bench {
 
@@ -81,9 +82,9 @@ inline ReferenceResult referenceSolve(const Game& start, uint64_t maxStates, int
             for (int m = 0; m < 5; ++m) {
                 Game g = frontier[f];
                 if (kKeys[m] > 0)
-                    playFrame(g, kKeys[m]);
+                    stepFrame(g, kKeys[m]);
                 else
-                    for (int i = 0; i < waitFrames && !levelFinished(g); ++i) playFrame(g, 0);
+                    for (int i = 0; i < waitFrames && !levelFinished(g); ++i) stepFrame(g, 0);
                 if (levelFinished(g)) {
                     r.solved = true;
                     r.states = nodes.size();

@@ -21,6 +21,7 @@
 #include "bench/reference_solver.h"
 #include "solver/hint.h"
 #include "solver/search.h"
+#include "session/level_start.h"
 #include "world/level.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
@@ -123,7 +124,7 @@ void BM_Hint(benchmark::State& state) {
     std::string error;
     parseScript(text.str(), moves, error);
     auto halfway = std::make_unique<Game>(*start);
-    for (size_t i = 0; i < moves.size() / 2; ++i) playFrame(*halfway, moves[i]);
+    for (size_t i = 0; i < moves.size() / 2; ++i) stepFrame(*halfway, moves[i]);
     double slowest = 0;
     int late = 0, unanswered = 0;
     for (auto _ : state) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "audio/sound_bank.h"  // the sound ids
+#include "world/sounds.h"
 #include "world/state.h"
 
 namespace bd {

@@ -7,57 +7,11 @@
 
 #include "solver/state_pack.h"
 #include "solver/workers.h"
-#include "gfx/compose.h"
-#include "rules/rules.h"
-#include "world/level_check.h"
+#include "session/step.h"
 
 namespace bd::solver {
 
-namespace {
-
-inline uint64_t load8(const int8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// Whether any of the eight codes in v lies in [14, 55], where every code whose rule waits for
-// its animation lies.
-inline bool maybeTimed(uint64_t v) {
-    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    // Bytes below 128 only (codes are 0..62): x >= 14 sets the high bit of x + (128 - 14), and
-    // x <= 55 keeps the high bit of x + (127 - 55) clear.
-    const uint64_t atLeast = (v + ones * (128 - 14)) & high;
-    const uint64_t atMost = ~(v + ones * (127 - 55)) & high;
-    return (atLeast & atMost) != 0;
-}
-
-// Steps on the animations that some rule waits for; the others only show.
-void advanceTimedAnimations(World& world) {
-    const int end = world.mapWidth > 0 ? mapIndex(world.mapWidth - 1, world.mapHeight - 1, kTop) + 1 : 0;
-    int i = 0;
-    for (; i + 8 <= end; i += 8) {
-        if (!maybeTimed(load8(world.map + i))) continue;
-        for (int j = i; j < i + 8; ++j)
-            if (animationMatters(world.map[j])) advanceAnimation(world.cells[j], ObjectTypeTable[world.map[j]]);
-    }
-    for (; i < end; ++i)
-        if (animationMatters(world.map[i])) advanceAnimation(world.cells[i], ObjectTypeTable[world.map[i]]);
-}
-
-}  // namespace
-
-// The game's frame (see playFrame) with only what the rules read: no water tiles, and no step
-// for the animations that only show. Outside the level the map holds nothing.
-void searchFrame(Game& game, Move key) {
-    if (key > 0) {
-        game.hero.directionRequest = key;
-        game.tick.tickCounter = 3;
-    }
-    game.sounds.count = 0;
-    worldTick(game, false);
-    advanceTimedAnimations(game.world);
-}
+void searchFrame(Game& game, Move key) { stepRulesFrame(game, key); }
 
 const char* outcomeText(Outcome o) {
     switch (o) {

@@ -21,7 +21,7 @@ constexpr RecordMasks recordMasks() {
     RecordMasks m{};
     static_assert(sizeof(CellState) == 4 && offsetof(CellState, counter) == 3);
     for (int id = 1; id < kObjectTypeCount; ++id) {
-        m.mask[id] = animationMatters(id) ? 0xffffffffu : 0xff000000u;
+        m.mask[id] = ruleWaitsForAnimation(id) ? 0xffffffffu : 0xff000000u;
         m.hero[id] = id == HeroLeft || id == HeroRight || id == BurntHeroLeft || id == BurntHeroRight;
     }
     return m;

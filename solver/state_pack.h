@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "session/step.h"
 #include "world/state.h"
 
 namespace bd::solver {
@@ -28,24 +29,6 @@ struct Digest {
 };
 
 Digest digestOf(const uint8_t* bytes, size_t n);
-
-// True for the objects whose rules wait for their animation to end (or read its frame): their
-// animation's progress is part of the state; every other object's is only shown.
-constexpr bool animationMatters(int id) {
-    switch (id) {
-        case ThrownSwitch:   // springs back when done
-        case LitKeg:         // explodes when the fuse is out
-        case LitBomb:
-        case Explosion:      // spreads at its third frame, vanishes when done
-        case KeyTurning:     // leaves the lock open when done
-        case OpeningDoor:    // shows the exit when done
-        case BallDropping:   // becomes a filled box when done
-        case BurningCrate:   // burns away when done
-            return true;
-        default:
-            return false;
-    }
-}
 
 // A growing byte store that leaves new room unset (packing writes every byte it keeps).
 class ByteBuffer {

@@ -47,6 +47,7 @@ protected:
         root = test::makeTempDir("flow");
         fs::create_directories(root / "Barrowdeep");
         setDataRootOption(root.c_str());
+        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);  // the player's own files
         fillLevels(data->levels);
         data->saveProgressOn = 1;
         headless::setTicks(5000);
@@ -57,6 +58,7 @@ protected:
     }
 
     void open(int32_t highest) { openGame(*game, highest); }
+    fs::path progressFile() const { return root / "home" / "barrowdeep" / "LevelInfo.dat"; }
 
     int pass() { return framePass(*game, *data); }
     void drain() {
@@ -121,7 +123,7 @@ TEST_F(FrameLoop, FirstRunWalksFromTitleToLevelZero) {
     EXPECT_EQ(game->progress.level, 0);
     EXPECT_EQ(levelOnMap(*game), 0);
     EXPECT_EQ(game->progress.highestLevel, 0);
-    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat")) << "nothing new to save";
+    EXPECT_FALSE(fs::exists(progressFile())) << "nothing new to save";
 }
 
 TEST_F(FrameLoop, LeavingTheSecondScreenResumesAtTheHighestLevel) {
@@ -150,11 +152,11 @@ TEST_F(FrameLoop, FinishingALevelStartsTheNextAndSavesIt) {
     // Going back and finishing again saves nothing new.
     EXPECT_EQ(press(kKeyPrevLevel), PassFrame) << "a button runs a frame at once";
     EXPECT_EQ(levelOnMap(*game), 3) << "and the level starts in that frame";
-    fs::remove(root / "Barrowdeep" / "LevelInfo.dat");
+    fs::remove(progressFile());
     game->progress.advanceRequest = 1;
     frame();
     EXPECT_EQ(levelOnMap(*game), 4);
-    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
+    EXPECT_FALSE(fs::exists(progressFile()));
 }
 
 TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
@@ -177,11 +179,11 @@ TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
     EXPECT_EQ(game->progress.level, 50);
 
     // Finished again: the end picture, with nothing saved (51 is not above 51).
-    fs::remove(root / "Barrowdeep" / "LevelInfo.dat");
+    fs::remove(progressFile());
     game->progress.advanceRequest = 1;
     frame();
     EXPECT_EQ(game->pictureIndex, 2);
-    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
+    EXPECT_FALSE(fs::exists(progressFile()));
 
     // Leaving it resumes at level 50.
     EXPECT_EQ(press(kKeyLeavePicture), PassFrame);
@@ -367,6 +369,7 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
         std::string root = bd::testing::soundDataRoot("init_game", missing == ASound ? std::vector<int>{5} : std::vector<int>{});
         fs::path folder = fs::path(root) / "Barrowdeep";
         setDataRootOption(root.c_str());
+        setenv("XDG_DATA_HOME", (root + "/home").c_str(), 1);
         if (missing != Levels) writeFileBytes(folder / "MapData.dat", levelFileBytes());
         if (missing != Pictures) {
             std::vector<uint8_t> file;

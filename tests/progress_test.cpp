@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder of its own for every test, and the progress file in it.
+// A data folder and a per-user folder of its own for every test, and the progress file in the
+// per-user folder.
 class ProgressFile : public ::testing::Test {
 protected:
     fs::path root;
@@ -24,9 +25,10 @@ protected:
     void SetUp() override {
         root = test::makeTempDir("progress");
         fs::create_directories(root / "Barrowdeep");
-        file = root / "Barrowdeep" / "LevelInfo.dat";
+        file = root / "home" / "barrowdeep" / "LevelInfo.dat";
         resetDataFolderForTests();
         setDataRootOption(root.c_str());
+        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
         setProgressWriteLimitForTests(-1);
         seedRandom(12345);
     }
@@ -159,7 +161,8 @@ TEST_F(ProgressFile, AWriteThatDiesMidwayLeavesTheOldProgress) {
 }
 
 TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
-    fs::remove_all(root / "Barrowdeep");
+    loadProgress();
+    fs::remove_all(root / "home");
     saveProgress(12);
     EXPECT_EQ(loadProgress(), 0);
 }

@@ -21,6 +21,7 @@
 
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/progress.h"
 #include "gfx/sprites.h"
 #include "tools/png_io.h"
 #include "world/text_map.h"
@@ -507,6 +508,9 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
     };
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
+        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'), "XDG_DATA_HOME=/nowhere",
+                                    "XDG_DATA_DIRS=/nowhere"}, true, "BARROWDEEP_ROOT is longer than the game accepts",
+         "/nowhere/barrowdeep/ is missing"},
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
         {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
@@ -520,14 +524,15 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         std::string env;
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
-            if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
+            if (name == "BDTEST_ROOT") gameRoot = value.empty() ? "" : (dir / value).string();
             else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
             else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
-        std::string out = run("env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+        std::string out = run("env " + env + kGame.string() + (gameRoot.empty() ? "" : " --root " + gameRoot) +
+                                  (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
                               &st);
         EXPECT_EQ(st, 1) << out;
@@ -535,6 +540,52 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
+}
+
+// Installed into a prefix of its own, the game finds the data it was installed with (no --root,
+// nothing in the environment pointing at it), and a finished level is saved into the per-user
+// folder the environment names, not into the installed data.
+TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
+    if (!fs::exists(kBuiltData / "MapData.dat") || !fs::exists(kBuiltData / "SWORD.wav"))
+        GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path prefix = dir / "prefix", home = dir / "home";
+    int st = 0;
+    std::string out = run("cmake --install " + kBin.string() + " --prefix " + prefix.string() + " 2>&1", &st);
+    ASSERT_EQ(st, 0) << out;
+    ASSERT_TRUE(fs::exists(prefix / "games" / "barrowdeep"));
+    ASSERT_TRUE(fs::exists(prefix / "share" / "barrowdeep" / "MapData.dat"));
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir / "no-such-dir").c_str(), 1);
+    unsetenv("BARROWDEEP_ROOT");
+
+    std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");
+    EXPECT_EQ(version.rfind("barrowdeep ", 0), 0u) << version;
+    if (fs::exists(fs::path(BD_SOURCE_DIR) / ".git")) {
+        EXPECT_NE(version.find("(git "), std::string::npos) << "built from a checkout: " << version;
+    }
+
+    auto game = spawn({(prefix / "games" / "barrowdeep").string(), "--mute"}, dir / "installed.log");
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << game->output();
+    waitForPicture(w, "title");
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(500ms);
+    // Level 0's own solution, "2R D 3R D 9. R", with time to spare after each move.
+    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down", "", "Right"}) {
+        if (key[0] == '\0') std::this_thread::sleep_for(1200ms);
+        else pressKey(key);
+        std::this_thread::sleep_for(300ms);
+    }
+    const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";
+    for (int i = 0; i < 50 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(5000ms));
+    EXPECT_EQ(game->exitCode, 0) << game->output();
+    EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 finished, level 1 reached";
+    EXPECT_EQ(fs::status(home / "barrowdeep").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(prefix / "share" / "barrowdeep" / "LevelInfo.dat"));
 }
 
 }  // namespace

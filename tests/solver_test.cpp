@@ -22,8 +22,10 @@
 #include "solver/state_pack.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
+#include "session/level_start.h"
 #include "world/level.h"
-#include "world/level_check.h"
+#include "session/script.h"
+#include "session/step.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -150,7 +152,7 @@ void expectPackingKeepsTheFuture(const Game& start, uint32_t seed) {
     solver::ByteBuffer packed;
     for (int frame = 0; frame < 400; ++frame) {
         const solver::Move m = static_cast<solver::Move>(next() % 8 < 3 ? 0 : 1 + next() % 4);
-        playFrame(*g, m);  // the game's own frame, water tiles and all
+        stepFrame(*g, m);  // the game's own frame, water tiles and all
         if (levelFinished(*g)) return;
         if (frame % 3 != 0) continue;
         packed.clear();
@@ -160,7 +162,7 @@ void expectPackingKeepsTheFuture(const Game& start, uint32_t seed) {
         auto g2 = std::make_unique<Game>(*g);
         for (int ahead = 0; ahead < 40 && !levelFinished(*g2); ++ahead) {
             const solver::Move n = static_cast<solver::Move>(next() % 5);
-            playFrame(*g2, n);
+            stepFrame(*g2, n);
             solver::searchFrame(*copy, n);
             ASSERT_EQ(levelFinished(*g2), levelFinished(*copy)) << "frame " << frame << " + " << ahead;
             ASSERT_TRUE(packer.ruleView(*g2) == packer.ruleView(*copy))
@@ -211,7 +213,7 @@ TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
                 auto g = std::make_unique<Game>(*start);
                 for (size_t i = 0; i < first.size(); ++i) {
                     EXPECT_FALSE(levelFinished(*g)) << "finished early, at frame " << i;
-                    playFrame(*g, first[i]);
+                    stepFrame(*g, first[i]);
                 }
                 EXPECT_TRUE(levelFinished(*g));
             } else {
@@ -292,7 +294,7 @@ TEST_F(SolveTool, APrefixAndAStageKeepTheirMeaning) {
 
 TEST_F(SolveTool, BadInputIsRefusedInOneLineWithStatus2) {
     const fs::path level = write("wait.txt", kWaitLevel);
-    const fs::path badScript = write("bad.txt", "3R X\n");
+    const fs::path badScript = write("bad.txt", "3R Q\n");
     const std::string l = level.string();
     const std::string cases[] = {
         "solve " + (dir / "missing.txt").string(),
@@ -300,6 +302,7 @@ TEST_F(SolveTool, BadInputIsRefusedInOneLineWithStatus2) {
         "solve " + l + " --max-memory 0",
         "solve " + l + " --threads 0",
         "solve " + l + " --prefix " + badScript.string(),
+        "solve " + l + " --prefix " + write("undo.txt", "R Z\n").string(),
         "solve " + l + " --reach 2",
         "solve " + l + " --frobnicate",
         "solve",
@@ -339,7 +342,7 @@ TEST_F(SolveTool, HintsPointTheWayOnOrSayTheLevelIsLost) {
     const auto wait = startOf(write("wait.txt", kWaitLevel));
     const auto shut = startOf(write("shut.txt", kShutLevel));
     auto stepped = std::make_unique<Game>(*wait);
-    playFrame(*stepped, 1);  // into the gap: now the way on is to wait, then go up
+    stepFrame(*stepped, 1);  // into the gap: now the way on is to wait, then go up
     struct Case {
         const Game* state;
         solver::HintStatus status;

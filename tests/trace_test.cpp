@@ -160,7 +160,7 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
     fs::path garbage = dir / "garbage.dat";
     writeBytes(garbage, {1, 2, 3});
     fs::path script = dir / "bad.script";
-    std::ofstream(script) << "3. R\n2X\n";
+    std::ofstream(script) << "3. R\n2Q\n";
     struct Case {
         std::string args;
         std::string says;
@@ -172,7 +172,7 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
         {traceArgs("--level 2x"), "level number"},
         {traceArgs(""), "--level"},
         {"trace --level 0", "--levels"},
-        {traceArgs("--level 0 --script " + script.string()), "'2X'"},
+        {traceArgs("--level 0 --script " + script.string()), "bad.script:2: unknown token '2Q'"},
         {traceArgs("--level 0 --script " + (dir / "missing").string()), "cannot open"},
         {"trace --levels " + garbage.string() + " --level 0", "not a level file"},
         {"trace --levels " + (dir / "nothing.dat").string() + " --level 0", "not a level file"},

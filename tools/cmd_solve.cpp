@@ -16,8 +16,10 @@
 
 #include "solver/search.h"
 #include "tools/tool.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "session/step.h"
 #include "world/level.h"
-#include "world/level_check.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -203,9 +205,12 @@ int runSolve(int argc, char** argv) {
     if (prefixPath != nullptr) {
         std::string text, error;
         if (!readText(prefixPath, text)) return tool::fail("solve: cannot read %s", prefixPath);
-        if (!parseScript(text, prefix, error)) return tool::fail("solve: %s: %s", prefixPath, error.c_str());
+        if (!parseScript(text, prefixPath, prefix, error)) return tool::fail("solve: %s", error.c_str());
+        for (ScriptMove m : prefix)
+            if (m != kMoveWait && !isDirection(m))
+                return tool::fail("solve: %s: a prefix holds only keys and waits (no undo, redo or restart)", prefixPath);
         for (size_t i = 0; i < prefix.size(); ++i) {
-            playFrame(*start, prefix[i]);
+            stepFrame(*start, prefix[i], false);
             if (levelFinished(*start) || heroOn(*start, options.reachX, options.reachY)) {
                 prefix.resize(i + 1);
                 std::fprintf(stderr, "solved within the prefix: %zu frames\n", prefix.size());
@@ -312,11 +317,11 @@ int runCheck(int argc, char** argv) {
     std::string text, error;
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
-    if (!parseScript(text, moves, error)) return tool::fail("check: %s: %s", scriptPath, error.c_str());
+    if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
     auto game = std::make_unique<Game>();
     if (!startFromSource(path, replace, oddSteps, *game)) return 2;
     for (size_t i = 0; i < moves.size(); ++i) {
-        playFrame(*game, moves[i], false);
+        stepFrame(*game, moves[i], false);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
             return 0;

@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
 #include "platform/sdl/start_failure.h"
+#include "platform/version.h"
 #include "world/datafolder.h"
 
 namespace {
@@ -21,11 +22,16 @@ const char kUsage[] =
     "Usage: barrowdeep [--root DIR] [--mute] [--scale N]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
-    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"\n"
-    "               (else $BARROWDEEP_ROOT, else $XDG_DATA_HOME, else ~/.local/share)\n"
+    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"; without it the\n"
+    "               data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
+    "               $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
+    "               game was installed\n"
     "  --mute       play without sound; no audio device is opened\n"
     "  --scale N    open the window at N times the picture's size (1 to 10; 3 unless given)\n"
     "  --help       show this and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n"
     "\n"
     "Controls:\n"
     "  arrow keys          move the hero the way the arrow points\n"
@@ -45,6 +51,7 @@ struct Options {
     bool mute = false;
     int scale = 3;
     bool help = false;
+    bool version = false;
 };
 
 // 1 when the arguments make sense; otherwise one line on stderr and 0.
@@ -53,6 +60,8 @@ int parseArguments(int argc, char** argv, Options& o) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
             o.help = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
         } else if (std::strcmp(a, "--root") == 0 || std::strcmp(a, "--scale") == 0) {
@@ -62,7 +71,7 @@ int parseArguments(int argc, char** argv, Options& o) {
             }
             const char* v = argv[++i];
             if (a[2] == 'r') {
-                if (std::strlen(v) >= static_cast<size_t>(bd::kPathMax) - 32) {
+                if (std::strlen(v) > static_cast<size_t>(bd::kPathMax - bd::kFileNameRoom) - sizeof "/Barrowdeep/") {
                     std::fprintf(stderr, "barrowdeep: the folder given with --root is too long\n");
                     return 0;
                 }
@@ -102,6 +111,10 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, options)) return 2;
     if (options.help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("barrowdeep %s\n", bd::programVersion());
         return 0;
     }
 

@@ -39,7 +39,8 @@ void explainStartFailure(char* out, int room) {
     char folder[kPathMax];
     getDataFolder(folder);
     if (folder[0] == '\0') {
-        std::snprintf(out, room, "no folder for the game's data: give --root DIR or set BARROWDEEP_ROOT");
+        std::snprintf(out, room, "no folder with the game's data found (%s); give --root DIR or set BARROWDEEP_ROOT",
+                      dataFolderProblem());
         return;
     }
     struct stat st {};
