@@ -104,7 +104,7 @@ void BM_ReferenceSearch(benchmark::State& state) {
 }
 
 // A hint from the start of a level and from halfway along its shipped solution, with the hint's
-// own budget (two threads): the slowest answer of the level, and whether each came in a second.
+// own budget (four threads): the slowest answer of the level, and whether each came in a second.
 void BM_Hint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::string source, solution;

@@ -39,7 +39,7 @@ struct Hint {
 };
 
 struct HintBudget {
-    int threads = 2;
+    int threads = 4;
     uint64_t memoryLimit = 512ull << 20;
     uint64_t maxStates = 6000000;
 };
