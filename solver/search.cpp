@@ -134,8 +134,8 @@ struct Piece {
     int goalFound = 0;
     uint32_t goalParent = 0;
     Move goalMove = 0;
-    uint64_t keptCount = 0;
-    uint64_t keptBytes = 0;
+    size_t keptCount = 0;
+    size_t keptBytes = 0;
 
     size_t memory() const {
         return candidates.capacity() * sizeof(Candidate) + bytes.capacity() + byShard.capacity() * 4 + sizeof *this;
@@ -406,8 +406,8 @@ SearchResult Search::run() {
         if (!merged) return finish(Outcome::MemoryLimit);
 
         // The next frontier: the kept candidates, piece by piece, in order.
-        uint64_t keptTotal = 0, bytesTotal = 0;
-        std::vector<uint64_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
+        size_t keptTotal = 0, bytesTotal = 0;
+        std::vector<size_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
         for (size_t p = 0; p < pieceCount; ++p) {
             Piece& piece = pieces_[p];
             piece.keptCount = 0;
@@ -422,7 +422,7 @@ SearchResult Search::run() {
             keptTotal += piece.keptCount;
             bytesTotal += piece.keptBytes;
         }
-        const uint64_t firstId = parents_.size();
+        const size_t firstId = parents_.size();
         if (firstId + keptTotal >= kNoParent) return finish(Outcome::StateLimit);
         const uint64_t parentsFirstId = frontier_.firstId;
         frontier_ = Frontier();  // its states are all expanded: only their nodes are needed now
@@ -442,7 +442,7 @@ SearchResult Search::run() {
         peak_ = std::max(peak_, memoryNow() + next.memory());
         workers_.run(pieceCount, [&](size_t p, int) {
             const Piece& piece = pieces_[p];
-            uint64_t k = keptBefore[p], at = bytesBefore[p];
+            size_t k = keptBefore[p], at = bytesBefore[p];
             size_t from = 0;
             for (const Candidate& c : piece.candidates) {
                 const size_t offset = from;

@@ -7,7 +7,7 @@
   const $ = (id) => document.getElementById(id);
   const DATA_ROOT = '/game';
   const SAMPLE_RATE = 11025;
-  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8 };
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Hint: 9 };
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
@@ -454,7 +454,7 @@
     ArrowLeft: Control.Left, ArrowUp: Control.Up, ArrowRight: Control.Right, ArrowDown: Control.Down,
     Enter: Control.Leave, ' ': Control.Leave, p: Control.Prev, P: Control.Prev, PageUp: Control.Prev,
     n: Control.Next, N: Control.Next, PageDown: Control.Next, r: Control.Restart, R: Control.Restart,
-    Backspace: Control.Restart, Escape: Control.Exit,
+    Backspace: Control.Restart, Escape: Control.Exit, h: Control.Hint, H: Control.Hint,
   };
   const keySources = new Map();  // physical key -> source number
   const keysDown = new Set();

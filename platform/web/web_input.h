@@ -73,6 +73,7 @@ enum Control : int32_t {
     ControlNextLevel,
     ControlRestart,
     ControlExit,
+    ControlHint,
     ControlCount
 };
 

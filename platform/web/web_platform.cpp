@@ -65,6 +65,7 @@ int32_t codeForControl(int32_t control) {
         case web::ControlNextLevel: return shell::kKeyNextLevel;
         case web::ControlRestart: return shell::kKeyRestart;
         case web::ControlExit: return shell::kKeyExit;
+        case web::ControlHint: return 72;  // the hint (game/hints.h)
         default: return 0;
     }
 }
