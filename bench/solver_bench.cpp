@@ -36,12 +36,12 @@ struct BenchLevel {
     uint64_t states;  // the budget of one run
 };
 
-// Small and large, dry and wet: a ball and box, a spring, the flood of a crate river, and two
+// Small and large, dry and wet: a ball and box, a spring, a fuse with a keg and a torch, and two
 // of the whole 18 x 13 maps.
 constexpr BenchLevel kLevels[] = {
     {2, "02-ball-and-box.txt", 100000},
     {13, "13-spring.txt", 300000},
-    {27, "27-mine-river.txt", 300000},
+    {20, "20-fuse.txt", 400000},
     {41, "41-four-rooms.txt", 400000},
     {50, "50-barrowdeep.txt", 400000},
 };

@@ -152,22 +152,42 @@ namespace {
 
 // The differences of cur from ref (n bytes each) as runs: the length of a run of equal bytes,
 // the length of a run of differences, then those differences (cur ^ ref); the last run of
-// differences may be empty. A single equal byte does not end a run of differences.
+// differences may be empty. Both runs are found eight bytes at a time.
 uint8_t* squeeze(uint8_t* o, const uint8_t* cur, const uint8_t* ref, size_t n) {
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
     size_t pos = 0;
     while (pos < n) {
         const size_t same = pos;
-        while (pos + 8 <= n && load64(cur + pos) == load64(ref + pos)) pos += 8;
-        while (pos < n && cur[pos] == ref[pos]) ++pos;
-        const size_t diff = pos;
-        while (pos < n) {
-            if (cur[pos] != ref[pos]) {
-                ++pos;
-            } else if (pos + 1 < n && cur[pos + 1] != ref[pos + 1]) {
-                pos += 2;
-            } else {
+        // Most of a state is as it was: pass it 32 bytes at a time.
+        while (pos + 32 <= n && ((load64(cur + pos) ^ load64(ref + pos)) | (load64(cur + pos + 8) ^ load64(ref + pos + 8)) |
+                                 (load64(cur + pos + 16) ^ load64(ref + pos + 16)) |
+                                 (load64(cur + pos + 24) ^ load64(ref + pos + 24))) == 0)
+            pos += 32;
+        for (;;) {
+            if (pos + 8 > n) {
+                while (pos < n && cur[pos] == ref[pos]) ++pos;
                 break;
             }
+            const uint64_t x = load64(cur + pos) ^ load64(ref + pos);
+            if (x != 0) {
+                pos += static_cast<size_t>(std::countr_zero(x) >> 3);  // the first byte that differs
+                break;
+            }
+            pos += 8;
+        }
+        const size_t diff = pos;
+        for (;;) {
+            if (pos + 8 > n) {
+                while (pos < n && cur[pos] != ref[pos]) ++pos;
+                break;
+            }
+            const uint64_t x = load64(cur + pos) ^ load64(ref + pos);
+            const uint64_t equal = (x - ones) & ~x & high;  // its lowest mark is the first equal byte
+            if (equal != 0) {
+                pos += static_cast<size_t>(std::countr_zero(equal) >> 3);
+                break;
+            }
+            pos += 8;
         }
         o = putCount(o, diff - same);
         o = putCount(o, pos - diff);
