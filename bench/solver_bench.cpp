@@ -32,18 +32,18 @@ namespace {
 
 struct BenchLevel {
     int number;
-    const char* file;
+    const char* what;
     uint64_t states;  // the budget of one run
 };
 
-// Small and large, dry and wet: a ball and box, a spring, a fuse with a keg and a torch, and two
-// of the whole 18 x 13 maps.
+// Small and large, dry and wet: a ball and box, a spring, a fuse, and two of the whole 18 x 13
+// maps.
 constexpr BenchLevel kLevels[] = {
-    {2, "02-ball-and-box.txt", 100000},
-    {13, "13-spring.txt", 300000},
-    {20, "20-fuse.txt", 400000},
-    {41, "41-four-rooms.txt", 400000},
-    {50, "50-barrowdeep.txt", 400000},
+    {1, "ball and box", 100000},
+    {13, "spring", 300000},
+    {20, "fuse", 400000},
+    {41, "four rooms", 400000},
+    {50, "the whole map", 400000},
 };
 
 const BenchLevel& levelArg(const benchmark::State& state) { return kLevels[state.range(0)]; }
@@ -61,8 +61,19 @@ std::unique_ptr<Game> startOfFile(const std::string& path) {
     return game;
 }
 
+// The source of our level number n, whatever its name ("" when there is none).
+std::string levelSource(int n) {
+    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
+            return e.path().string();
+    }
+    return "";
+}
+
 std::unique_ptr<Game> startOf(const BenchLevel& level) {
-    return startOfFile(std::string(BD_SOURCE_DIR "/data/levels/") + level.file);
+    const std::string source = levelSource(level.number);
+    return source.empty() ? nullptr : startOfFile(source);
 }
 
 void runPacked(benchmark::State& state, int threads) {
@@ -79,7 +90,7 @@ void runPacked(benchmark::State& state, int threads) {
         bytes = r.peakBytes;
         benchmark::DoNotOptimize(r.moves.data());
     }
-    state.SetLabel(level.file);
+    state.SetLabel(level.what);
     state.counters["states/s"] = benchmark::Counter(static_cast<double>(states), benchmark::Counter::kIsRate);
     state.counters["bytes/state"] = static_cast<double>(bytes) / static_cast<double>(states / state.iterations());
 }
@@ -98,7 +109,7 @@ void BM_ReferenceSearch(benchmark::State& state) {
         states += r.states;
         bytes = r.bytes;
     }
-    state.SetLabel(level.file);
+    state.SetLabel(level.what);
     state.counters["states/s"] = benchmark::Counter(static_cast<double>(states), benchmark::Counter::kIsRate);
     state.counters["bytes/state"] = static_cast<double>(bytes) / static_cast<double>(states / state.iterations());
 }
@@ -107,14 +118,8 @@ void BM_ReferenceSearch(benchmark::State& state) {
 // own budget (four threads): the slowest answer of the level, and whether each came in a second.
 void BM_Hint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::string source, solution;
-    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
-        const std::string name = e.path().filename().string();
-        if (name.size() > 3 && std::stoi(name.substr(0, 2)) == n && e.path().extension() == ".txt") {
-            source = e.path().string();
-            solution = source.substr(0, source.size() - 4) + ".solution";
-        }
-    }
+    const std::string source = levelSource(n);
+    const std::string solution = source.empty() ? "" : source.substr(0, source.size() - 4) + ".solution";
     const auto start = source.empty() ? nullptr : startOfFile(source);
     if (!start) return state.SkipWithError("level source missing");
     std::ifstream in(solution);

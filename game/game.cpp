@@ -5,6 +5,7 @@
 #include "game/controls.h"
 #include "game/hints.h"
 #include "game/progress.h"
+#include "game/screens.h"
 #include "game/window.h"
 #include "platform/platform.h"
 #include "session/level_start.h"
@@ -76,7 +77,9 @@ namespace {
 // The frame itself, once it is due.
 void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
+    FrameWatch watch = screensFrameStart(game);
     updatePhase(game, data);
+    if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
         // The key of this pass, if any, is already the hero's request (readDirectionKeys).
         stepFrame(game, 0);
@@ -85,7 +88,9 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }
+    if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);
+    if (data.screens != nullptr) screensBeforeDisplay(game, data.back, *data.screens);
     if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
     if (game.loop.frameCount % 16 == 0) platformBringToFront();
     game.loop.frameCount += 1;
@@ -109,11 +114,15 @@ int framePass(Game& game, GameData& data) {
         gameWindowEvent(game, data, event);
         return PassEvent;
     }
-    if (game.input.keyPressed[kKeyHintAsk]) {
-        game.input.keyPressed[kKeyHintAsk] = 0;
+    // The player's screens first: while one is open the world stands still.
+    if (data.screens != nullptr && screensBeforeKeys(game, data, *data.screens)) return PassIdle;
+    // The hint key (or the touch menu's Hint), which the screens pass on.
+    if (game.input.keyPressed[kKeyHint]) {
+        game.input.keyPressed[kKeyHint] = 0;
         if (data.hints != nullptr) requestHint(game, data.hints);
     }
     int keyActed = readDirectionKeys(game);
+    if (data.screens != nullptr) screensAfterKeys(game, *data.screens, keyActed);
     // A move, a restart or another level: the hint on the map no longer fits.
     if (keyActed && data.hints != nullptr) hintsAfterMove(*data.hints, game);
     uint32_t now = platformTicks();

@@ -13,9 +13,6 @@
 
 namespace bd {
 
-// Game codes of the hint key (H) and of the keys the "can no longer be finished" notice offers.
-inline constexpr int kKeyHintAsk = 72;
-
 struct GameHints {
     solver::HintService asked;      // what H asks
     // The "still finishable" light's own questions, under a smaller budget: it asks after

@@ -32,6 +32,12 @@ done < "$here/packages.txt"
 
 missing=()
 for pkg in "${wanted[@]}"; do
+  # "PACKAGE?COMMAND": wanted only when no COMMAND is on the PATH (npm comes with some Node.js
+  # builds, and Debian's npm package cannot be installed beside those).
+  if [[ "$pkg" == *\?* ]]; then
+    command -v "${pkg#*\?}" >/dev/null 2>&1 && continue
+    pkg="${pkg%%\?*}"
+  fi
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi

@@ -345,13 +345,14 @@ protected:
         return fromRgb565(upright.data(), 240, 320, scale);
     }
 
-    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size.
+    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size,
+    // with what the desktop game draws over the level.
     bd::png::Image render(const std::string& script, int frame) {
         fs::path s = dir / "script.txt", out = dir / "render.png";
         std::ofstream(s) << script << "\n";
         int st = 0;
         run(kTool.string() + " render --data " + (root / "Barrowdeep").string() + " --level 0 --script " + s.string() +
-                " --frame " + std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
+                " --frame " + std::to_string(frame) + " --scale 3 --screens on --out " + out.string() + " 2>/dev/null",
             &st);
         bd::png::Image img;
         std::string error;
@@ -505,17 +506,22 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         bool mute;
         const char* expect;  // words the line must hold
         const char* expect2;
+        int lines = 1;  // the failed start's line, and before it what else went wrong
     };
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
-        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'), "XDG_DATA_HOME=/nowhere",
-                                    "XDG_DATA_DIRS=/nowhere"}, true, "BARROWDEEP_ROOT is longer than the game accepts",
-         "/nowhere/barrowdeep/ is missing"},
+        // Under a plain file, so that not even a game run as root can make the folders.
+        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'),
+                                    "XDG_DATA_HOME=" + (dir / "a-file" / "nowhere").string(),
+                                    "XDG_DATA_DIRS=" + (dir / "a-file" / "nowhere").string()},
+         true, "BARROWDEEP_ROOT is longer than the game accepts", "/a-file/nowhere/barrowdeep/ is missing",
+         2},  // the per-user folder cannot be made there either, which is said first
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
         {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
+    std::ofstream(dir / "a-file") << "a file, not a folder\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root);
@@ -536,7 +542,7 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
                                   " 2>&1 </dev/null",
                               &st);
         EXPECT_EQ(st, 1) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
@@ -572,10 +578,10 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(500ms);
-    // Level 0's own solution, "2R D 3R D 9. R", with time to spare after each move.
-    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down", "", "Right"}) {
-        if (key[0] == '\0') std::this_thread::sleep_for(1200ms);
-        else pressKey(key);
+    // Level 0's own solution, "2R 2D 2L 2D 5R U", with time to spare after each move.
+    for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right", "Right",
+                            "Right", "Right", "Up"}) {
+        pressKey(key);
         std::this_thread::sleep_for(300ms);
     }
     const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";

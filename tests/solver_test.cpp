@@ -80,6 +80,17 @@ top:
 .....
 )";
 
+// Our level number n, whatever its name.
+fs::path shipped(int n) {
+    for (const auto& e : fs::directory_iterator(kLevels)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
+            return e.path();
+    }
+    ADD_FAILURE() << "no level " << n;
+    return {};
+}
+
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -173,21 +184,21 @@ void expectPackingKeepsTheFuture(const Game& start, uint32_t seed) {
 
 }  // namespace
 
-// Levels with water and a spring (the water's parity), kegs and explosions, a lock, lava, crates,
-// gates, a switch and its nozzles: whatever the packing leaves out never changes what happens.
+// Our levels with water and a spring (the water's parity), kegs and explosions, a switch and its
+// nozzles, lava, crates, gates, and two whole 18 x 13 maps: whatever the packing leaves out
+// never changes what happens.
 TEST(SolverPacking, KeepsEverythingThatDecidesWhatHappensNext) {
-    for (const char* level : {"13-spring.txt", "06-powder-keg.txt", "09-float.txt", "20-fuse.txt", "25-mine-gate.txt",
-                              "04-switch.txt", "45-plumbing.txt", "50-barrowdeep.txt"}) {
+    for (int level : {13, 6, 9, 20, 25, 4, 10, 45, 50}) {
         SCOPED_TRACE(level);
         for (bool odd : {false, true}) {
-            const auto start = startOf(kLevels / level, odd);
+            const auto start = startOf(shipped(level), odd);
             ASSERT_NO_FATAL_FAILURE(expectPackingKeepsTheFuture(*start, odd ? 7u : 1234u));
         }
     }
 }
 
 TEST(SolverPacking, ASmallChangePacksSmall) {
-    const auto start = startOf(kLevels / "50-barrowdeep.txt");
+    const auto start = startOf(shipped(50));
     solver::StatePacker packer(*start);
     auto g = std::make_unique<Game>(*start);
     solver::searchFrame(*g, 1);
@@ -198,9 +209,9 @@ TEST(SolverPacking, ASmallChangePacksSmall) {
 }
 
 TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
-    for (const char* level : {"02-ball-and-box.txt", "12-fire.txt"}) {
+    for (int level : {1, 8}) {
         SCOPED_TRACE(level);
-        const auto start = startOf(kLevels / level);
+        const auto start = startOf(shipped(level));
         std::vector<solver::Move> first;
         for (int threads : {1, 3, 8}) {
             solver::SearchOptions o;
@@ -224,7 +235,7 @@ TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
 }
 
 TEST(SolverSearch, BudgetsEndTheSearchSayingItWasNotExhaustive) {
-    const auto start = startOf(kLevels / "13-spring.txt");
+    const auto start = startOf(shipped(13));
     struct Case {
         uint64_t states;
         int32_t frames;
@@ -274,7 +285,7 @@ TEST_F(SolveTool, ALevelWithoutSolutionIsReportedAsProven) {
 }
 
 TEST_F(SolveTool, AStoppedSearchSaysItWasNotExhaustive) {
-    const ToolRun r = run("solve " + (kLevels / "13-spring.txt").string() + " --max-states 500");
+    const ToolRun r = run("solve " + shipped(13).string() + " --max-states 500");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("state budget reached"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("not exhaustive"), std::string::npos) << r.out;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/screens.h"
+#include "game/settings.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/shell_view.h"
@@ -35,6 +37,10 @@ struct Desktop {
     int32_t shownOnce = 0;                   // a frame has been shown since the window opened
     int32_t directWritten = 0;               // the directly written panel may have changed
     const Game* game = nullptr;
+    Screens* screens = nullptr;              // the player's screens, when the game has them
+    Settings* settings = nullptr;            // the keys and the picture's fit; nullptr: defaults
+    Settings defaults{};
+    void (*settingsChanged)() = nullptr;     // F11 changed the full-screen setting
 
     // The panel's memory and the upright picture last shown.
     uint16_t panel[shell::kPanelPixels] = {};
@@ -58,6 +64,8 @@ struct Desktop {
     int32_t penDown = 0;
     int32_t penDownFrame = 0;                // the game's frame count at the pen-down
     int32_t penUpHeld = 0;                   // a pen-up waits for a frame to see the tap
+    int32_t wheelCode = 0;                   // a wheel notch's key, down until a pass has seen it
+    int32_t wheelSeen = 0;
 };
 
 Desktop desk;
@@ -68,43 +76,76 @@ void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
     ++desk.pendingCount;
 }
 
-int32_t screenFlipped() { return desk.game != nullptr ? desk.game->screenFlipped : 0; }
 int32_t frameCount() { return desk.game != nullptr ? desk.game->loop.frameCount : 0; }
 
-// The handheld's code for a desktop key; 0 for keys the game does not use.
-int32_t codeForKey(SDL_Keycode key) {
+const Settings& settings() { return desk.settings != nullptr ? *desk.settings : desk.defaults; }
+
+// The virtual-key code (the Windows keyboard's) of a desktop key, by which the settings name it;
+// 0 for keys without one.
+int32_t vkForKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
     switch (key) {
-        case SDLK_LEFT: return shell::padKeyForArrow(Arrow::Left, screenFlipped());
-        case SDLK_UP: return shell::padKeyForArrow(Arrow::Up, screenFlipped());
-        case SDLK_RIGHT: return shell::padKeyForArrow(Arrow::Right, screenFlipped());
-        case SDLK_DOWN: return shell::padKeyForArrow(Arrow::Down, screenFlipped());
+        case SDLK_KP_0: return 96;
+        case SDLK_LEFT: return 37;
+        case SDLK_UP: return 38;
+        case SDLK_RIGHT: return 39;
+        case SDLK_DOWN: return 40;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_SPACE: return shell::kKeyLeavePicture;
-        case SDLK_p:
-        case SDLK_PAGEUP: return shell::kKeyPrevLevel;
-        case SDLK_n:
-        case SDLK_PAGEDOWN: return shell::kKeyNextLevel;
-        case SDLK_r:
-        case SDLK_BACKSPACE: return shell::kKeyRestart;
-        case SDLK_ESCAPE: return shell::kKeyExit;
-        case SDLK_h: return 72;  // the hint (game/hints.h)
+        case SDLK_KP_ENTER: return 13;
+        case SDLK_SPACE: return 32;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_PAUSE: return 19;
+        case SDLK_PAGEUP: return 33;
+        case SDLK_PAGEDOWN: return 34;
+        case SDLK_END: return 35;
+        case SDLK_HOME: return 36;
+        case SDLK_INSERT: return 45;
+        case SDLK_DELETE: return 46;
+        case SDLK_SEMICOLON: return 186;
+        case SDLK_EQUALS: return 187;
+        case SDLK_COMMA: return 188;
+        case SDLK_MINUS: return 189;
+        case SDLK_PERIOD: return 190;
+        case SDLK_SLASH:
+        case SDLK_QUESTION: return 191;
+        case SDLK_BACKQUOTE: return 192;
+        case SDLK_LEFTBRACKET: return 219;
+        case SDLK_BACKSLASH: return 220;
+        case SDLK_RIGHTBRACKET: return 221;
+        case SDLK_QUOTE: return 222;
         default: return 0;
     }
 }
 
+// The handheld's code for a desktop key under the player's key settings; 0 for keys the game
+// does not use. Escape is always the exit key, whatever the settings say.
+int32_t codeForKey(SDL_Keycode key) {
+    const int32_t vk = vkForKey(key);
+    if (vk == kVkEscape) return shell::kKeyExit;
+    const int32_t action = actionForKey(settings(), vk);
+    if (action >= 0) return codeForAction(action);
+    return vk == 46 ? 46 : 0;  // Delete, when it does nothing else, clears a key in the settings
+}
+
 int32_t codeForButton(int button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return shell::padKeyForArrow(Arrow::Left, screenFlipped());
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return shell::padKeyForArrow(Arrow::Up, screenFlipped());
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return shell::padKeyForArrow(Arrow::Right, screenFlipped());
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return shell::padKeyForArrow(Arrow::Down, screenFlipped());
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return shell::padKeyForArrow(Arrow::Left);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return shell::padKeyForArrow(Arrow::Up);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return shell::padKeyForArrow(Arrow::Right);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return shell::padKeyForArrow(Arrow::Down);
         case SDL_CONTROLLER_BUTTON_A: return shell::kKeyLeavePicture;
         case SDL_CONTROLLER_BUTTON_B: return shell::kKeyRestart;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return shell::kKeyPrevLevel;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return shell::kKeyNextLevel;
         case SDL_CONTROLLER_BUTTON_BACK: return shell::kKeyExit;
-        case SDL_CONTROLLER_BUTTON_Y: return 72;  // the hint (game/hints.h)
+        case SDL_CONTROLLER_BUTTON_START: return kKeyLevelList;  // the world stands still there too
+        case SDL_CONTROLLER_BUTTON_X: return kKeyUndo;
+        case SDL_CONTROLLER_BUTTON_Y: return kKeyHint;
         default: return 0;
     }
 }
@@ -127,7 +168,7 @@ void stickAxis(int value, int negative, int positive) {
     for (int side : {negative, positive}) {
         int32_t& held = desk.stickCode[side];
         int32_t along = side == negative ? -value : value;
-        if (held == 0 && along > kStickPress) press(held, shell::padKeyForArrow(arrows[side], screenFlipped()));
+        if (held == 0 && along > kStickPress) press(held, shell::padKeyForArrow(arrows[side]));
         else if (held != 0 && along < kStickRelease) release(held);
     }
 }
@@ -140,7 +181,8 @@ void present() {
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(desk.renderer, &outW, &outH);
         const int32_t w = shell::viewWidth(desk.turn), h = shell::viewHeight(desk.turn);
-        desk.rect = shell::fitPicture(outW, outH, w, h);
+        desk.rect = settings().scaling == ScaleFit ? shell::fitPictureAnySize(outW, outH, w, h)
+                                                   : shell::fitPicture(outW, outH, w, h);
         SDL_Texture* tex = desk.turn == ViewTurn::Portrait ? desk.uprightTexture : desk.sideTexture;
         SDL_UpdateTexture(tex, nullptr, desk.view, w * static_cast<int>(sizeof(uint16_t)));
         SDL_Rect dst{desk.rect.x, desk.rect.y, desk.rect.w, desk.rect.h};
@@ -152,7 +194,8 @@ void present() {
 // The panel as it stands, turned upright for the player.
 void showPanel() {
     desk.directWritten = 0;
-    const ViewTurn turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped)
+    const int32_t screenOpen = desk.screens != nullptr && desk.screens->open != ScreenNone ? 1 : 0;
+    const ViewTurn turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped, screenOpen)
                                                : ViewTurn::Portrait;
     const ViewTurn before = desk.turn;
     desk.turn = turn;
@@ -211,7 +254,20 @@ void translate(const SDL_Event& e) {
                 if (!e.key.repeat) {
                     bool full = (SDL_GetWindowFlags(desk.window) & SDL_WINDOW_FULLSCREEN) != 0;
                     SDL_SetWindowFullscreen(desk.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    if (desk.settings != nullptr) {
+                        desk.settings->fullscreen = full ? 0 : 1;
+                        if (desk.settingsChanged != nullptr) desk.settingsChanged();
+                    }
                 }
+                return;
+            }
+            if (desk.screens != nullptr && desk.screens->capture != 0 && !e.key.repeat &&
+                vkForKey(e.key.keysym.sym) != kVkEscape && vkForKey(e.key.keysym.sym) != 0) {
+                // The settings screen waits for a key to bind: it takes the key itself, and a
+                // harmless event wakes the loop to show it.
+                screensCaptureKey(*desk.screens, vkForKey(e.key.keysym.sym));
+                push(EventKind::KeyDown, 0);
+                push(EventKind::KeyUp, 0);
                 return;
             }
             press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym));
@@ -238,6 +294,15 @@ void translate(const SDL_Event& e) {
             // shorter than a stylus tap, so its release waits until a frame has seen it.
             if (frameCount() == desk.penDownFrame) desk.penUpHeld = 1;
             else push(EventKind::PenUp, 0);
+            return;
+        case SDL_MOUSEWHEEL:
+            // On an open screen the wheel moves through its rows, as the arrows do.
+            if (desk.screens != nullptr && desk.screens->open != ScreenNone && e.wheel.y != 0) {
+                if (desk.wheelCode != 0) return;  // one notch at a time
+                desk.wheelCode = shell::padKeyForArrow(e.wheel.y > 0 ? Arrow::Up : Arrow::Down);
+                desk.wheelSeen = 0;
+                push(EventKind::KeyDown, desk.wheelCode);
+            }
             return;
         case SDL_CONTROLLERDEVICEADDED:
             if (desk.inputOpen) openController(e.cdevice.which);
@@ -266,6 +331,7 @@ void translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 present();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) push(EventKind::FocusLost, 0);
             return;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -288,6 +354,10 @@ int platformPollEvent(PlatformEvent& event) {
         desk.penUpHeld = 0;
         push(EventKind::PenUp, 0);
     }
+    if (desk.wheelCode != 0 && desk.wheelSeen) {
+        push(EventKind::KeyUp, desk.wheelCode);
+        desk.wheelCode = 0;
+    }
     SDL_Event e;
     while (desk.pendingCount == 0 && SDL_PollEvent(&e)) translate(e);
     if (desk.pendingCount > 0) {
@@ -301,6 +371,7 @@ int platformPollEvent(PlatformEvent& event) {
         event = PlatformEvent{EventKind::Quit, 0, 0, 0};
         return 1;
     }
+    if (desk.wheelCode != 0) desk.wheelSeen = 1;  // this pass looks at the keys
     return 0;
 }
 
@@ -414,11 +485,33 @@ OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRo
     }
     desk.displayOpen = 1;
     desk.inputOpen = 1;
+    defaultSettings(desk.defaults);
+    if (options.fullscreen) SDL_SetWindowFullscreen(desk.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     present();
     return OpenResult::Open;
 }
 
 void watchGame(const Game* game) { desk.game = game; }
+
+void watchScreens(Screens* screens) {
+    desk.screens = screens;
+    // The window shows a reversed screen turned over: the screens draw their text the other
+    // way round so that it reads upright.
+    if (screens != nullptr) screens->turnedOver = 1;
+}
+
+void useSettings(Settings* s, void (*changed)()) {
+    desk.settings = s;
+    desk.settingsChanged = changed;
+}
+
+void applySettings() {
+    if (desk.window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(desk.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full != (settings().fullscreen != 0))
+        SDL_SetWindowFullscreen(desk.window, settings().fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    present();
+}
 
 void requestRaise(void*) {
     const Uint32 type = desk.raiseEvent.load();
