@@ -36,10 +36,10 @@ struct BenchLevel {
     uint64_t states;  // the budget of one run
 };
 
-// Small and large, dry and wet: a ball and box, a spring, a fuse, and two of the whole 18 x 13
+// Small and large, dry and wet: a crate afloat, a spring, a fuse, and two of the whole 18 x 13
 // maps.
 constexpr BenchLevel kLevels[] = {
-    {1, "ball and box", 100000},
+    {9, "float", 200000},
     {13, "spring", 300000},
     {20, "fuse", 400000},
     {41, "four rooms", 400000},

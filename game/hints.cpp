@@ -81,17 +81,6 @@ void drawNotice(BackBuffer& back, const char* text) {
     }
 }
 
-bool heroCell(const Game& g, int& x, int& y) {
-    for (int cx = 0; cx < g.world.mapWidth; ++cx)
-        for (int cy = 0; cy < g.world.mapHeight; ++cy)
-            if (isAnyHero(g.world.map[mapIndex(cx, cy, kMiddle)])) {
-                x = cx;
-                y = cy;
-                return true;
-            }
-    return false;
-}
-
 // An arrow from the middle of the hero's cell to the middle of the next one, yellow with a dark
 // edge. Along the arrow u runs 0..20 from its tail to its tip; across it v runs -6..6.
 bool insideArrow(int u, int v) {
@@ -166,8 +155,9 @@ void drawHints(const Game& game, const GameHints& hints, BackBuffer& back) {
     if (game.phase != Playing) return;
     if (hints.shown && hints.level == game.progress.level) {
         const solver::Hint h = hints.asked.current();
-        int hx = 0, hy = 0;
-        if (h.status == solver::HintStatus::Ready && h.key != 0 && heroCell(game, hx, hy)) drawArrow(game, back, hx, hy, h.key);
+        int32_t hx = 0, hy = 0;
+        if (h.status == solver::HintStatus::Ready && h.key != 0 && solver::findHero(game, hx, hy))
+            drawArrow(game, back, hx, hy, h.key);
         if (const char* notice = hintNotice(h)) drawNotice(back, notice);
     }
     if (hints.lightOn) {

@@ -8,20 +8,17 @@
 
 namespace bd::solver {
 
-namespace {
-
-void findHero(const Game& g, int32_t& x, int32_t& y) {
+bool findHero(const Game& g, int32_t& x, int32_t& y) {
     for (int cx = 0; cx < g.world.mapWidth; ++cx)
         for (int cy = 0; cy < g.world.mapHeight; ++cy)
             if (isAnyHero(g.world.map[mapIndex(cx, cy, kMiddle)])) {
                 x = cx;
                 y = cy;
-                return;
+                return true;
             }
     x = y = -1;
+    return false;
 }
-
-}  // namespace
 
 Hint HintService::answer(const Game& now, const HintBudget& budget, const std::atomic<bool>* cancel) {
     Hint h;

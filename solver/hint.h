@@ -44,6 +44,9 @@ struct HintBudget {
     uint64_t maxStates = 6000000;
 };
 
+// The cell of the hero (in any form); false when he is not on the map.
+bool findHero(const Game& g, int32_t& x, int32_t& y);
+
 class HintService {
 public:
     explicit HintService(const HintBudget& budget = HintBudget{});

@@ -7,6 +7,7 @@
 
 #include "solver/state_pack.h"
 #include "solver/workers.h"
+#include "rules/rules.h"
 #include "session/step.h"
 
 namespace bd::solver {
@@ -181,9 +182,6 @@ private:
         if (options_.reachX < 0) return false;
         return insideLevel(g.world, options_.reachX, options_.reachY) &&
                isAnyHero(g.world.map[mapIndex(options_.reachX, options_.reachY, kMiddle)]);
-    }
-    static bool insideLevel(const World& w, int x, int y) {
-        return x >= 0 && y >= 0 && x < w.mapWidth && y < w.mapHeight;
     }
     void expandPiece(size_t piece, int worker, size_t begin, size_t end);
     uint64_t memoryNow() const;
