@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "session/script.h"
 #include "tests/support/graphics.h"
 #include "tests/support/text_map.h"
 #include "tools/png_io.h"
@@ -180,6 +181,9 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
         {traceArgs("--level 0 --speed 3"), "unknown argument"},
         {traceArgs("--level"), "needs a value"},
         {traceArgs("--level 0 --script -"), "count", "0R"},
+        {traceArgs("--level 0 --script -"), "'RL'", "R RL"},
+        {traceArgs("--level 0 --script -"), "'3RX'", "3RX"},
+        {traceArgs("--level 0 --script -"), "'R.'", "R."},
         {"replay --data " + (dir / "none").string() + " --level 0 --script -", "MapData.dat"},
         {"replay --data " + dir.string() + " --level 0", "--script"},
         {"render --data " + dir.string() + " --level 0", "--out"},
@@ -221,8 +225,152 @@ TEST_F(Tools, RenderDrawsTheFrameAsThePlayerSeesIt) {
     // 100; green is the animation frame).
     int x = 2 * (86 + 21 + 10), y = 2 * (239 - 2 * 21 - 78 - 10);
     const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
-    EXPECT_NEAR(p[0], 128, 8);
-    EXPECT_NEAR(p[2], 100, 8);
+    // The 16-bit colour widened as the screen shows it, the top bits repeated below: red 128 is
+    // 16 of 31, shown as 132; blue 100 is 12 of 31, shown as 99.
+    EXPECT_EQ(p[0], 132);
+    EXPECT_EQ(p[2], 99);
     const uint8_t* corner = &img.rgba[0];
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "outside the map is black";
+}
+
+TEST_F(Tools, RenderPlaysTheScriptAndStopsAtTheFrameAsked) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+    writeBytes(dir / "GrDataC.dat", file);
+    std::ofstream(dir / "push.script") << "2. R 5.\n";  // the hero pushes the box one cell right
+    // The red byte at the centre of cell (x, 2) of the centred 7 x 4 map.
+    auto redAt = [&](const std::string& extra, int cellX) {
+        fs::path png = dir / "frame.png";
+        ToolRun r = runTool("render --data " + dir.string() + " --level 0 " + extra + " --out " + png.string(), dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        png::Image img;
+        std::string why;
+        if (!png::readPng(png.string(), img, why)) return -1;
+        int x = 86 + 21 * cellX + 10, y = 239 - 2 * 21 - 78 - 10;
+        return int(img.rgba[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4]);
+    };
+    const std::string script = "--script " + (dir / "push.script").string();
+    EXPECT_EQ(redAt(script + " --frame 2", 1), 132) << "before the push the hero is still at x 1";
+    EXPECT_NE(redAt(script + " --frame 2", 2), 132);
+    EXPECT_NE(redAt(script + " --frame 6", 1), 132) << "after it he has moved on";
+    EXPECT_EQ(redAt(script + " --frame 6", 2), 132);
+    EXPECT_EQ(redAt(script, 2), 132) << "without --frame: the script's last frame";
+}
+
+namespace {
+
+// A room where the hero must push a box aside to reach the door, and one he cannot leave.
+const char kDetour[] = R"(title: Detour
+note: The box blocks the straight way.
+middle:
+######
+#....#
+#>b.E#
+######
+)";
+const char kShut[] = R"(title: Shut in
+note: No way out.
+middle:
+#####
+#>#E#
+#####
+)";
+
+}  // namespace
+
+TEST_F(Tools, SolveFindsTheShortestScriptAndCheckPlaysIt) {
+    std::ofstream(dir / "detour.txt") << kDetour;
+    std::ofstream(dir / "shut.txt") << kShut;
+    const std::string detour = (dir / "detour.txt").string();
+    ToolRun solved = runTool("solve --quiet " + detour, dir);
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    std::ofstream(dir / "detour.solution") << solved.out;
+    ToolRun checked = runTool("check " + detour + " " + (dir / "detour.solution").string(), dir);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out.rfind("finished in ", 0), 0u) << checked.out;
+
+    // Pushing the box on blocks the door: one frame short of the solution does not finish.
+    std::ofstream(dir / "short.txt") << "R";
+    ToolRun notYet = runTool("check " + detour + " " + (dir / "short.txt").string(), dir);
+    EXPECT_EQ(notYet.status, 1);
+    EXPECT_EQ(notYet.out.rfind("not finished after 1 frames", 0), 0u) << notYet.out;
+
+    // A level without a way out: no solution within the budget, and it says so.
+    ToolRun none = runTool("solve --quiet --max-frames 30 " + (dir / "shut.txt").string(), dir);
+    EXPECT_EQ(none.status, 1) << none.err;
+    EXPECT_NE(none.out.find("no solution"), std::string::npos) << none.out;
+
+    // A few bytes asking for more frames than a check plays are refused, not expanded.
+    std::ofstream(dir / "huge.txt") << "999999R 999999R 999999R 999999R 999999R\n";
+    ToolRun huge = runTool("check " + detour + " " + (dir / "huge.txt").string(), dir);
+    EXPECT_EQ(huge.status, 2);
+    EXPECT_EQ(std::count(huge.err.begin(), huge.err.end(), '\n'), 1) << huge.err;
+    EXPECT_NE(huge.err.find("more than 4000000 frames"), std::string::npos) << huge.err;
+}
+
+namespace {
+
+// A trace line without what is not the state of the level: its frame number and the sounds
+// asked for in that frame.
+std::string stateOf(const std::string& line) {
+    std::string s = line.substr(line.find(",\"level\""));
+    return s.substr(0, s.find(",\"sounds\""));
+}
+
+}  // namespace
+
+// Undo puts back the line before the undone key's frame, field for field; redo the line at the
+// undo; an undo right after a restart the line before the restart. On a level with water
+// running and fire burning, and on one where a keg explodes.
+TEST_F(Tools, UndoRedoAndRestartLinesMatchTheLinesTheyReturnTo) {
+    const std::string data = std::string(BD_BINARY_DIR) + "/data/Barrowdeep/MapData.dat";
+    struct Case {
+        int level;
+        std::string before;  // P K W: a start, the key to undo, the waits after it
+    };
+    const Case cases[] = {
+        {8, "D 3L U L 4. D 3."},       // water flowing
+        {12, "2R 2D L D 6R U 9."},     // water on the fire
+        {6, "R 2D R 2U R D L 2D R D R 9. U 3."},  // the keg's explosion
+        {10, "2L D L U L D 3R 2."},    // on lava
+    };
+    for (const Case& c : cases) {
+        auto trace = [&](const std::string& script) {
+            ToolRun r = runTool("trace --levels " + data + " --level " + std::to_string(c.level) + " --script -", dir, script);
+            EXPECT_EQ(r.status, 0) << r.err;
+            return lines(r.out);
+        };
+        const std::vector<std::string> pkw = trace(c.before);
+        const std::vector<std::string> undo = trace(c.before + " Z");
+        const std::vector<std::string> redo = trace(c.before + " Z Y");
+        const std::vector<std::string> restart = trace(c.before + " X Z");
+        const std::vector<std::string> waitedRedo = trace(c.before + " Z 5. Y");
+        ASSERT_EQ(undo.size(), pkw.size() + 1) << "one line for the frame of an undo";
+        // The last key of the script is followed by waits: find its frame.
+        const size_t keyFrame = c.before.find_last_of("RLUD");
+        std::vector<ScriptMove> moves;
+        std::string error;
+        ASSERT_TRUE(parseScript(c.before.substr(0, keyFrame + 1), moves, error)) << error;
+        EXPECT_EQ(stateOf(undo.back()), stateOf(pkw[moves.size() - 1])) << "level " << c.level << ": undo";
+        EXPECT_EQ(stateOf(redo.back()), stateOf(pkw.back())) << "level " << c.level << ": redo";
+        EXPECT_EQ(stateOf(restart.back()), stateOf(pkw.back())) << "level " << c.level << ": undo of a restart";
+        EXPECT_EQ(stateOf(waitedRedo.back()), stateOf(pkw.back())) << "level " << c.level << ": redo after waits";
+        EXPECT_NE(stateOf(restart[restart.size() - 2]), stateOf(pkw.back())) << "the restart frame is the level afresh";
+    }
+}
+
+// The game's replay files are scripts with a header: replay plays them on the water parity they
+// were made on and says so, and refuses one made for another level.
+TEST_F(Tools, ReplayReadsTheGamesReplayFiles) {
+    const std::string golden = readText(kGolden / "trace_small.script");
+    const std::string odd = "# Barrowdeep replay of level 0: Golden trace\n# water odd\n# frames 26 keys 6\n" + golden;
+    ToolRun r = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, odd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "note: the replay was made on odd water steps, and is played so\nlevel 0 finished in 26 frames\n");
+    ToolRun other = runTool("replay --data " + dir.string() + " --level 1 --script -", dir, odd);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, "barrowdeep-tool: replay: the script is a replay of level 0, not of level 1\n");
+    ToolRun bad = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, "# water damp\nR\n");
+    EXPECT_EQ(bad.err, "barrowdeep-tool: <stdin>:1: water is even or odd\n");
 }

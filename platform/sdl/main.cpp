@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "audio/mixer.h"
+#include "audio/wave_output.h"
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/level_text.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "game/watch.h"
+#include "session/records.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
@@ -24,7 +28,7 @@ constexpr int kMaxScale = 10;
 
 const char kUsage[] =
     "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-    "                  [--fullscreen | --windowed]\n"
+    "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
     "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
@@ -37,6 +41,8 @@ const char kUsage[] =
     "  --fit          let the picture fill the window at any size (keeping its shape)\n"
     "  --whole        show the picture at whole multiples of its size only\n"
     "  --fullscreen   start on the whole screen; --windowed: in a window\n"
+    "  --watch LEVEL SCRIPT\n"
+    "                 play back a replay or solution of a level reached (0 to 50)\n"
     "  --help         show this and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -51,7 +57,11 @@ const char kUsage[] =
     "  P or Page Up        previous level\n"
     "  N or Page Down      next level\n"
     "  R or Backspace      restart the level\n"
-    "  U or Z / Y          undo / redo a move\n"
+    "  U or Z / Y          undo the last move (a restart too) / redo what was undone\n"
+    "                      (also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)\n"
+    "  V                   watch your best replay of the level\n"
+    "  1 2 4 8             while a replay plays: its speed; Space pauses, . steps a frame;\n"
+    "                      a move, undo or restart takes over from the replay\n"
     "  L                   the level list\n"
     "  I                   the level's note again\n"
     "  Tab (held)          the whole map of a large level\n"
@@ -65,8 +75,11 @@ const char kUsage[] =
     "  mouse click         a tap on the screen: opens the touch menu (restart, previous and\n"
     "                      next level, undo, level list, hint, reverse screen, exit)\n"
     "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, X undoes, Start shows\n"
-    "                      the level list, Back exits\n";
+    "                      the shoulder buttons change the level, X undoes, Y redoes,\n"
+    "                      Start shows the level list, Back exits\n"
+    "\n"
+    "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
+    "its undo history, at the next start.\n";
 
 struct Options {
     const char* root = nullptr;
@@ -74,6 +87,8 @@ struct Options {
     int scale = 3;
     bool help = false;
     bool version = false;
+    const char* watchLevel = nullptr;
+    const char* watchScript = nullptr;
     bd::Settings given{};     // what the command line sets for this run
     uint32_t overridden = 0;  // which of those it sets
 };
@@ -95,6 +110,17 @@ int parseArguments(int argc, char** argv, Options& o) {
             o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
+        } else if (std::strcmp(a, "--watch") == 0) {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "barrowdeep: --watch needs a level and a script (see --help)\n");
+                return 0;
+            }
+            o.watchLevel = argv[++i];
+            o.watchScript = argv[++i];
+            if (wholeNumber(o.watchLevel, 0, 50) < 0) {
+                std::fprintf(stderr, "barrowdeep: --watch wants a level number from 0 to 50, not '%s'\n", o.watchLevel);
+                return 0;
+            }
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
             o.given.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
             o.overridden |= bd::FieldScaling;
@@ -175,7 +201,24 @@ void loadSettings(const Options& options) {
     bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
 }
 
+// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
+bool watchFromCommandLine(const Options& o) {
+    std::string text, error;
+    bd::ReplayRecord rec;
+    if (!bd::readScriptFile(o.watchScript, text, error) || !bd::parseReplay(text, o.watchScript, rec, error)) {
+        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        return false;
+    }
+    const int32_t level = static_cast<int32_t>(wholeNumber(o.watchLevel, 0, 50));
+    if (!bd::startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
+        std::fprintf(stderr, "barrowdeep: --watch: level %d has not been reached yet\n", level);
+        return false;
+    }
+    return true;
+}
+
 int finish(int code) {
+    bd::shutdownAudio();  // nothing to do when the quit sequence has closed it
     bd::shell::releaseSingleCopy();
     bd::shell::closeGameWindow();
     return code;
@@ -195,8 +238,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    bd::shell::installStopSignals();
     // Only one copy: a later start shows the running game instead.
-    if (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr) == bd::shell::CopyCheck::Raised) return 0;
+    switch (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr)) {
+        case bd::shell::CopyCheck::Raised:
+            return 0;
+        case bd::shell::CopyCheck::NoAnswer:
+            std::fprintf(stderr, "barrowdeep: another copy of the game is running but did not come to the front "
+                                 "(it may be frozen; end it to start a new one)\n");
+            return 1;
+        case bd::shell::CopyCheck::First:
+        case bd::shell::CopyCheck::Unknown:
+            break;
+    }
+    if (bd::shell::stopSignal() != 0) return finish(0);
 
     bd::setDataRootOption(options.root);
     loadSettings(options);
@@ -213,11 +268,15 @@ int main(int argc, char** argv) {
             return finish(1);
     }
 
+    if (bd::shell::stopSignal() != 0) return finish(0);
+
     bd::sdlAudioSetMuted(options.mute);
     applySound();
     bd::shell::watchGame(&game);
     bd::shell::useSettings(&settingsRun.live, settingsChanged);
-    if (!bd::initGame(game, data)) {
+    const int started = bd::initGame(game, data);
+    if (bd::shell::stopSignal() != 0) return finish(0);  // asked to end while loading
+    if (!started) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure(error, sizeof error);
         std::fprintf(stderr, "barrowdeep: %s\n", error);
@@ -225,15 +284,20 @@ int main(int argc, char** argv) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    data.notice = bd::shell::showNotice;
     // The player's screens around the game, with the levels' titles and notes when they are there.
     bd::resetScreens(screens);
     char why[200];
-    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
+    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) {
+        screens.texts = &levelTexts;
+        for (int n = 0; n < bd::kLevelCount; ++n) data.levelTitles[n] = levelTexts.title[n];  // for the replays
+    }
     else std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     screens.settings = &settingsRun.live;
     screens.settingsChanged = [](void*) { settingsChanged(); };
     bd::shell::watchScreens(&screens);
     data.screens = &screens;
+    if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
     // The hints' workers wait beside the frame loop for the H key.
     auto hints = std::make_unique<bd::GameHints>();
     data.hints = hints.get();

@@ -2,7 +2,11 @@
 // and the panel shown in a window as the player sees it.
 #include <SDL.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +74,14 @@ struct Desktop {
 
 Desktop desk;
 
+volatile std::sig_atomic_t stopSignalSeen = 0;
+int32_t stopKeyPushed = 0;
+
+void onStopSignal(int sig) {
+    if (stopSignalSeen != 0) _exit(128 + sig);  // asked twice: the clean way is stuck somewhere
+    stopSignalSeen = sig;
+}
+
 void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
     if (desk.pendingCount == kPendingRoom) return;
     desk.pending[(desk.pendingHead + desk.pendingCount) % kPendingRoom] = PlatformEvent{kind, key, x, y};
@@ -123,12 +135,25 @@ int32_t vkForKey(SDL_Keycode key) {
 }
 
 // The handheld's code for a desktop key under the player's key settings; 0 for keys the game
-// does not use. Escape is always the exit key, whatever the settings say.
-int32_t codeForKey(SDL_Keycode key) {
+// does not use. Escape is always the exit key, whatever the settings say; Ctrl+Z undoes and
+// Ctrl+Y or Ctrl+Shift+Z redo whatever the settings say too.
+int32_t codeForKey(SDL_Keycode key, Uint16 mod) {
     const int32_t vk = vkForKey(key);
     if (vk == kVkEscape) return shell::kKeyExit;
+    if ((mod & KMOD_CTRL) && key == SDLK_z) return (mod & KMOD_SHIFT) ? kKeyRedo : kKeyUndo;
+    if ((mod & KMOD_CTRL) && key == SDLK_y) return kKeyRedo;
     const int32_t action = actionForKey(settings(), vk);
     if (action >= 0) return codeForAction(action);
+    // The replay player's keys, where no setting gives the key another action.
+    switch (key) {
+        case SDLK_1: case SDLK_KP_1: return kKeyWatchSpeed1;
+        case SDLK_2: case SDLK_KP_2: return kKeyWatchSpeed2;
+        case SDLK_4: case SDLK_KP_4: return kKeyWatchSpeed4;
+        case SDLK_8: case SDLK_KP_8: return kKeyWatchSpeed8;
+        case SDLK_PERIOD: case SDLK_KP_PERIOD: return kKeyWatchStep;
+        case SDLK_v: return kKeyWatchBest;
+        default: break;
+    }
     return vk == 46 ? 46 : 0;  // Delete, when it does nothing else, clears a key in the settings
 }
 
@@ -145,7 +170,8 @@ int32_t codeForButton(int button) {
         case SDL_CONTROLLER_BUTTON_BACK: return shell::kKeyExit;
         case SDL_CONTROLLER_BUTTON_START: return kKeyLevelList;  // the world stands still there too
         case SDL_CONTROLLER_BUTTON_X: return kKeyUndo;
-        case SDL_CONTROLLER_BUTTON_Y: return kKeyHint;
+        case SDL_CONTROLLER_BUTTON_Y: return kKeyRedo;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return kKeyHint;  // pressed in
         default: return 0;
     }
 }
@@ -270,7 +296,7 @@ void translate(const SDL_Event& e) {
                 push(EventKind::KeyUp, 0);
                 return;
             }
-            press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym));
+            press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym, e.key.keysym.mod));
             return;
         case SDL_KEYUP:
             release(desk.keyCode[e.key.keysym.scancode]);
@@ -350,6 +376,11 @@ void translate(const SDL_Event& e) {
 uint32_t platformTicks() { return SDL_GetTicks(); }
 
 int platformPollEvent(PlatformEvent& event) {
+    if (stopSignalSeen != 0 && !stopKeyPushed) {
+        // A signal to end is the exit key: the quit sequence closes everything as usual.
+        stopKeyPushed = 1;
+        push(EventKind::KeyDown, shell::kKeyExit);
+    }
     if (desk.penUpHeld && frameCount() != desk.penDownFrame) {
         desk.penUpHeld = 0;
         push(EventKind::PenUp, 0);
@@ -433,6 +464,28 @@ int platformOemInfo(char16_t out[100]) {
 // ---- the window --------------------------------------------------------------------------
 
 namespace shell {
+
+void installStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait in progress returns, and the game looks at the flag
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    // SDL would put its own in their place, which only a running event loop notices.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+int stopSignal() { return static_cast<int>(stopSignalSeen); }
+
+void showNotice(const char* line, void*) {
+    std::fprintf(stderr, "barrowdeep: %s\n", line);
+    if (desk.window != nullptr) {
+        char title[512];
+        std::snprintf(title, sizeof title, "Barrowdeep - %s", line);
+        SDL_SetWindowTitle(desk.window, title);
+    }
+}
 
 OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRoom) {
     error[0] = '\0';

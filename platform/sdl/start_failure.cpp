@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,8 @@
 
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"
+#include "gfx/sprites.h"
+#include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/level.h"
 
@@ -16,23 +21,29 @@ namespace bd::shell {
 
 namespace {
 
-bool exists(const char* path) {
-    struct stat st {};
-    return stat(path, &st) == 0;
-}
-
-void fileFailure(char* out, int room, const char* what, const char* name, const char* folder) {
+// Why a file of the data folder stopped the start: what stands there, or, for a readable file,
+// `damage` (the loader's own reason) or that it is damaged.
+void fileFailure(char* out, int room, const char* what, const char* name, const char* folder,
+                 const char* damage = nullptr) {
     char path[kPathMax + 64];
     std::snprintf(path, sizeof path, "%s%s", folder, name);
-    if (exists(path))
-        std::snprintf(out, room, "the %s %s in %s cannot be used (damaged or not ours)", what, name, folder);
-    else
+    FileProblem problem = probeDataFile(path);
+    if (problem == FileProblem::Missing)
         std::snprintf(out, room, "the %s %s is missing from %s", what, name, folder);
+    else if (problem != FileProblem::None)
+        std::snprintf(out, room, "the %s %s in %s %s", what, name, folder, fileProblemText(problem));
+    else if (damage != nullptr && damage[0] != '\0')
+        std::snprintf(out, room, "the %s %s in %s %s", what, name, folder, damage);
+    else
+        std::snprintf(out, room, "the %s %s in %s cannot be used (damaged or not ours)", what, name, folder);
 }
 
 }  // namespace
 
 void explainStartFailure(char* out, int room) {
+    // The quit request is raised by a loader only for a sprite too wide for the screen (or no
+    // data folder, which is found below).
+    const bool spriteTooWide = quitRequested != 0;
     char device[256];
     std::snprintf(device, sizeof device, "%s", SDL_GetError());
 
@@ -44,9 +55,20 @@ void explainStartFailure(char* out, int room) {
         return;
     }
     struct stat st {};
-    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::snprintf(out, room, "the data folder %s is missing (./play puts it in place; --root DIR names another)",
-                      folder);
+    if (stat(folder, &st) != 0) {
+        if (errno == EACCES)
+            std::snprintf(out, room, "the data folder %s cannot be reached (permission denied)", folder);
+        else
+            std::snprintf(out, room, "the data folder %s is missing (./play puts it in place; --root DIR names another)",
+                          folder);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::snprintf(out, room, "the data folder %s is not a folder", folder);
+        return;
+    }
+    if (access(folder, R_OK | X_OK) != 0) {
+        std::snprintf(out, room, "the data folder %s cannot be read (permission denied)", folder);
         return;
     }
 
@@ -69,13 +91,19 @@ void explainStartFailure(char* out, int room) {
     }
 
     char path[kPathMax];
+    char damage[160] = "";
     auto levels = std::make_unique<LevelTable>();
-    if (!dataFilePath(path, "MapData.dat") || !loadLevelFileFrom(*levels, path)) {
-        fileFailure(out, room, "level file", "MapData.dat", folder);
+    if (!dataFilePath(path, "MapData.dat") || !loadLevelFileFrom(*levels, path, damage, sizeof damage)) {
+        fileFailure(out, room, "level file", "MapData.dat", folder, damage);
         return;
     }
-    // Everything before it loads, so the pictures stopped the start.
-    fileFailure(out, room, "graphics file", "GrDataC.dat", folder);
+    // Everything before it loads, so the pictures stopped the start: the file itself, or a
+    // picture in it that the game cannot show.
+    if (spriteTooWide)
+        std::snprintf(out, room, "the graphics file GrDataC.dat in %s has a picture wider than the screen (%d pixels at most)",
+                      folder, kSpriteMaxWidth);
+    else
+        fileFailure(out, room, "graphics file", "GrDataC.dat", folder);
 }
 
 }  // namespace bd::shell
