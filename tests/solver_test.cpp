@@ -318,7 +318,6 @@ TEST_F(SolveTool, BadInputIsRefusedInOneLineWithStatus2) {
         "solve " + l + " --frobnicate",
         "solve",
         "check " + l + " " + badScript.string(),
-        "check " + l + " " + write("restart.txt", "R X R\n").string(),
     };
     for (const std::string& args : cases) {
         const ToolRun r = run(args);

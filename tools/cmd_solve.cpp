@@ -328,10 +328,6 @@ int runCheck(int argc, char** argv) {
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
     if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
-    // The checker plays frames only; undo, redo and restart need the history of a game.
-    for (ScriptMove m : moves)
-        if (m != kMoveWait && !isDirection(m))
-            return tool::fail("check: %s: plays only keys and waits (no undo, redo or restart)", scriptPath);
     auto game = std::make_unique<Game>();
     auto table = std::make_unique<LevelTable>();
     if (!startFromSource(path, replace, oddSteps, *game, table.get())) return 2;
