@@ -95,6 +95,7 @@ struct Process {
     pid_t pid = -1;
     int exitCode = -1;
     fs::path log;
+    std::vector<std::string> args;  // what it was started with
 
     // Waits up to `limit` for the end; 1 when it ended (exitCode then holds its code).
     bool wait(std::chrono::milliseconds limit) {
@@ -129,6 +130,7 @@ struct Process {
 std::unique_ptr<Process> spawn(const std::vector<std::string>& args, const fs::path& log) {
     auto p = std::make_unique<Process>();
     p->log = log;
+    p->args = args;
     pid_t pid = fork();
     if (pid == 0) {
         dieWithTheTest();
@@ -216,6 +218,25 @@ std::string findWindow(const std::string& name, std::chrono::milliseconds limit 
         if (!out.empty()) return out.substr(0, out.find('\n'));
         std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < until);
+    return "";
+}
+
+// The id of the game's window once it shows; empty when none came in time or the game ended.
+// Now and then, with many X servers and games starting at once on one machine, a game's first
+// connection to its X server is refused although the server answers every other client: such a
+// start, which ends at once saying there is no display, is made again (twice at most).
+std::string windowOf(std::unique_ptr<Process>& game, std::chrono::milliseconds limit = 10000ms) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            std::string out = run("xdotool search --onlyvisible --name '^Barrowdeep$' 2>/dev/null");
+            if (!out.empty()) return out.substr(0, out.find('\n'));
+            if (game->wait(0ms)) break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        if (game->pid > 0 || game->output().find("no display to show the game on") == std::string::npos) return "";
+        game = spawn(game->args, game->log);
+    }
     return "";
 }
 
@@ -483,7 +504,7 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     ASSERT_TRUE(bd::loadSpriteBankFrom(*bank, (root / "Barrowdeep" / "GrDataC.dat").c_str()));
 
     auto game = start({});
-    std::string w = findWindow("Barrowdeep");
+    std::string w = windowOf(game);
     ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
 
@@ -568,7 +589,7 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
 TEST_F(DesktopGame, ASecondStartRaisesTheFirstAndEnds) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     auto first = start({});
-    std::string w = findWindow("Barrowdeep");
+    std::string w = windowOf(first);
     ASSERT_FALSE(w.empty()) << whyNoWindow(*first);
     waitForPicture(w, "title");
     run("xdotool windowfocus --sync " + w);
@@ -727,8 +748,8 @@ TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
         SCOPED_TRACE(driver);
         setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
         auto game = spawn({kGame.string(), "--root", root.string()}, dir / "game.log");
+        std::string w = windowOf(game);
         unsetenv("SDL_AUDIODRIVER");
-        std::string w = findWindow("Barrowdeep");
         ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
         run("xdotool windowfocus --sync " + w);
         const std::string out = endWithTheExitKey(*game);
@@ -743,7 +764,7 @@ TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         auto game = start({});
-        std::string w = findWindow("Barrowdeep");
+        std::string w = windowOf(game);
         ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
         ::kill(game->pid, sig);
         ASSERT_TRUE(game->wait(5000ms)) << "the signal was not heard";
@@ -751,7 +772,7 @@ TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
         EXPECT_EQ(countWindows("Barrowdeep"), 0);
         // The lock is given back: the next start is a first copy with a window of its own.
         auto next = start({}, "next.log");
-        EXPECT_FALSE(findWindow("Barrowdeep").empty()) << next->output();
+        EXPECT_FALSE(windowOf(next).empty()) << next->output();
         ::kill(next->pid, SIGTERM);
         ASSERT_TRUE(next->wait(5000ms));
     }
@@ -763,7 +784,7 @@ TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
     setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
     fs::create_directories(dir / "home" / "barrowdeep" / "LevelInfo.dat" / "in-the-way");
     auto game = start({});
-    std::string w = findWindow("Barrowdeep");
+    std::string w = windowOf(game);
     ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
     pressKey("Right");
@@ -804,7 +825,7 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     }
 
     auto game = spawn({(prefix / "games" / "barrowdeep").string(), "--mute"}, dir / "installed.log");
-    std::string w = findWindow("Barrowdeep");
+    std::string w = windowOf(game);
     ASSERT_FALSE(w.empty()) << game->output();
     waitForPicture(w, "title");
     run("xdotool windowfocus --sync " + w);

@@ -291,10 +291,12 @@ int main(int argc, char** argv) {
     if (bd::loadLevelTexts(levelTexts, why, sizeof why)) {
         screens.texts = &levelTexts;
         for (int n = 0; n < bd::kLevelCount; ++n) data.levelTitles[n] = levelTexts.title[n];  // for the replays
+    } else {
+        std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     }
-    else std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     screens.settings = &settingsRun.live;
     screens.settingsChanged = [](void*) { settingsChanged(); };
+    bd::connectSession(screens, data);
     bd::shell::watchScreens(&screens);
     data.screens = &screens;
     if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);

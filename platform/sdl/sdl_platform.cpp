@@ -151,7 +151,6 @@ int32_t codeForKey(SDL_Keycode key, Uint16 mod) {
         case SDLK_4: case SDLK_KP_4: return kKeyWatchSpeed4;
         case SDLK_8: case SDLK_KP_8: return kKeyWatchSpeed8;
         case SDLK_PERIOD: case SDLK_KP_PERIOD: return kKeyWatchStep;
-        case SDLK_v: return kKeyWatchBest;
         default: break;
     }
     return vk == 46 ? 46 : 0;  // Delete, when it does nothing else, clears a key in the settings

@@ -670,7 +670,9 @@
       bdPage: page,
       bdAudio: audio,
       print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      // The game's one-line messages (a damaged file set aside, a file that cannot be written)
+      // are for the player.
+      printErr: (text) => notice(String(text).replace(/^barrowdeep: /, '')),
     });
     const FS = mod.FS;
     FS.mkdirTree(DATA_ROOT + '/Barrowdeep');
@@ -708,6 +710,14 @@
     layout();
   });
   window.addEventListener('resize', layout);
+  // Hidden or closing, the page may not come back: the level in play is kept as it is now.
+  const keepResume = () => {
+    if (mod && !ended) mod._bd_web_save_resume();
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepResume();
+  });
+  window.addEventListener('pagehide', keepResume);
   document.addEventListener('fullscreenchange', layout);
 
   // What the tests and the benchmark read.

@@ -14,6 +14,7 @@
 #include "audio/sound_bank.h"
 #include "game/game.h"
 #include "game/level_text.h"
+#include "game/player_files.h"
 #include "game/progress.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -153,6 +154,12 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
         }
     }
     return 0;
+}
+
+// The page is hidden or closing: the level in play goes into the resume file now (the game
+// itself rewrites it only every few seconds of play), so that a closed tab comes back to it.
+EMSCRIPTEN_KEEPALIVE void bd_web_save_resume() {
+    if (started && !ended) bd::saveResume(game, data);
 }
 
 // Frames, and passes of the loop, run since the start.

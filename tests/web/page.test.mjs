@@ -254,9 +254,14 @@ test('a level left in the middle comes back after the page is closed and opened 
     await enterLevel(page, 0, level0.hero);
     await page.keyboard.press(way.key);
     await heroAfter(page, 1);
-    // The game keeps its resume file up to date every few seconds of play.
+    // The page being hidden (a tab switched away from, a phone's app put aside) keeps the
+    // level in play at once.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
     let names = [];
-    for (let i = 0; i < 200 && !names.includes('resume.txt'); ++i) {
+    for (let i = 0; i < 20 && !names.includes('resume.txt'); ++i) {
       await new Promise((r) => setTimeout(r, 50));
       names = await storedNames(page);
     }
