@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -68,7 +69,7 @@ SoundBank makeSoundBank() {
 
 int loadWavFile(SoundSlot& slot, const char* path) {
     emptySlot(slot);
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openFile(path, "rb");
     if (file == nullptr) return 0;
     int ok = readSamples(slot, file);
     std::fclose(file);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -70,7 +71,7 @@ void saveProgressTo(const char* path, int32_t level) {
     std::memcpy(newPath, path, len);
     std::memcpy(newPath + len, kNewSuffix, sizeof kNewSuffix);
 
-    FILE* f = std::fopen(newPath, "wb");
+    FILE* f = openFile(newPath, "wb");
     if (f == nullptr) return;
     size_t want = sizeof bytes;
     if (writeLimit >= 0 && static_cast<size_t>(writeLimit) < want) {
@@ -83,15 +84,15 @@ void saveProgressTo(const char* path, int32_t level) {
     int flushed = std::fflush(f);
     int closed = std::fclose(f);
     if (put != want || flushed != 0 || closed != 0) {
-        std::remove(newPath);
+        removeFile(newPath);
         return;
     }
     // Only a complete new file replaces the old one.
-    if (std::rename(newPath, path) != 0) std::remove(newPath);
+    if (!replaceFile(newPath, path)) removeFile(newPath);
 }
 
 int32_t loadProgressFrom(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openFile(path, "rb");
     if (f == nullptr) return 0;
     uint8_t bytes[kProgressBytes];
     size_t got = std::fread(bytes, 1, sizeof bytes, f);
@@ -101,13 +102,13 @@ int32_t loadProgressFrom(const char* path) {
 
 void saveProgress(int32_t level) {
     char path[kPathMax];
-    if (!dataFilePath(path, kProgressName)) return;
+    if (!userFilePath(path, kProgressName)) return;
     saveProgressTo(path, level);
 }
 
 int32_t loadProgress() {
     char path[kPathMax];
-    if (!dataFilePath(path, kProgressName)) return 0;
+    if (!userFilePath(path, kProgressName)) return 0;
     return loadProgressFrom(path);
 }
 

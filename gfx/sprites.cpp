@@ -5,6 +5,7 @@
 
 #include "gfx/unpack.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -105,7 +106,7 @@ long fileSize(FILE* file) {
 
 int loadGraphicsFileFrom(const char* path) {
     if (path == nullptr || !haveBuffers()) return 0;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openFile(path, "rb");
     if (f == nullptr) return 0;
     long size = fileSize(f);
     if (size < 0 || static_cast<unsigned long>(size) > kGraphicsFileMax) {

@@ -9,8 +9,16 @@ int32_t quitRequested = 0;
 
 namespace {
 char dataFolderCache[kPathMax];  // empty until the first successful lookup
+char userFolderCache[kPathMax];
 char rootOption[kPathMax];
 }  // namespace
+
+#ifdef _WIN32
+// Windows looks in its own places (platform/win32/folders.cpp): the registry, beside the
+// program, the user's application data; and keeps the player's files out of a read-only folder.
+bool findWindowsDataRoot(char* out, size_t room);
+bool findWindowsUserFolder(const char* dataFolder, char* out, size_t room);
+#endif
 
 void requestQuit() { quitRequested = 1; }
 
@@ -21,6 +29,7 @@ void setDataRootOption(const char* dir) {
 
 void resetDataFolderForTests() {
     dataFolderCache[0] = '\0';
+    userFolderCache[0] = '\0';
     rootOption[0] = '\0';
     quitRequested = 0;
 }
@@ -40,6 +49,9 @@ bool findRoot(char* out, size_t room) {
     if (rootOption[0] != '\0') return put(rootOption, "");
     const char* env = std::getenv("BARROWDEEP_ROOT");
     if (env != nullptr && env[0] != '\0') return put(env, "");
+#ifdef _WIN32
+    return findWindowsDataRoot(out, room);
+#endif
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] != '\0') return put(xdg, "");
     const char* home = std::getenv("HOME");
@@ -55,7 +67,11 @@ void getDataFolder(char* buf) {
         return;
     }
     char root[kPathMax];
+#ifdef _WIN32
+    static const char kSuffix[] = "\\Barrowdeep\\";
+#else
     static const char kSuffix[] = "/Barrowdeep/";
+#endif
     if (!findRoot(root, sizeof root) || std::strlen(root) + sizeof kSuffix > sizeof dataFolderCache) {
         requestQuit();
         buf[0] = '\0';
@@ -66,9 +82,9 @@ void getDataFolder(char* buf) {
     std::strcpy(buf, dataFolderCache);
 }
 
-int dataFilePath(char* buf, const char* name) {
-    char folder[kPathMax];
-    getDataFolder(folder);
+namespace {
+
+int joinPath(char* buf, const char* folder, const char* name) {
     size_t lf = std::strlen(folder), ln = std::strlen(name);
     if (lf + ln + 1 > static_cast<size_t>(kPathMax)) {
         buf[0] = '\0';
@@ -77,6 +93,36 @@ int dataFilePath(char* buf, const char* name) {
     std::memcpy(buf, folder, lf);
     std::memcpy(buf + lf, name, ln + 1);
     return 1;
+}
+
+}  // namespace
+
+int dataFilePath(char* buf, const char* name) {
+    char folder[kPathMax];
+    getDataFolder(folder);
+    return joinPath(buf, folder, name);
+}
+
+void getUserFolder(char* buf) {
+    if (userFolderCache[0] != '\0') {
+        std::strcpy(buf, userFolderCache);
+        return;
+    }
+    char folder[kPathMax];
+    getDataFolder(folder);
+#ifdef _WIN32
+    if (folder[0] == '\0' || !findWindowsUserFolder(folder, userFolderCache, sizeof userFolderCache))
+        userFolderCache[0] = '\0';
+#else
+    std::strcpy(userFolderCache, folder);
+#endif
+    std::strcpy(buf, userFolderCache);
+}
+
+int userFilePath(char* buf, const char* name) {
+    char folder[kPathMax];
+    getUserFolder(folder);
+    return joinPath(buf, folder, name);
 }
 
 }  // namespace bd

@@ -27,6 +27,15 @@ void getDataFolder(char* buf);
 // when the result would not fit.
 int dataFilePath(char* buf, const char* name);
 
+// The folder for the player's own files (progress), ending in a separator, into buf (kPathMax
+// bytes): the data folder, except on Windows when the data folder cannot be written (a program
+// folder), where it is the user's application-data folder. Empty when no data folder was found.
+void getUserFolder(char* buf);
+
+// The per-user folder followed by name, into buf (kPathMax bytes); 0 (and an empty buf) when
+// it would not fit.
+int userFilePath(char* buf, const char* name);
+
 // Forget the cached folder and the command-line option; for tests.
 void resetDataFolderForTests();
 

@@ -7,6 +7,7 @@
 #include "rules/rules.h"
 #include "water/water.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -60,7 +61,7 @@ int loadLevelBytes(LevelTable& table, const uint8_t* data, size_t size) {
 }
 
 int loadLevelFileFrom(LevelTable& table, const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openFile(path, "rb");
     if (f == nullptr) return 0;
     // The largest useful file is 4 + 51 * (8 + 702) bytes; anything after it is never read.
     static constexpr size_t kMaxUseful = 4 + kLevelCount * (8 + kMapBytes);

@@ -4,6 +4,7 @@
 
 #include "game/controls.h"
 #include "platform/headless/clock_events.h"
+#include "world/file_io.h"
 
 namespace bd::headless {
 
@@ -64,7 +65,7 @@ int64_t scriptFrames(const std::vector<ScriptStep>& steps) {
 int readScriptFile(const std::string& path, std::string& text, std::string& error) {
     text.clear();
     bool useStdin = path == "-";
-    FILE* f = useStdin ? stdin : std::fopen(path.c_str(), "rb");
+    FILE* f = useStdin ? stdin : openFile(path.c_str(), "rb");
     if (f == nullptr) {
         error = "cannot open the script " + path;
         return 0;

@@ -1,7 +1,4 @@
-#include "platform/sdl/start_failure.h"
-
-#include <SDL.h>
-#include <sys/stat.h>
+#include "platform/desktop/start_failure.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,21 +7,17 @@
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
 #include "world/level.h"
 
 namespace bd::shell {
 
 namespace {
 
-bool exists(const char* path) {
-    struct stat st {};
-    return stat(path, &st) == 0;
-}
-
 void fileFailure(char* out, int room, const char* what, const char* name, const char* folder) {
     char path[kPathMax + 64];
     std::snprintf(path, sizeof path, "%s%s", folder, name);
-    if (exists(path))
+    if (pathExists(path))
         std::snprintf(out, room, "the %s %s in %s cannot be used (damaged or not ours)", what, name, folder);
     else
         std::snprintf(out, room, "the %s %s is missing from %s", what, name, folder);
@@ -32,9 +25,9 @@ void fileFailure(char* out, int room, const char* what, const char* name, const 
 
 }  // namespace
 
-void explainStartFailure(char* out, int room) {
+void explainStartFailure(const char* deviceError, const char* folderHint, char* out, int room) {
     char device[256];
-    std::snprintf(device, sizeof device, "%s", SDL_GetError());
+    std::snprintf(device, sizeof device, "%s", deviceError != nullptr ? deviceError : "");
 
     char folder[kPathMax];
     getDataFolder(folder);
@@ -42,10 +35,8 @@ void explainStartFailure(char* out, int room) {
         std::snprintf(out, room, "no folder for the game's data: give --root DIR or set BARROWDEEP_ROOT");
         return;
     }
-    struct stat st {};
-    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::snprintf(out, room, "the data folder %s is missing (./play puts it in place; --root DIR names another)",
-                      folder);
+    if (!isFolder(folder)) {
+        std::snprintf(out, room, "the data folder %s is missing (%s)", folder, folderHint);
         return;
     }
 
@@ -63,7 +54,7 @@ void explainStartFailure(char* out, int room) {
     releaseSoundBank(bank);
     if (audioDeviceFailed()) {
         std::snprintf(out, room, "no audio device to play on (%s); start with --mute to play without sound",
-                      device[0] != '\0' ? device : "SDL gave no reason");
+                      device[0] != '\0' ? device : "no reason given");
         return;
     }
 
