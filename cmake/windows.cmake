@@ -13,6 +13,10 @@ if(NOT BD_HOST_BUILD OR NOT EXISTS "${BD_HOST_BUILD}/data/Barrowdeep/GrDataC.dat
 endif()
 set(BD_HOST_TOOL "${BD_HOST_BUILD}/barrowdeep-tool")
 
+# -O2 as the Linux build (GCC 12's -O3 warns wrongly about vector copies in the tests).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
 # Static: barrowdeep.exe runs from its folder with nothing to install. Unicode entry points.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -23,8 +27,6 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
 else()
   message(FATAL_ERROR "the Windows build's tests need GoogleTest's sources in /usr/src/googletest "
                       "(Debian package googletest; scripts/setup.sh installs it)")

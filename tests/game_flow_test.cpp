@@ -47,7 +47,7 @@ protected:
                ("bd_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "Barrowdeep");
-        setDataRootOption(root.c_str());
+        setDataRootOption(root.string().c_str());
         fillLevels(data->levels);
         data->saveProgressOn = 1;
         headless::setTicks(5000);
@@ -338,7 +338,7 @@ TEST_F(FrameLoop, ExitButtonEndsTheGameAtThePenUp) {
 namespace {
 
 void writeFileBytes(const fs::path& p, const std::vector<uint8_t>& b) {
-    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::FILE* f = std::fopen(p.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
@@ -407,7 +407,7 @@ TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     fs::path root = fs::temp_directory_path() / "bd_flow_init_empty";
     fs::remove_all(root);
     fs::create_directories(root / "Barrowdeep");
-    setDataRootOption(root.c_str());
+    setDataRootOption(root.string().c_str());
     auto game = std::make_unique<Game>();
     auto data = std::make_unique<GameData>();
     game->phase = Playing;

@@ -63,7 +63,7 @@ std::filesystem::path scratchDir(const char* name) {
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -198,10 +198,10 @@ TEST(SpriteBank, FileSizeLimitAndDataFolder) {
     writeFile(path, file);
     {
         OwnedBank owned;
-        EXPECT_EQ(loadSpriteBankFrom(owned.bank, path.c_str()), 1);
+        EXPECT_EQ(loadSpriteBankFrom(owned.bank, path.string().c_str()), 1);
     }
     resetDataFolderForTests();
-    setDataRootOption(root.c_str());
+    setDataRootOption(root.string().c_str());
     {
         OwnedBank owned;
         EXPECT_EQ(loadSpriteBank(owned.bank), 1);
@@ -212,7 +212,7 @@ TEST(SpriteBank, FileSizeLimitAndDataFolder) {
     {
         OwnedBank owned;
         EXPECT_EQ(loadSpriteBank(owned.bank), 0);
-        EXPECT_EQ(loadSpriteBankFrom(owned.bank, (root / "missing.dat").c_str()), 0);
+        EXPECT_EQ(loadSpriteBankFrom(owned.bank, (root / "missing.dat").string().c_str()), 0);
     }
     resetDataFolderForTests();
 }

@@ -27,7 +27,7 @@ protected:
         fs::create_directories(root / "Barrowdeep");
         file = root / "Barrowdeep" / "LevelInfo.dat";
         resetDataFolderForTests();
-        setDataRootOption(root.c_str());
+        setDataRootOption(root.string().c_str());
         setProgressWriteLimitForTests(-1);
         seedRandom(12345);
     }

@@ -218,6 +218,8 @@ TEST(TextMap, ReportsMistakesWithTheLine) {
     EXPECT_STREQ(m.title, "A");
 }
 
+// The Linux places of the data folder; Windows has its own (registry, beside the program).
+#ifndef _WIN32
 TEST(DataFolder, OptionThenEnvironmentThenDataHome) {
     char buf[kPathMax];
     resetDataFolderForTests();
@@ -272,6 +274,8 @@ TEST(DataFolder, FailedLookupRequestsQuitAndTriesAgain) {
     if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
     resetDataFolderForTests();
 }
+
+#endif
 
 TEST(LevelFile, RandomFilesNeverReachOutsideTheTable) {
     // Damaged files of every length: refused or loaded, never an access outside the table;

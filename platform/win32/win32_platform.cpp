@@ -1,0 +1,445 @@
+// The Windows layer: the window "Barrowdeep" with its window procedure (keys and mouse as the
+// handheld's key and stylus messages), the message loop's poll and wait, and the panel shown
+// through a DIB section, scaled by whole multiples as the player sees it.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl/shell_view.h"
+#include "platform/win32/win32_shell.h"
+
+namespace bd {
+
+namespace {
+
+using shell::Arrow;
+using shell::PictureRect;
+using shell::ViewTurn;
+
+constexpr int kPendingRoom = 32;
+constexpr int kDibSide = 320;  // one DIB holds either turn of the picture: 320 x 240 or 240 x 320
+
+struct Shell {
+    HINSTANCE instance = nullptr;
+    HWND window = nullptr;
+    HDC dc = nullptr;           // the window's own drawing context, kept for the whole run
+    HDC memDc = nullptr;        // holds the DIB section
+    HBITMAP dib = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    uint32_t* dibBits = nullptr;  // kDibSide x kDibSide, top row first, 0x00RRGGBB
+    int32_t displayOpen = 0;
+    int32_t inputOpen = 0;
+    int32_t quitPosted = 0;
+    int32_t shownOnce = 0;
+    int32_t directWritten = 0;
+    const Game* game = nullptr;
+
+    uint16_t panel[shell::kPanelPixels] = {};
+    uint16_t view[shell::kPanelPixels] = {};
+    uint16_t fresh[shell::kPanelPixels] = {};
+    PanelLayout layout = PanelLayout::Standard;
+    ViewTurn turn = ViewTurn::SideLeft;
+    PictureRect rect{0, 0, 0, 0};
+
+    PlatformEvent pending[kPendingRoom] = {};
+    int pendingHead = 0;
+    int pendingCount = 0;
+
+    // The code each key went down with, so that its release matches even when the screen was
+    // reversed meanwhile.
+    int32_t keyCode[256] = {};
+    int32_t penDown = 0;
+    int32_t penDownFrame = 0;
+    int32_t penUpHeld = 0;
+
+    bool fullScreen = false;
+    WINDOWPLACEMENT placement{};
+};
+
+Shell sh;
+
+void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
+    if (sh.pendingCount == kPendingRoom) return;
+    sh.pending[(sh.pendingHead + sh.pendingCount) % kPendingRoom] = PlatformEvent{kind, key, x, y};
+    ++sh.pendingCount;
+}
+
+int32_t screenFlipped() { return sh.game != nullptr ? sh.game->screenFlipped : 0; }
+int32_t frameCount() { return sh.game != nullptr ? sh.game->loop.frameCount : 0; }
+
+// The handheld's code for a desktop key; 0 for keys the game does not use.
+int32_t codeForKey(WPARAM vk) {
+    switch (vk) {
+        case VK_LEFT: return shell::padKeyForArrow(Arrow::Left, screenFlipped());
+        case VK_UP: return shell::padKeyForArrow(Arrow::Up, screenFlipped());
+        case VK_RIGHT: return shell::padKeyForArrow(Arrow::Right, screenFlipped());
+        case VK_DOWN: return shell::padKeyForArrow(Arrow::Down, screenFlipped());
+        case VK_RETURN:
+        case VK_SPACE: return shell::kKeyLeavePicture;
+        case 'P':
+        case VK_PRIOR: return shell::kKeyPrevLevel;
+        case 'N':
+        case VK_NEXT: return shell::kKeyNextLevel;
+        case 'R':
+        case VK_BACK: return shell::kKeyRestart;
+        case VK_ESCAPE: return shell::kKeyExit;
+        default: return 0;
+    }
+}
+
+void press(int32_t& held, int32_t code) {
+    if (code == 0) return;
+    if (held == 0) held = code;
+    push(EventKind::KeyDown, held);  // a repeat comes with the code of the first press
+}
+
+void release(int32_t& held) {
+    if (held == 0) return;
+    push(EventKind::KeyUp, held);
+    held = 0;
+}
+
+uint32_t widen(uint16_t v) {
+    uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+void paint(HDC dc) {
+    RECT client{};
+    GetClientRect(sh.window, &client);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    if (!sh.shownOnce || sh.memDc == nullptr) {
+        FillRect(dc, &client, black);
+        return;
+    }
+    const int32_t w = shell::viewWidth(sh.turn), h = shell::viewHeight(sh.turn);
+    sh.rect = shell::fitPicture(client.right, client.bottom, w, h);
+    const PictureRect& p = sh.rect;
+    // Black around the picture, never over it: no flicker.
+    RECT strips[4] = {{0, 0, client.right, p.y},
+                      {0, p.y + p.h, client.right, client.bottom},
+                      {0, p.y, p.x, p.y + p.h},
+                      {p.x + p.w, p.y, client.right, p.y + p.h}};
+    for (const RECT& r : strips)
+        if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, black);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, p.x, p.y, p.w, p.h, sh.memDc, 0, 0, w, h, SRCCOPY);
+    GdiFlush();
+}
+
+// The panel as it stands, turned upright for the player.
+void showPanel() {
+    sh.directWritten = 0;
+    const ViewTurn turn = sh.game != nullptr ? shell::viewTurnFor(sh.game->phase, sh.game->screenFlipped)
+                                             : ViewTurn::Portrait;
+    const ViewTurn before = sh.turn;
+    sh.turn = turn;
+    shell::composeView(sh.turn, sh.layout, sh.panel, sh.fresh);
+    const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(shell::kPanelPixels);
+    // A level standing still shows the same picture frame after frame: the window keeps it.
+    if (sh.shownOnce && before == turn && std::memcmp(sh.fresh, sh.view, bytes) == 0) return;
+    std::memcpy(sh.view, sh.fresh, bytes);
+    sh.shownOnce = 1;
+    if (sh.dibBits == nullptr) return;
+    const int32_t w = shell::viewWidth(turn), h = shell::viewHeight(turn);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) sh.dibBits[y * kDibSide + x] = widen(sh.view[y * w + x]);
+    if (sh.dc != nullptr) paint(sh.dc);
+}
+
+void toggleFullScreen() {
+    HWND w = sh.window;
+    if (w == nullptr) return;
+    LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    if (!sh.fullScreen) {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        sh.placement.length = sizeof sh.placement;
+        if (!GetWindowPlacement(w, &sh.placement) ||
+            !GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY), &mi))
+            return;
+        SetWindowLongPtrW(w, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+        SetWindowPos(w, HWND_TOP, mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right - mi.rcMonitor.left,
+                     mi.rcMonitor.bottom - mi.rcMonitor.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        sh.fullScreen = true;
+    } else {
+        SetWindowLongPtrW(w, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_OVERLAPPEDWINDOW);
+        SetWindowPlacement(w, &sh.placement);
+        SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        sh.fullScreen = false;
+    }
+    InvalidateRect(w, nullptr, FALSE);
+}
+
+void releaseAllKeys() {
+    for (int32_t& held : sh.keyCode) release(held);
+}
+
+bool openDisplay(HWND w) {
+    sh.dc = GetDC(w);
+    if (sh.dc == nullptr) return false;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kDibSide;
+    bi.bmiHeader.biHeight = -kDibSide;  // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    sh.dib = CreateDIBSection(sh.dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    sh.memDc = CreateCompatibleDC(sh.dc);
+    if (sh.dib == nullptr || sh.memDc == nullptr || bits == nullptr) return false;
+    sh.dibBits = static_cast<uint32_t*>(bits);
+    std::memset(sh.dibBits, 0, sizeof(uint32_t) * kDibSide * kDibSide);
+    sh.oldBitmap = SelectObject(sh.memDc, sh.dib);
+    return true;
+}
+
+LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            sh.window = w;
+            // The display and the input open with the window, as on the handheld.
+            sh.displayOpen = openDisplay(w) ? 1 : 0;
+            sh.inputOpen = 1;
+            return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            const bool altEnter = wp == VK_RETURN && (lp & (1 << 29)) != 0;
+            if (wp == VK_F11 || altEnter) {
+                if ((lp & (1 << 30)) == 0) toggleFullScreen();  // not on the key's repeats
+                return 0;
+            }
+            if (msg == WM_SYSKEYDOWN) return DefWindowProcW(w, msg, wp, lp);  // Alt+F4 and the like
+            if (sh.inputOpen && wp < 256) press(sh.keyCode[wp], codeForKey(wp));
+            return 0;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (wp < 256) release(sh.keyCode[wp]);
+            return msg == WM_SYSKEYUP ? DefWindowProcW(w, msg, wp, lp) : 0;
+        case WM_SYSCHAR:
+            if (wp == VK_RETURN) return 0;  // Alt+Enter: no beep
+            return DefWindowProcW(w, msg, wp, lp);
+        case WM_KILLFOCUS:
+            // Keys released while another window has the focus never reach us.
+            releaseAllKeys();
+            return 0;
+        case WM_LBUTTONDOWN: {
+            SetCapture(w);
+            if (!sh.shownOnce || !sh.inputOpen) return 0;
+            int32_t penX = 0, penY = 0;
+            // A click on the black border is no tap on the screen.
+            if (!shell::windowToPen(sh.turn, sh.rect, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), penX, penY)) return 0;
+            sh.penDown = 1;
+            sh.penUpHeld = 0;
+            sh.penDownFrame = frameCount();
+            push(EventKind::PenDown, 0, penX, penY);
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            if (!sh.penDown) return 0;
+            sh.penDown = 0;
+            // A tap counts only while the pen is down when the next frame runs. A click is far
+            // shorter than a stylus tap, so its release waits until a frame has seen it.
+            if (frameCount() == sh.penDownFrame) sh.penUpHeld = 1;
+            else push(EventKind::PenUp, 0);
+            return 0;
+        case WM_CLOSE:
+            // Closing the window is the exit key.
+            push(EventKind::KeyDown, shell::kKeyExit);
+            return 0;
+        case WM_GETMINMAXINFO: {
+            RECT r{0, 0, kPanelH, kPanelH};
+            AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0);
+            auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+            info->ptMinTrackSize.x = r.right - r.left;
+            info->ptMinTrackSize.y = r.bottom - r.top;
+            return 0;
+        }
+        case WM_SIZE:
+            InvalidateRect(w, nullptr, FALSE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // painting covers every pixel
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(w, &ps);
+            paint(dc);
+            EndPaint(w, &ps);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(w, msg, wp, lp);
+    }
+}
+
+}  // namespace
+
+// ---- clock and events --------------------------------------------------------------------
+
+uint32_t platformTicks() { return GetTickCount(); }
+
+int platformPollEvent(PlatformEvent& event) {
+    if (sh.penUpHeld && frameCount() != sh.penDownFrame) {
+        sh.penUpHeld = 0;
+        push(EventKind::PenUp, 0);
+    }
+    MSG msg;
+    while (sh.pendingCount == 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            event = PlatformEvent{EventKind::Quit, static_cast<int32_t>(msg.wParam), 0, 0};
+            return 1;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (sh.pendingCount > 0) {
+        event = sh.pending[sh.pendingHead];
+        sh.pendingHead = (sh.pendingHead + 1) % kPendingRoom;
+        --sh.pendingCount;
+        return 1;
+    }
+    return 0;
+}
+
+void platformWaitEvent(uint32_t ms) {
+    if (sh.directWritten && sh.displayOpen) showPanel();
+    if (sh.pendingCount > 0 || sh.penUpHeld) return;
+    // Sleeps until a message arrives (one already waiting included) or the frame is due.
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void platformBringToFront() {
+    // Kept in front while the player is in the game; a program that has the focus keeps it.
+    if (sh.window != nullptr && GetForegroundWindow() == sh.window) BringWindowToTop(sh.window);
+}
+
+void platformCloseInput() {
+    sh.inputOpen = 0;
+    if (GetCapture() == sh.window) ReleaseCapture();
+}
+
+void platformCloseDisplay() {
+    sh.displayOpen = 0;
+    // The window goes at once; the program ends when the loop takes the quit message.
+    if (sh.window != nullptr) ShowWindow(sh.window, SW_HIDE);
+}
+
+void platformPostQuit(int32_t exitCode) {
+    sh.quitPosted = 1;
+    PostQuitMessage(exitCode);
+}
+
+// ---- panel -------------------------------------------------------------------------------
+
+void platformSetPanelLayout(PanelLayout layout) { sh.layout = layout; }
+
+uint8_t* platformBeginDraw() {
+    if (!sh.displayOpen || sh.layout == PanelLayout::Direct) return nullptr;
+    return reinterpret_cast<uint8_t*>(sh.panel + shell::panelBaseIndex(sh.layout));
+}
+
+void platformEndDraw() {
+    if (!sh.displayOpen) return;
+    showPanel();
+}
+
+uint8_t* platformDirectPanelBase() {
+    if (!sh.displayOpen || sh.layout != PanelLayout::Direct) return nullptr;
+    sh.directWritten = 1;  // shown before the loop next waits
+    return reinterpret_cast<uint8_t*>(sh.panel + shell::panelBaseIndex(sh.layout));
+}
+
+int platformReadPanel(uint16_t* out) {
+    for (int32_t r = 0; r < shell::kPanelH; ++r)
+        for (int32_t c = 0; c < shell::kPanelW; ++c)
+            out[r * shell::kPanelW + c] = sh.panel[shell::panelIndex(sh.layout, c, r)];
+    return 1;
+}
+
+int platformOemInfo(char16_t out[100]) {
+    // The handheld's maker string; desktop Windows has none (the call fails), so the game
+    // writes the standard panel.
+    wchar_t buf[100] = {};
+    out[0] = u'\0';
+    if (!SystemParametersInfoW(258 /* SPI_GETOEMINFO */, sizeof buf, buf, 0)) return 0;
+    buf[99] = L'\0';
+    for (int i = 0; i < 100; ++i) out[i] = static_cast<char16_t>(buf[i]);
+    return 1;
+}
+
+// ---- the window --------------------------------------------------------------------------
+
+namespace win32 {
+
+int raiseRunningCopy() {
+    HWND w = FindWindowW(kWindowName, kWindowName);
+    if (w == nullptr) return 0;
+    if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+    SetForegroundWindow(w);
+    return 1;
+}
+
+int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, char* error, int room) {
+    error[0] = '\0';
+    sh.instance = instance;
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    wc.lpfnWndProc = gameWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    wc.lpszClassName = kWindowName;
+    if (RegisterClassW(&wc) == 0) {
+        std::snprintf(error, room, "cannot register the window class (error %lu)", GetLastError());
+        return 0;
+    }
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    RECT r{0, 0, kPanelH * scale, kPanelW * scale};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    HWND w = CreateWindowExW(0, kWindowName, kWindowName, style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+    if (w == nullptr) {
+        std::snprintf(error, room, "cannot open the game window (error %lu)", GetLastError());
+        return 0;
+    }
+    if (!sh.displayOpen) {
+        std::snprintf(error, room, "no drawing surface for the game window");
+        return 0;
+    }
+    ShowWindow(w, showMode);
+    UpdateWindow(w);
+    SetForegroundWindow(w);
+    return 1;
+}
+
+void watchGame(const Game* game) { sh.game = game; }
+
+void closeGameWindow() {
+    if (sh.memDc != nullptr) {
+        if (sh.oldBitmap != nullptr) SelectObject(sh.memDc, sh.oldBitmap);
+        DeleteDC(sh.memDc);
+    }
+    if (sh.dib != nullptr) DeleteObject(sh.dib);
+    if (sh.window != nullptr) {
+        if (sh.dc != nullptr) ReleaseDC(sh.window, sh.dc);
+        DestroyWindow(sh.window);
+    }
+    sh.memDc = nullptr;
+    sh.dib = nullptr;
+    sh.dibBits = nullptr;
+    sh.dc = nullptr;
+    sh.window = nullptr;
+    sh.displayOpen = 0;
+    sh.inputOpen = 0;
+}
+
+}  // namespace win32
+
+}  // namespace bd

@@ -1,0 +1,34 @@
+// The Windows game's window and sound: what main.cpp opens and closes around the game, beside
+// the platform interface that the game itself calls.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "world/state.h"
+
+namespace bd::win32 {
+
+// The window class and the window title: a later start finds the running game by both.
+inline constexpr wchar_t kWindowName[] = L"Barrowdeep";
+
+// A running game's window, brought to the front (restored when minimised). 1 when one was
+// found.
+int raiseRunningCopy();
+
+// Registers the class and opens the window (black until the first frame), its client area
+// `scale` times the landscape picture. 0 with one line of reason in `error` on failure.
+int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, char* error, int room);
+
+// The game whose phase and screen turn the window follows when it shows the panel.
+void watchGame(const Game* game);
+
+// Destroys the window.
+void closeGameWindow();
+
+// With `muted` the wave output opens no device but takes the same time for every block.
+// Without a device the output is muted all the same, after a one-line notice.
+void setAudioMuted(bool muted);
+
+}  // namespace bd::win32
