@@ -160,6 +160,9 @@ TEST_F(ProgressFile, AWriteThatDiesMidwayLeavesTheOldProgress) {
 }
 
 TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows then keeps progress in the user's application data (platform/win32/tests)";
+#endif
     fs::remove_all(root / "Barrowdeep");
     saveProgress(12);
     EXPECT_EQ(loadProgress(), 0);

@@ -22,6 +22,7 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "gfx/sprites.h"
+#include "tests/support/x_desktop.h"
 #include "tools/png_io.h"
 #include "world/text_map.h"
 
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+using namespace bd::test;
 
 const fs::path kBin = BD_BINARY_DIR;
 const fs::path kGame = kBin / "barrowdeep";
@@ -39,205 +42,6 @@ const fs::path kBuiltData = kBin / "data" / "Barrowdeep";
 const char* const kSoundNames[] = {"EXPLOSE", "DOOREND", "ENFLAM",  "BALLBOX", "INFIRE",
                                    "SERRURE", "SWITCH",  "WATER",   "GRILLE",  "GRILLEC",
                                    "VITRAIL", "BIPKBD",  "TELEP",   "SWORD"};
-
-// ---- processes ---------------------------------------------------------------------------
-
-// Runs a shell command; its standard output, and the exit status in `status`.
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
-struct Process {
-    pid_t pid = -1;
-    int exitCode = -1;
-    fs::path log;
-
-    // Waits up to `limit` for the end; 1 when it ended (exitCode then holds its code).
-    bool wait(std::chrono::milliseconds limit) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (pid > 0) {
-            int st = 0;
-            pid_t r = waitpid(pid, &st, WNOHANG);
-            if (r == pid) {
-                exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-                pid = -1;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    void kill() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            wait(2000ms);
-        }
-    }
-    std::string output() const {
-        std::ifstream f(log);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-    ~Process() { kill(); }
-};
-
-// Starts a program with its standard output and error into `log`.
-std::unique_ptr<Process> spawn(const std::vector<std::string>& args, const fs::path& log) {
-    auto p = std::make_unique<Process>();
-    p->log = log;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    p->pid = pid;
-    return p;
-}
-
-// ---- the X server ------------------------------------------------------------------------
-
-struct VirtualX {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0) return false;
-        display = ":" + std::string(buf, static_cast<size_t>(n));
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-        return true;
-    }
-    void stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-};
-
-// ---- windows, keys, pictures ---------------------------------------------------------------
-
-// The id of the first visible window with exactly this name; empty when none came in time.
-std::string findWindow(const std::string& name, std::chrono::milliseconds limit = 10000ms) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    do {
-        std::string out = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
-        if (!out.empty()) return out.substr(0, out.find('\n'));
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < until);
-    return "";
-}
-
-int countWindows(const std::string& name) {
-    std::string out = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
-    int n = 0;
-    for (char c : out) n += c == '\n';
-    return n;
-}
-
-// A key held as long as a player would hold it, pressed through XTEST on the focused window.
-void pressKey(const std::string& key) {
-    run("xdotool keydown " + key);
-    std::this_thread::sleep_for(120ms);
-    run("xdotool keyup " + key);
-}
-
-bd::png::Image grab(const std::string& window, const fs::path& file) {
-    run("import -window " + window + " png:" + file.string());
-    bd::png::Image img;
-    std::string error;
-    bd::png::readPng(file.string(), img, error);
-    return img;
-}
-
-// The fraction of pixels of `a` and `b` (same size) whose channels differ by more than a
-// rounding step of the 16-bit colours.
-double mismatch(const bd::png::Image& a, const bd::png::Image& b) {
-    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 1.0;
-    size_t bad = 0, n = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
-    for (size_t i = 0; i < n; ++i) {
-        for (int ch = 0; ch < 3; ++ch) {
-            if (std::abs(int(a.rgba[i * 4 + ch]) - int(b.rgba[i * 4 + ch])) > 8) {
-                ++bad;
-                break;
-            }
-        }
-    }
-    return double(bad) / double(n);
-}
-
-// Part of an image (x, y, w, h).
-bd::png::Image crop(const bd::png::Image& img, int x, int y, int w, int h) {
-    bd::png::Image out;
-    out.width = w;
-    out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            for (int ch = 0; ch < 4; ++ch)
-                out.rgba[(static_cast<size_t>(r) * w + c) * 4 + ch] =
-                    img.rgba[(static_cast<size_t>(y + r) * img.width + (x + c)) * 4 + ch];
-    return out;
-}
-
-bool allBlack(const bd::png::Image& img) {
-    for (size_t i = 0; i < img.rgba.size(); i += 4)
-        if (img.rgba[i] > 8 || img.rgba[i + 1] > 8 || img.rgba[i + 2] > 8) return false;
-    return true;
-}
-
-uint8_t widen5(uint16_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
-uint8_t widen6(uint16_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
-
-// RGB565 pixels (top row first) as an image, each pixel `scale` times.
-bd::png::Image fromRgb565(const uint16_t* px, int w, int h, int scale) {
-    bd::png::Image img;
-    img.width = w * scale;
-    img.height = h * scale;
-    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            uint16_t v = px[(y / scale) * w + x / scale];
-            uint8_t* o = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
-            o[0] = widen5(v >> 11);
-            o[1] = widen6((v >> 5) & 63);
-            o[2] = widen5(v & 31);
-            o[3] = 255;
-        }
-    }
-    return img;
-}
 
 // ---- the fixture -------------------------------------------------------------------------
 
