@@ -19,7 +19,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # Static: barrowdeep.exe runs from its folder with nothing to install. Unicode entry points.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-add_link_options(-static -static-libgcc -static-libstdc++)
+add_link_options(-static -static-libgcc -static-libstdc++ -s)
 
 # GoogleTest from Debian's sources (there is no MinGW package of it), for the tests under wine.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)

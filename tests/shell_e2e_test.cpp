@@ -140,37 +140,17 @@ protected:
 
     // A picture screen as the game draws it, upright and scaled as the window shows it.
     bd::png::Image expectedPicture(const bd::SpriteBank& bank, int32_t index, int scale) {
-        auto game = std::make_unique<bd::Game>();
-        auto back = std::make_unique<bd::BackBuffer>();
-        game->phase = bd::Picture;
-        game->pictureIndex = index;
-        bd::drawPictureScreen(*game, bank, *back);
-        // The normal turn: back buffer (x, y) on panel column 239 - y, row x.
-        std::vector<uint16_t> upright(240 * 320);
-        for (int r = 0; r < 320; ++r)
-            for (int c = 0; c < 240; ++c) upright[r * 240 + c] = back->pixels[(239 - c) * 320 + r];
-        return fromRgb565(upright.data(), 240, 320, scale);
+        return pictureAsShown(bank, index, scale);
     }
 
     // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size.
     bd::png::Image render(const std::string& script, int frame) {
-        fs::path s = dir / "script.txt", out = dir / "render.png";
-        std::ofstream(s) << script << "\n";
-        int st = 0;
-        run(kTool.string() + " render --data " + (root / "Barrowdeep").string() + " --level 0 --script " + s.string() +
-                " --frame " + std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
-            &st);
-        bd::png::Image img;
-        std::string error;
-        if (st == 0) bd::png::readPng(out.string(), img, error);
-        return img;
+        return renderLevel0(kTool, root / "Barrowdeep", dir, script, frame);
     }
 
     // The smallest mismatch between `shot` and the renders of frames 1..frames after `script`.
     double bestRenderMatch(const bd::png::Image& shot, const std::string& script, int first, int frames) {
-        double best = 1.0;
-        for (int f = first; f < first + frames && best > 0.0; ++f) best = std::min(best, mismatch(shot, render(script, f)));
-        return best;
+        return bestLevel0Match(kTool, root / "Barrowdeep", dir, shot, script, first, frames);
     }
 };
 

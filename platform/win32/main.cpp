@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wave_output.h"
 #include "game/game.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
@@ -77,6 +78,7 @@ bool anotherCopyRuns() {
 }
 
 int finish(int code) {
+    bd::shutdownAudio();  // a start that failed after the sounds leaves the output open
     bd::win32::closeGameWindow();
     return code;
 }

@@ -383,6 +383,12 @@ int raiseRunningCopy() {
     if (w == nullptr) return 0;
     if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
     SetForegroundWindow(w);
+    // Already first among its own program's windows, a window is not restacked by the call
+    // above under every system (wine over another X program, for one): lift it above all
+    // windows for a moment, which restacks it, and let it go back among the others at the top.
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, keep);
+    SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
     return 1;
 }
 

@@ -47,6 +47,8 @@ struct Win32Wave {
     int count = 0;
 
     std::thread noticer;
+
+    ~Win32Wave();
 };
 
 Win32Wave wave;
@@ -117,6 +119,9 @@ void stopNoticer() {
     wave.noticer.join();  // a notice in progress ends first
     ResetEvent(wave.stop);
 }
+
+// A program that ends without closing the output (a failed start) ends the thread first.
+Win32Wave::~Win32Wave() { stopNoticer(); }
 
 int slotFor(const int16_t* samples) {
     int free = -1;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/compose.h"
+#include "gfx/draw.h"
+#include "gfx/sprites.h"
 #include "tools/png_io.h"
+#include "world/state.h"
 
 namespace bd::test {
 
@@ -169,14 +174,14 @@ inline bd::png::Image grab(const std::string& window, const fs::path& file) {
     return img;
 }
 
-// The fraction of pixels of `a` and `b` (same size) whose channels differ by more than a
-// rounding step of the 16-bit colours.
-inline double mismatch(const bd::png::Image& a, const bd::png::Image& b) {
+// The fraction of pixels of `a` and `b` (same size) whose channels differ by more than
+// `tolerance` (by default a rounding step of the 16-bit colours).
+inline double mismatch(const bd::png::Image& a, const bd::png::Image& b, int tolerance = 8) {
     if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 1.0;
     size_t bad = 0, n = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
     for (size_t i = 0; i < n; ++i) {
         for (int ch = 0; ch < 3; ++ch) {
-            if (std::abs(int(a.rgba[i * 4 + ch]) - int(b.rgba[i * 4 + ch])) > 8) {
+            if (std::abs(int(a.rgba[i * 4 + ch]) - int(b.rgba[i * 4 + ch])) > tolerance) {
                 ++bad;
                 break;
             }
@@ -225,6 +230,47 @@ inline bd::png::Image fromRgb565(const uint16_t* px, int w, int h, int scale) {
         }
     }
     return img;
+}
+
+// ---- what the game draws ------------------------------------------------------------------
+
+// A picture screen as the game draws it, upright and scaled as a window shows it.
+inline bd::png::Image pictureAsShown(const bd::SpriteBank& bank, int32_t index, int scale) {
+    auto game = std::make_unique<bd::Game>();
+    auto back = std::make_unique<bd::BackBuffer>();
+    game->phase = bd::Picture;
+    game->pictureIndex = index;
+    bd::drawPictureScreen(*game, bank, *back);
+    // The normal turn: back buffer (x, y) on panel column 239 - y, row x.
+    std::vector<uint16_t> upright(240 * 320);
+    for (int r = 0; r < 320; ++r)
+        for (int c = 0; c < 240; ++c) upright[r * 240 + c] = back->pixels[(239 - c) * 320 + r];
+    return fromRgb565(upright.data(), 240, 320, scale);
+}
+
+// `tool` render of level 0 of the data folder `data` after `script`, at frame `frame`, three
+// times the size (files in `scratch`); an empty image when the tool fails.
+inline bd::png::Image renderLevel0(const fs::path& tool, const fs::path& data, const fs::path& scratch,
+                                   const std::string& script, int frame) {
+    fs::path s = scratch / "script.txt", out = scratch / "render.png";
+    std::ofstream(s) << script << "\n";
+    int st = 0;
+    run(tool.string() + " render --data " + data.string() + " --level 0 --script " + s.string() + " --frame " +
+            std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
+        &st);
+    bd::png::Image img;
+    std::string error;
+    if (st == 0) bd::png::readPng(out.string(), img, error);
+    return img;
+}
+
+// The smallest mismatch between `shot` and the renders of frames first..first+frames-1.
+inline double bestLevel0Match(const fs::path& tool, const fs::path& data, const fs::path& scratch,
+                              const bd::png::Image& shot, const std::string& script, int first, int frames) {
+    double best = 1.0;
+    for (int f = first; f < first + frames && best > 0.0; ++f)
+        best = std::min(best, mismatch(shot, renderLevel0(tool, data, scratch, script, f)));
+    return best;
 }
 
 }  // namespace bd::test
