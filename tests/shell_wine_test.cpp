@@ -248,6 +248,27 @@ TEST_F(WindowsGame, ASecondStartRaisesTheFirstAndEnds) {
     EXPECT_EQ(first->exitCode, 0) << first->output();
 }
 
+TEST_F(WindowsGame, WithoutASoundDevicePlaysSilentlyAfterANotice) {
+    // A home without the test's ALSA set-up: wine finds no device to play on.
+    fs::create_directories(dir / "home");
+    const std::string home = env("HOME");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    auto game = start({});
+    setenv("HOME", home.c_str(), 1);
+    std::string w = findWindow("Barrowdeep", 20000ms);
+    ASSERT_FALSE(w.empty()) << game->output();
+    EXPECT_FALSE(allBlack(waitForPicture(w, "title")));
+    std::string out = game->output();
+    // One line (the ALSA lines around it are wine's own).
+    size_t at = out.find("barrowdeep: no sound device to play on");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LT(out.find("playing without sound", at), out.find('\n', at)) << out;
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(10000ms));
+    EXPECT_EQ(game->exitCode, 0) << out;
+}
+
 TEST_F(WindowsGame, ADamagedFileIsNamedInAMessageBoxAndOnStderr) {
     std::ofstream(root / "Barrowdeep" / "MapData.dat", std::ios::binary) << "not levels";
     auto game = start({});
