@@ -20,6 +20,10 @@ inline constexpr int kKeyNextLevel = 194, kKeyNextLevel2 = 212;
 inline constexpr int kKeyLeavePicture = 195, kKeyLeavePicture2 = 209;
 inline constexpr int kKeyRestart = 196, kKeyRestart2 = 210;
 
+// Undo and redo of the level's history (the desktop sends these for Z, U, Ctrl+Z and for Y,
+// Ctrl+Y, Ctrl+Shift+Z; see platform/platform.h).
+inline constexpr int kKeyUndo = 90, kKeyRedo = 89;
+
 // Turns recorded keys into one action. 1 when it acted on a key (a direction accepted, or a
 // button consumed whether or not it could do anything), else 0.
 int readDirectionKeys(Game& game);

@@ -5,8 +5,9 @@
 #include "game/controls.h"
 #include "game/progress.h"
 #include "game/window.h"
-#include "gfx/camera.h"
 #include "platform/platform.h"
+#include "session/level_start.h"
+#include "session/step.h"
 #include "world/level.h"
 
 namespace bd {
@@ -76,8 +77,9 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
     updatePhase(game, data);
     if (game.phase == Playing) {
-        followHero(game);
-        composeFrame(game, data.sprites, data.back, game.hero.effortCountdown);
+        // The key of this pass, if any, is already the hero's request (readDirectionKeys).
+        stepFrame(game, 0);
+        drawPlayFrame(game, data.sprites, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }

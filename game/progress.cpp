@@ -108,7 +108,8 @@ void saveProgress(int32_t level) {
 
 int32_t loadProgress() {
     char path[kPathMax];
-    if (!userFilePath(path, kProgressName)) return 0;
+    if (!userFilePath(path, kProgressName)) return dataFilePath(path, kProgressName) ? loadProgressFrom(path) : 0;
+    carryOverProgress(path);
     return loadProgressFrom(path);
 }
 

@@ -18,12 +18,19 @@ inline constexpr uint32_t kProgressMultiplier = 0x9E3779B1u;
 void seedRandom(uint32_t seed);
 int32_t nextRandom();
 
-// Writes the level to the data folder's "LevelInfo.dat". The new file is written beside the old
-// one and then renamed over it, so a write that dies midway leaves the old progress. Failures
-// are silent.
+// Writes the level to "LevelInfo.dat" in the per-user folder (world/datafolder.h). The new
+// file is written beside the old one and then renamed over it, so a write that dies midway
+// leaves the old progress. Failures are silent.
 void saveProgress(int32_t level);
-// The stored level, or 0 when there is no acceptable file.
+// The stored level, or 0 when there is no acceptable file. The first time the per-user folder
+// has no progress file, one left in a data folder the player can write to is carried over first.
+// Without a per-user folder the data folder's file is read, so the player keeps his level.
 int32_t loadProgress();
+
+// When `userPath` does not exist: the progress file with the highest level among the data
+// folder in use and the earlier default data folder (those the player can write to) is copied
+// to it, unchanged. The old file is left alone. 1 when a file was carried over.
+int carryOverProgress(const char* userPath);
 
 // The same with an explicit path (tools and tests).
 void saveProgressTo(const char* path, int32_t level);

@@ -1,5 +1,7 @@
 #include "gfx/compose.h"
+
 #include "rules/rules.h"
+#include "session/step.h"
 
 namespace bd {
 
@@ -25,7 +27,7 @@ const Sprite* frameSprite(const SpriteBank& bank, int id, int frame) {
     return &bank.objects[id][frame];
 }
 
-void drawGround(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t x, int32_t y, int id,
+void drawGround(const Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t x, int32_t y, int id,
                 const Sprite& sprite) {
     if (opaqueMiddle(bank, objectAt(game.world, x, y, kMiddle))) return;  // hidden: not drawn at all
     int32_t mask = id == Rubble ? 0 : groundShadeMask(game, bank, x, y);
@@ -38,20 +40,6 @@ void drawGround(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t 
 
 }  // namespace
 
-void advanceAnimation(CellState& s, const ObjectType& type) {
-    if (type.frames <= 1 || (s.flags & kAnimRunning) == 0) return;
-    s.tick = static_cast<int8_t>(static_cast<uint8_t>(s.tick) + 1);  // 255 + 1 gives 0
-    if (s.tick != type.ticksPerFrame) return;
-    s.tick = 0;
-    if (s.frame + 1 < type.frames) {
-        s.frame = static_cast<int8_t>(s.frame + 1);
-    } else if (s.flags & kAnimOneShot) {
-        s.flags = kAnimFinished;  // stops on the last frame
-    } else {
-        s.frame = 0;
-    }
-}
-
 int32_t groundShadeMask(const Game& game, const SpriteBank& bank, int32_t x, int32_t y) {
     if (x == 0 || y == 0) return 0;
     const bool above = castsShade(game, bank, x, y + 1);
@@ -62,23 +50,25 @@ int32_t groundShadeMask(const Game& game, const SpriteBank& bank, int32_t x, int
     return castsShade(game, bank, x - 1, y + 1) ? 4 : 0;
 }
 
-void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t& effortCountdown) {
-    World& world = game.world;
+namespace {
+
+// The three layers as they stand after the animations stepped on; the effort sprite under the
+// first `effort` heroes met.
+void drawMapLayers(const Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t effort) {
+    const World& world = game.world;
     for (int k = 0; k < kLayers; ++k) {
         for (int32_t x = 0; x < world.mapWidth; ++x) {
             for (int32_t y = 0; y < world.mapHeight; ++y) {
                 const int i = mapIndex(x, y, k);
                 const int id = world.map[i];
                 if (id == Empty || !isObjectCode(id)) continue;
-                CellState& state = world.cells[i];
-                advanceAnimation(state, ObjectTypeTable[id]);
-                if (isHero(id) && effortCountdown > 0) {
+                if (isHero(id) && effort > 0) {
                     // Under the hero, who is drawn over it below.
                     drawSprite(buffer, game.camera, x, y, bank.objects[EffortMark][0]);
-                    --effortCountdown;
+                    --effort;
                 }
                 if (id == Spring) continue;
-                const Sprite* sprite = frameSprite(bank, id, state.frame);
+                const Sprite* sprite = frameSprite(bank, id, world.cells[i].frame);
                 if (sprite == nullptr) continue;
                 if (k == kGround) {
                     drawGround(game, bank, buffer, x, y, id, *sprite);
@@ -88,14 +78,10 @@ void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, i
             }
         }
     }
-    drawWaterTiles(game, bank, buffer);
-    drawLevelBanner(game, bank, buffer);
 }
 
-void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer) {
-    Banner& banner = game.banner;
-    if (banner.bannerTicks <= 0) return;
-    --banner.bannerTicks;
+void drawBannerGlyphs(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    const Banner& banner = game.banner;
     const int32_t gx = (game.world.mapWidth - 5) >> 1;
     const int32_t gy = game.world.mapHeight >> 1;
     const int32_t count = banner.glyphCount < 16 ? banner.glyphCount : 16;
@@ -103,6 +89,30 @@ void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer) {
         const int32_t g = banner.glyphs[i];
         if (g >= 0 && g < kGlyphCount) drawSprite(buffer, game.camera, gx + i, gy, bank.glyphs[g]);
     }
+}
+
+}  // namespace
+
+void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t& effortCountdown) {
+    // Each cell's animation steps on before it is drawn; drawing reads no other cell's frame, so
+    // stepping them all first draws the same picture.
+    const int32_t effort = effortCountdown;
+    advanceAnimations(game.world, effortCountdown);
+    drawMapLayers(game, bank, buffer, effort);
+    drawWaterTiles(game, bank, buffer);
+    drawLevelBanner(game, bank, buffer);
+}
+
+void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    if (game.banner.bannerTicks <= 0) return;
+    --game.banner.bannerTicks;
+    drawBannerGlyphs(game, bank, buffer);
+}
+
+void drawPlayFrame(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    drawMapLayers(game, bank, buffer, game.shown.effort);
+    drawWaterTiles(game, bank, buffer);
+    if (game.shown.banner) drawBannerGlyphs(game, bank, buffer);
 }
 
 void drawPictureScreen(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {

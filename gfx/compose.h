@@ -6,6 +6,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
+#include "session/step.h"  // advanceAnimation
 #include "world/state.h"
 
 namespace bd {
@@ -19,14 +20,13 @@ void composeFrame(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_
 // beside it); then the water tiles and the level banner.
 void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t& effortCountdown);
 
-// Steps one cell's animation on by a frame (only for a running animation of several frames):
-// the 8-bit tick counts up to the type's ticks per frame; then the frame steps on, loops, or
-// for a one-shot animation stops on its last frame with the record marked finished.
-void advanceAnimation(CellState& state, const ObjectType& type);
-
 // The shade mask (a frame 1..4 of the floor) for the ground of cell (x, y), 0 for none. Only
 // for ground that shows (not under an opaque middle object).
 int32_t groundShadeMask(const Game& game, const SpriteBank& bank, int32_t x, int32_t y);
+
+// A frame of play as stepFrame left it: the three layers, the effort sprite and the banner as
+// game.shown says, the water tiles. Changes nothing.
+void drawPlayFrame(const Game& game, const SpriteBank& bank, BackBuffer& buffer);
 
 // The level banner's glyphs while its ticks last, centred on the map; counts the ticks down.
 void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer);

@@ -130,11 +130,11 @@ int parseGraphicsManifest(const std::string& text, std::vector<ManifestEntry>& e
         int limit = 0;
         bool* seen = nullptr;
         if (kind == "type") {
-            e.kind = ManifestEntry::Type, limit = kObjectTypeCount, seen = typeSeen;
+            e.kind = ManifestEntry::TypeEntry, limit = kObjectTypeCount, seen = typeSeen;
         } else if (kind == "glyph") {
-            e.kind = ManifestEntry::Glyph, limit = kGlyphCount, seen = glyphSeen;
+            e.kind = ManifestEntry::GlyphEntry, limit = kGlyphCount, seen = glyphSeen;
         } else if (kind == "picture") {
-            e.kind = ManifestEntry::Picture, limit = kPictureCount, seen = pictureSeen;
+            e.kind = ManifestEntry::PictureEntry, limit = kPictureCount, seen = pictureSeen;
         } else {
             return failAt("unknown entry '" + kind + "' (type, glyph or picture)");
         }
@@ -149,7 +149,7 @@ int parseGraphicsManifest(const std::string& text, std::vector<ManifestEntry>& e
         std::string file;
         while (words >> file) e.files.push_back(file);
         if (e.files.empty()) return failAt(kind + " " + index + " names no file");
-        if (e.kind != ManifestEntry::Type && e.files.size() != 1) return failAt(kind + " " + index + " takes one file");
+        if (e.kind != ManifestEntry::TypeEntry && e.files.size() != 1) return failAt(kind + " " + index + " takes one file");
         entries.push_back(e);
     }
     auto missing = [&](const char* kind, int n) {

@@ -48,7 +48,7 @@ int buildGraphicsFile(const GraphicsSources& sources, std::vector<uint8_t>& file
 
 // The file names of a manifest, by entry; `line` of each is kept for messages.
 struct ManifestEntry {
-    enum Kind { Type, Glyph, Picture } kind;
+    enum Kind { TypeEntry, GlyphEntry, PictureEntry } kind;
     int32_t index;
     std::vector<std::string> files;
     int32_t line;

@@ -58,7 +58,7 @@ int readImage(Sprite& sprite, UnpackedCursor& cursor) {
     if (bytes > static_cast<uint64_t>(cursor.end - cursor.at)) return 0;
     uint8_t* pixels = nullptr;
     if (bytes > 0) {
-        pixels = new (std::nothrow) uint8_t[bytes];
+        pixels = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
         if (pixels == nullptr) return 0;
         if (!readUnpacked(pixels, 4, static_cast<size_t>(bytes / 4), cursor)) {
             delete[] pixels;

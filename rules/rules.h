@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "audio/sound_bank.h"  // the sound ids
+#include "world/sounds.h"
 #include "world/state.h"
 
 namespace bd {
@@ -28,7 +28,9 @@ inline bool insideLevel(const World& world, int x, int y) {
 // The code in layer k of cell (x, y).
 inline int layerAt(const Game& g, int x, int y, int k) { return g.world.map[mapIndex(x, y, k)]; }
 
-void worldTick(Game& game);
+// One call per frame of play. withWaterTiles false leaves the water's display tiles as they
+// were (for searches and checks that draw nothing); the rules play exactly the same.
+void worldTick(Game& game, bool withWaterTiles = true);
 void resetWorldTick(Game& game);
 
 // The hero's rules, run by the rule step at the visits of his cell.

@@ -337,8 +337,8 @@ void visitCell(Game& g, int x, int y) {
 
 }  // namespace
 
-void worldTick(Game& game) {
-    waterStep(game.water);
+void worldTick(Game& game, bool withWaterTiles) {
+    waterStep(game.water, withWaterTiles);
     if (++game.tick.tickCounter < 3) return;
     game.tick.tickCounter = 0;
     surveyLevel(game);

@@ -18,6 +18,7 @@
 #include "gfx/sprites.h"
 #include "tools/png_io.h"
 #include "world/objects.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -279,8 +280,8 @@ void expectSameFiles(const std::string& built, const std::string& again) {
 }
 
 TEST(BuildingAgain, GivesIdenticalFiles) {
-    std::string tmp = (fs::temp_directory_path() / ("bd_data_again_" + std::to_string(::getpid()))).string();
-    fs::remove_all(tmp);
+    bd::test::TempDir temp("data-again");
+    const std::string tmp = temp.path.string();
     ASSERT_EQ(run("'" + kBuild + "/barrowdeep-tool' make-sounds --out '" + tmp + "/sounds'"), 0);
     ASSERT_EQ(run("'" + kBuild + "/bd-art' --out '" + tmp + "/art'"), 0);
     ASSERT_EQ(run("'" + kBuild + "/barrowdeep-tool' pack-graphics --manifest '" + tmp + "/art/manifest.txt' --out '" + tmp +
@@ -288,7 +289,6 @@ TEST(BuildingAgain, GivesIdenticalFiles) {
               0);
     expectSameFiles(kData, tmp + "/sounds");
     expectSameFiles(kArt, tmp + "/art");
-    fs::remove_all(tmp);
 }
 
 }  // namespace

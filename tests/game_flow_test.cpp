@@ -13,8 +13,10 @@
 #include "platform/headless/clock_events.h"
 #include "rules/rules.h"
 #include "tests/support/graphics.h"
+#include "tests/support/player_folder.h"
 #include "tests/support/wav_files.h"
 #include "world/datafolder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
@@ -43,11 +45,10 @@ protected:
     void SetUp() override {
         headless::reset();
         resetDataFolderForTests();
-        root = fs::temp_directory_path() /
-               ("bd_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = test::makeTempDir("flow");
         fs::create_directories(root / "Barrowdeep");
         setDataRootOption(root.string().c_str());
+        bd::test::usePlayerFolderIn(root);
         fillLevels(data->levels);
         data->saveProgressOn = 1;
         headless::setTicks(5000);
@@ -58,6 +59,7 @@ protected:
     }
 
     void open(int32_t highest) { openGame(*game, highest); }
+    fs::path progressFile() const { return bd::test::playerFolderIn(root) / "LevelInfo.dat"; }
 
     int pass() { return framePass(*game, *data); }
     void drain() {
@@ -122,7 +124,7 @@ TEST_F(FrameLoop, FirstRunWalksFromTitleToLevelZero) {
     EXPECT_EQ(game->progress.level, 0);
     EXPECT_EQ(levelOnMap(*game), 0);
     EXPECT_EQ(game->progress.highestLevel, 0);
-    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat")) << "nothing new to save";
+    EXPECT_FALSE(fs::exists(progressFile())) << "nothing new to save";
 }
 
 TEST_F(FrameLoop, LeavingTheSecondScreenResumesAtTheHighestLevel) {
@@ -151,11 +153,11 @@ TEST_F(FrameLoop, FinishingALevelStartsTheNextAndSavesIt) {
     // Going back and finishing again saves nothing new.
     EXPECT_EQ(press(kKeyPrevLevel), PassFrame) << "a button runs a frame at once";
     EXPECT_EQ(levelOnMap(*game), 3) << "and the level starts in that frame";
-    fs::remove(root / "Barrowdeep" / "LevelInfo.dat");
+    fs::remove(progressFile());
     game->progress.advanceRequest = 1;
     frame();
     EXPECT_EQ(levelOnMap(*game), 4);
-    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
+    EXPECT_FALSE(fs::exists(progressFile()));
 }
 
 TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
@@ -178,11 +180,11 @@ TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
     EXPECT_EQ(game->progress.level, 50);
 
     // Finished again: the end picture, with nothing saved (51 is not above 51).
-    fs::remove(root / "Barrowdeep" / "LevelInfo.dat");
+    fs::remove(progressFile());
     game->progress.advanceRequest = 1;
     frame();
     EXPECT_EQ(game->pictureIndex, 2);
-    EXPECT_FALSE(fs::exists(root / "Barrowdeep" / "LevelInfo.dat"));
+    EXPECT_FALSE(fs::exists(progressFile()));
 
     // Leaving it resumes at level 50.
     EXPECT_EQ(press(kKeyLeavePicture), PassFrame);
@@ -368,6 +370,7 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
         std::string root = bd::testing::soundDataRoot("init_game", missing == ASound ? std::vector<int>{5} : std::vector<int>{});
         fs::path folder = fs::path(root) / "Barrowdeep";
         setDataRootOption(root.c_str());
+        bd::test::usePlayerFolderIn(root);
         if (missing != Levels) writeFileBytes(folder / "MapData.dat", levelFileBytes());
         if (missing != Pictures) {
             std::vector<uint8_t> file;
@@ -404,8 +407,8 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
 
 TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     resetDataFolderForTests();
-    fs::path root = fs::temp_directory_path() / "bd_flow_init_empty";
-    fs::remove_all(root);
+    test::TempDir temp("flow-init");
+    const fs::path root = temp.path;
     fs::create_directories(root / "Barrowdeep");
     setDataRootOption(root.string().c_str());
     auto game = std::make_unique<Game>();
@@ -414,5 +417,4 @@ TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     EXPECT_EQ(initGame(*game, *data), 0);
     EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
     resetDataFolderForTests();
-    fs::remove_all(root);
 }

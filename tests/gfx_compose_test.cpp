@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/camera.h"
+#include "session/camera.h"
 #include "gfx/compose.h"
 #include "tests/support/text_map.h"
 

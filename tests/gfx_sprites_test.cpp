@@ -10,6 +10,7 @@
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"
 #include "world/datafolder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 using namespace bd::test;
@@ -54,12 +55,6 @@ size_t lastPictureOffset(const Bytes& b) {
 int loadLayout(OwnedBank& owned, const Bytes& unpacked) {
     Bytes file = graphicsFileFromUnpacked(unpacked);
     return loadSpriteBankFromBytes(owned.bank, file.data(), file.size());
-}
-
-std::filesystem::path scratchDir(const char* name) {
-    auto dir = std::filesystem::path(BD_BINARY_DIR) / "test-scratch" / name;
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
@@ -189,7 +184,8 @@ TEST(SpriteBank, RefusesDamagedFiles) {
 TEST(SpriteBank, FileSizeLimitAndDataFolder) {
     Bytes file = graphicsFileFromUnpacked(standardLayout());
     ASSERT_LT(file.size(), kGraphicsFileMax);
-    auto root = scratchDir("sprites");
+    test::TempDir temp("sprites");
+    const auto& root = temp.path;
     std::filesystem::create_directories(root / "Barrowdeep");
     auto path = root / "Barrowdeep" / "GrDataC.dat";
 

@@ -14,18 +14,13 @@
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"
 #include "tools/png_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const char* name) {
-    fs::path dir = fs::path(BD_BINARY_DIR) / "test-scratch" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Runs the tool; its exit code, with stderr kept in err.
 int tool(const std::string& args, const fs::path& err) {
@@ -51,7 +46,8 @@ void writePng(const fs::path& path, const GraphicsImage& img) {
 }  // namespace
 
 TEST(Tool, PackAndUnpackRoundTripAndRefuseDamage) {
-    fs::path dir = scratch("tool-pack");
+    test::TempDir temp("tool-pack");
+    const fs::path& dir = temp.path;
     std::string raw;
     for (int i = 0; i < 5000; ++i) raw += static_cast<char>((i * 7) % 13 + (i / 100));
     std::ofstream(dir / "raw.bin", std::ios::binary) << raw;
@@ -67,27 +63,38 @@ TEST(Tool, PackAndUnpackRoundTripAndRefuseDamage) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
+// "t12": a prefix and a number (built without `"literal" + std::string`, which GCC 12 at -O3
+// takes for an overlapping copy).
+std::string numbered(const char* prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 TEST(Tool, PackGraphicsBuildsALoadableFile) {
-    fs::path dir = scratch("tool-graphics");
+    test::TempDir temp("tool-graphics");
+    const fs::path& dir = temp.path;
     fs::create_directories(dir / "art" / "frames");
     auto sources = test::standardSources();
     std::string manifest = "# test art\n";
     for (int t = 0; t < kObjectTypeCount; ++t) {
         manifest += "type " + std::to_string(t);
         for (size_t f = 0; f < sources->frames[t].size(); ++f) {
-            std::string name = "frames/t" + std::to_string(t) + "_" + std::to_string(f) + ".png";
+            std::string name = numbered("frames/t", t) + numbered("_", static_cast<int>(f)) + ".png";
             writePng(dir / "art" / name, sources->frames[t][f]);
             manifest += " " + name;
         }
         manifest += "\n";
     }
     for (int g = 0; g < kGlyphCount; ++g) {
-        writePng(dir / "art" / ("g" + std::to_string(g) + ".png"), sources->glyphs[g]);
-        manifest += "glyph " + std::to_string(g) + " g" + std::to_string(g) + ".png\n";
+        const std::string name = numbered("g", g) + ".png";
+        writePng(dir / "art" / name, sources->glyphs[g]);
+        manifest += "glyph " + std::to_string(g) + " " + name + "\n";
     }
     for (int p = 0; p < kPictureCount; ++p) {
-        writePng(dir / "art" / ("p" + std::to_string(p) + ".png"), sources->pictures[p]);
-        manifest += "picture " + std::to_string(p) + " p" + std::to_string(p) + ".png\n";
+        const std::string name = numbered("p", p) + ".png";
+        writePng(dir / "art" / name, sources->pictures[p]);
+        manifest += "picture " + std::to_string(p) + " " + name + "\n";
     }
     std::ofstream(dir / "art" / "manifest.txt") << manifest;
 

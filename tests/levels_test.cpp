@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "tools/game_run.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "session/step.h"
 #include "world/level.h"
-#include "world/level_check.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -155,12 +157,12 @@ TEST(Script, ReadsCountsCommentsAndRefusesUnknownTokens) {
     ASSERT_EQ(parseScript("3R # right three times\nL 2. U\n\tD", moves, error), 1) << error;
     EXPECT_EQ(moves, (std::vector<ScriptMove>{1, 1, 1, 2, 0, 0, 3, 4}));
     EXPECT_EQ(scriptText(moves), "3R L 2. U D\n");
-    for (const char* bad : {"R X", "R\n3", "RL", "0R", "r"}) {
+    for (const char* bad : {"R Q", "R\n3", "RL", "0R", "r", "Z1"}) {
         EXPECT_EQ(parseScript(bad, moves, error), 0) << bad;
         EXPECT_NE(error.find("unknown token"), std::string::npos) << bad;
     }
     EXPECT_EQ(parseScript("R\nR\nQ", moves, error), 0);
-    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("script:3: ", 0), 0u) << error;
 }
 
 // Plays a level's solution through the game's own frame loop on the headless clock, as
@@ -182,9 +184,9 @@ int64_t framesThroughTheLoop(const LevelTable& table, int level, const std::stri
             w->session->stop = 1;
         }
     };
-    std::vector<headless::ScriptStep> steps;
+    std::vector<ScriptRun> steps;
     std::string error;
-    if (!headless::parseScript(script, steps, error)) {
+    if (!parseScript(script, "solution", steps, error)) {
         ADD_FAILURE() << error;
         return -1;
     }
@@ -200,7 +202,7 @@ int framesToFinish(const LevelTable& table, int level, const std::vector<ScriptM
     game->phase = Playing;
     startLevel(*game, table, level);
     for (size_t i = 0; i < moves.size(); ++i) {
-        playFrame(*game, moves[i]);
+        stepFrame(*game, moves[i]);
         if (levelFinished(*game)) return static_cast<int>(i + 1);
     }
     return -1;

@@ -7,27 +7,29 @@
 #include <vector>
 
 #include "game/progress.h"
+#include "tests/support/player_folder.h"
 #include "world/datafolder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder of its own for every test, and the progress file in it.
+// A data folder and a per-user folder of its own for every test, and the progress file in the
+// per-user folder.
 class ProgressFile : public ::testing::Test {
 protected:
     fs::path root;
     fs::path file;
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("bd_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = test::makeTempDir("progress");
         fs::create_directories(root / "Barrowdeep");
-        file = root / "Barrowdeep" / "LevelInfo.dat";
+        file = bd::test::playerFolderIn(root) / "LevelInfo.dat";
         resetDataFolderForTests();
         setDataRootOption(root.string().c_str());
+        bd::test::usePlayerFolderIn(root);
         setProgressWriteLimitForTests(-1);
         seedRandom(12345);
     }
@@ -163,7 +165,8 @@ TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows then keeps progress in the user's application data (platform/win32/tests)";
 #endif
-    fs::remove_all(root / "Barrowdeep");
+    loadProgress();
+    fs::remove_all(root / "home");
     saveProgress(12);
     EXPECT_EQ(loadProgress(), 0);
 }

@@ -7,6 +7,7 @@
 #include "rules/rules.h"
 #include "tests/support/text_map.h"
 #include "water/water.h"
+#include "session/level_start.h"
 #include "world/level.h"
 
 namespace bd::test {

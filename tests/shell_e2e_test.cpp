@@ -21,6 +21,7 @@
 
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/progress.h"
 #include "gfx/sprites.h"
 #include "tests/support/x_desktop.h"
 #include "tools/png_io.h"
@@ -39,9 +40,6 @@ const fs::path kTool = kBin / "barrowdeep-tool";
 const fs::path kMinimal = kBin / "bd-minimal-window";
 const fs::path kBuiltData = kBin / "data" / "Barrowdeep";
 
-const char* const kSoundNames[] = {"EXPLOSE", "DOOREND", "ENFLAM",  "BALLBOX", "INFIRE",
-                                   "SERRURE", "SWITCH",  "WATER",   "GRILLE",  "GRILLEC",
-                                   "VITRAIL", "BIPKBD",  "TELEP",   "SWORD"};
 
 // ---- the fixture -------------------------------------------------------------------------
 
@@ -323,6 +321,52 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
+}
+
+// Installed into a prefix of its own, the game finds the data it was installed with (no --root,
+// nothing in the environment pointing at it), and a finished level is saved into the per-user
+// folder the environment names, not into the installed data.
+TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
+    if (!fs::exists(kBuiltData / "MapData.dat") || !fs::exists(kBuiltData / "SWORD.wav"))
+        GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path prefix = dir / "prefix", home = dir / "home";
+    int st = 0;
+    std::string out = run("cmake --install " + kBin.string() + " --prefix " + prefix.string() + " 2>&1", &st);
+    ASSERT_EQ(st, 0) << out;
+    ASSERT_TRUE(fs::exists(prefix / "games" / "barrowdeep"));
+    ASSERT_TRUE(fs::exists(prefix / "share" / "barrowdeep" / "MapData.dat"));
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir / "no-such-dir").c_str(), 1);
+    unsetenv("BARROWDEEP_ROOT");
+
+    std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");
+    EXPECT_EQ(version.rfind("barrowdeep ", 0), 0u) << version;
+    if (fs::exists(fs::path(BD_SOURCE_DIR) / ".git")) {
+        EXPECT_NE(version.find("(git "), std::string::npos) << "built from a checkout: " << version;
+    }
+
+    auto game = spawn({(prefix / "games" / "barrowdeep").string(), "--mute"}, dir / "installed.log");
+    std::string w = findWindow("Barrowdeep");
+    ASSERT_FALSE(w.empty()) << game->output();
+    waitForPicture(w, "title");
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(500ms);
+    // Level 0's own solution, "2R D 3R D 9. R", with time to spare after each move.
+    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down", "", "Right"}) {
+        if (key[0] == '\0') std::this_thread::sleep_for(1200ms);
+        else pressKey(key);
+        std::this_thread::sleep_for(300ms);
+    }
+    const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";
+    for (int i = 0; i < 50 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
+    pressKey("Escape");
+    ASSERT_TRUE(game->wait(5000ms));
+    EXPECT_EQ(game->exitCode, 0) << game->output();
+    EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 finished, level 1 reached";
+    EXPECT_EQ(fs::status(home / "barrowdeep").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(prefix / "share" / "barrowdeep" / "LevelInfo.dat"));
 }
 
 }  // namespace

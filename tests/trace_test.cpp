@@ -19,6 +19,7 @@
 #include "tests/support/graphics.h"
 #include "tests/support/text_map.h"
 #include "tools/png_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
@@ -85,10 +86,7 @@ protected:
     fs::path levels;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("bd_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::makeTempDir("tools");
         LevelTable table = test::tableFromText(readText(kGolden / "trace_small.map"));
         levels = dir / "MapData.dat";
         writeBytes(levels, levelFile(table.levels[0]));
@@ -162,7 +160,7 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
     fs::path garbage = dir / "garbage.dat";
     writeBytes(garbage, {1, 2, 3});
     fs::path script = dir / "bad.script";
-    std::ofstream(script) << "3. R\n2X\n";
+    std::ofstream(script) << "3. R\n2Q\n";
     struct Case {
         std::string args;
         std::string says;
@@ -174,7 +172,7 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
         {traceArgs("--level 2x"), "level number"},
         {traceArgs(""), "--level"},
         {"trace --level 0", "--levels"},
-        {traceArgs("--level 0 --script " + script.string()), "'2X'"},
+        {traceArgs("--level 0 --script " + script.string()), "bad.script:2: unknown token '2Q'"},
         {traceArgs("--level 0 --script " + (dir / "missing").string()), "cannot open"},
         {"trace --levels " + garbage.string() + " --level 0", "not a level file"},
         {"trace --levels " + (dir / "nothing.dat").string() + " --level 0", "not a level file"},

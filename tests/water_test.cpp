@@ -4,6 +4,7 @@
 
 #include "tests/support/text_map.h"
 #include "water/water.h"
+#include "session/level_start.h"
 #include "world/level.h"
 
 using namespace bd;

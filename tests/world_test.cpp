@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/camera.h"
+#include "session/camera.h"
 #include "tests/support/text_map.h"
 #include "water/water.h"
 #include "world/datafolder.h"
+#include "session/level_start.h"
 #include "world/level.h"
 #include "world/objects.h"
 #include "world/text_map.h"
@@ -217,65 +218,6 @@ TEST(TextMap, ReportsMistakesWithTheLine) {
     ASSERT_EQ(parseTextMap("title: A\nmiddle:\n#>\n", m, err, sizeof err), 1);
     EXPECT_STREQ(m.title, "A");
 }
-
-// The Linux places of the data folder; Windows has its own (registry, beside the program).
-#ifndef _WIN32
-TEST(DataFolder, OptionThenEnvironmentThenDataHome) {
-    char buf[kPathMax];
-    resetDataFolderForTests();
-    setDataRootOption("/opt/games");
-    setenv("BARROWDEEP_ROOT", "/env/root", 1);
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "/opt/games/Barrowdeep/");
-    // Cached: a later change of the sources does not move it.
-    setDataRootOption("/elsewhere");
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "/opt/games/Barrowdeep/");
-
-    resetDataFolderForTests();
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "/env/root/Barrowdeep/");
-
-    resetDataFolderForTests();
-    unsetenv("BARROWDEEP_ROOT");
-    setenv("XDG_DATA_HOME", "/xdg", 1);
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "/xdg/Barrowdeep/");
-
-    resetDataFolderForTests();
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", "/home/p", 1);
-    ASSERT_EQ(dataFilePath(buf, "GrDataC.dat"), 1);
-    EXPECT_STREQ(buf, "/home/p/.local/share/Barrowdeep/GrDataC.dat");
-    EXPECT_EQ(quitRequested, 0);
-}
-
-TEST(DataFolder, FailedLookupRequestsQuitAndTriesAgain) {
-    char buf[kPathMax];
-    resetDataFolderForTests();
-    unsetenv("BARROWDEEP_ROOT");
-    unsetenv("XDG_DATA_HOME");
-    const char* home = getenv("HOME");
-    std::string saved = home ? home : "";
-    unsetenv("HOME");
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "");
-    EXPECT_EQ(quitRequested, 1);
-    setDataRootOption("/later");
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "/later/Barrowdeep/");
-    // A folder too long for the path buffer counts as not found.
-    resetDataFolderForTests();
-    std::string longRoot(kPathMax, 'a');
-    setDataRootOption(longRoot.c_str());
-    getDataFolder(buf);
-    EXPECT_STREQ(buf, "");
-    EXPECT_EQ(quitRequested, 1);
-    if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
-    resetDataFolderForTests();
-}
-
-#endif
 
 TEST(LevelFile, RandomFilesNeverReachOutsideTheTable) {
     // Damaged files of every length: refused or loaded, never an access outside the table;

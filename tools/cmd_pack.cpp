@@ -99,9 +99,9 @@ int runPackGraphics(int argc, char** argv) {
             if (!loadImage(folder / name, image, error))
                 return bd::tool::fail("%s: line %d: %s", manifestPath, e.line, error.c_str());
             switch (e.kind) {
-                case bd::ManifestEntry::Type: sources->frames[e.index].push_back(std::move(image)); break;
-                case bd::ManifestEntry::Glyph: sources->glyphs[e.index] = std::move(image); break;
-                case bd::ManifestEntry::Picture: sources->pictures[e.index] = std::move(image); break;
+                case bd::ManifestEntry::TypeEntry: sources->frames[e.index].push_back(std::move(image)); break;
+                case bd::ManifestEntry::GlyphEntry: sources->glyphs[e.index] = std::move(image); break;
+                case bd::ManifestEntry::PictureEntry: sources->pictures[e.index] = std::move(image); break;
             }
         }
     }

@@ -60,16 +60,16 @@ int runRender(int argc, char** argv) {
     if (dir == nullptr) return fail("render: --data DIR is missing");
     if (out == nullptr) return fail("render: --out FILE.png is missing");
     int32_t n = 0, scale = 1, frame = 0;
-    std::vector<headless::ScriptStep> steps;
+    std::vector<ScriptRun> steps;
     if (!parseLevelOption(o, n) || !loadScriptOption(o, steps)) return 2;
     if (o.get("--scale") != nullptr && !parseNumber(o.get("--scale"), 1, 8, scale))
         return fail("render: --scale '%s' is not a whole number 1 to 8", o.get("--scale"));
-    if (o.get("--frame") != nullptr && !parseNumber(o.get("--frame"), 1, headless::kMaxScriptCount, frame))
-        return fail("render: --frame '%s' is not a frame number 1 to %d", o.get("--frame"), headless::kMaxScriptCount);
+    if (o.get("--frame") != nullptr && !parseNumber(o.get("--frame"), 1, kMaxScriptCount, frame))
+        return fail("render: --frame '%s' is not a frame number 1 to %d", o.get("--frame"), kMaxScriptCount);
     if (frame == 0) {
         // The last frame of the script, or the first frame of the level without one.
-        int64_t scripted = headless::scriptFrames(steps);
-        frame = scripted > 0 ? static_cast<int32_t>(scripted < headless::kMaxScriptCount ? scripted : headless::kMaxScriptCount) : 1;
+        int64_t scripted = scriptFrames(steps);
+        frame = scripted > 0 ? static_cast<int32_t>(scripted < kMaxScriptCount ? scripted : kMaxScriptCount) : 1;
     }
 
     auto s = newSession();
@@ -102,7 +102,7 @@ int runRender(int argc, char** argv) {
     playScript(*s, steps);
     // A frame beyond the script: timed frames with no key up to it.
     while (!s->stop && s->game.loop.frameCount < frame)
-        if (headless::runScriptLetter(s->game, s->data, '.') != headless::StepFrame) break;
+        if (headless::runScriptMove(s->game, s->data, kMoveWait) != headless::StepFrame) break;
     if (s->game.loop.frameCount < frame) return fail("render: the game ran no frame %d", frame);
 
     png::Image img = upright(*caught, scale);

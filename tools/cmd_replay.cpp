@@ -27,7 +27,7 @@ int runReplay(int argc, char** argv) {
     if (dir == nullptr) return fail("replay: --data DIR is missing");
     if (o.get("--script") == nullptr) return fail("replay: --script PATH is missing");
     int32_t n = 0;
-    std::vector<headless::ScriptStep> steps;
+    std::vector<ScriptRun> steps;
     if (!parseLevelOption(o, n) || !loadScriptOption(o, steps)) return 2;
     auto s = newSession();
     std::string levels = inFolder(dir, "MapData.dat");

@@ -1,6 +1,9 @@
-// solve and check: the level designer's checker. `solve` searches breadth-first over snapshots
-// of the game for the shortest script that finishes a level; `check` plays a script and tells
-// where it ends. Both play frame by frame exactly as the frame loop does.
+// solve and check: the level designer's checker. `solve` finds the shortest script that finishes
+// a level (solver/search.h); `check` plays a script and tells where it ends. Both play frame by
+// frame exactly as the frame loop does.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +11,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_set>
+#include <thread>
 #include <vector>
 
+#include "solver/search.h"
 #include "tools/tool.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "session/step.h"
 #include "world/level.h"
-#include "world/level_check.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -58,70 +64,6 @@ int startFromSource(const char* path, const std::vector<Replacement>& replace, b
     return 1;
 }
 
-// What of a snapshot decides the future: the map, the rule counters, the state of one-shot
-// animations (a looping one's frame changes nothing), the water, the tick state and a pending
-// request.
-uint64_t stateHash(const Game& g) {
-    uint64_t h = 0x9e3779b97f4a7c15ull;
-    auto mix = [&h](uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdull;
-    };
-    const World& w = g.world;
-    for (int x = 0; x < w.mapWidth; ++x)
-        for (int y = 0; y < w.mapHeight; ++y)
-            for (int k = 0; k < kLayers; ++k) {
-                const int i = mapIndex(x, y, k);
-                const int id = w.map[i];
-                if (id == Empty) continue;
-                const CellState& s = w.cells[i];
-                uint64_t v = static_cast<uint64_t>(i) << 40 | static_cast<uint64_t>(static_cast<uint8_t>(id)) << 32 |
-                             static_cast<uint64_t>(static_cast<uint8_t>(s.counter)) << 24 |
-                             static_cast<uint64_t>(static_cast<uint8_t>(s.flags)) << 16;
-                if (ObjectTypeTable[id].animFlags == kAnimOneShot)
-                    v |= static_cast<uint64_t>(static_cast<uint8_t>(s.frame)) << 8 | static_cast<uint8_t>(s.tick);
-                mix(v);
-            }
-    bool wet = g.water.sourceCount > 0;
-    const uint8_t* f = g.water.grid.subcellFlags;
-    const int cols = 3 * w.mapWidth, rows = 3 * w.mapHeight;
-    for (int r = 0; r < rows; ++r) {
-        uint64_t acc = 0;
-        for (int c = 0; c < cols; ++c) {
-            const uint8_t b = f[r * kSubCols + c];
-            if ((b & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen)) wet = true;
-            acc = acc * 1099511628211ull + b;
-        }
-        mix(acc);
-    }
-    for (int i = 0; i < g.water.drainCount; ++i) mix(static_cast<uint64_t>(g.water.drains[i].x * 64 + g.water.drains[i].y));
-    mix(static_cast<uint64_t>(g.water.drainCount));
-    if (wet) mix(static_cast<uint64_t>(g.water.stepCounter & 1) + 7);
-    mix(static_cast<uint64_t>(g.tick.tickCounter) | static_cast<uint64_t>(g.tick.switchOn) << 8 |
-        static_cast<uint64_t>(g.hero.directionRequest) << 16);
-    return h;
-}
-
-bool heroOnMap(const Game& g) {
-    for (int x = 0; x < g.world.mapWidth; ++x)
-        for (int y = 0; y < g.world.mapHeight; ++y)
-            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
-    return false;
-}
-
-// One step of the search: a direction key, or a wait of some frames without a key.
-struct Step {
-    ScriptMove key;  // 1..4, or 0 for the wait
-};
-
-void applyStep(Game& g, ScriptMove key, int waitFrames) {
-    if (key > 0) {
-        playFrame(g, key);
-        return;
-    }
-    for (int i = 0; i < waitFrames && !levelFinished(g); ++i) playFrame(g, 0);
-}
-
 int parseReplacement(const char* arg, bool removal, std::vector<Replacement>& out) {
     const size_t n = std::strlen(arg);
     if ((removal && n != 1) || (!removal && n != 2)) return 0;
@@ -132,112 +74,160 @@ int parseReplacement(const char* arg, bool removal, std::vector<Replacement>& ou
     return 1;
 }
 
+// The options of solve, as --help prints them.
+constexpr const char* kSolveHelp =
+    "usage: barrowdeep-tool solve LEVEL.txt [OPTIONS]\n"
+    "Finds the shortest script, in frames, that finishes the level; prints it on standard output.\n"
+    "\n"
+    "  --remove C         take every object C (a legend character) out of the level first\n"
+    "  --replace CD       put D in the place of every C first\n"
+    "  --prefix SCRIPT    play this script first and search on from where it ends\n"
+    "  --reach X,Y        stop as soon as the hero stands on cell X,Y (a stage of a long level)\n"
+    "  --odd              start on an odd water step (the parity the level may also start on)\n"
+    "  --threads N        search with N threads, 1 to 64 (default: the cores, at most 8); the\n"
+    "                     answer is the same on any number\n"
+    "  --max-memory MB    stop when the search would hold more (default 2048)\n"
+    "  --max-states N     stop after N distinct states (default: no limit)\n"
+    "  --max-frames N     stop after searching every script of N frames (default: no limit)\n"
+    "  --quiet            no progress line (it is shown only when standard error is a terminal)\n"
+    "  --wait N           accepted for old scripts; every frame is searched anyway\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 solved (the script is the shortest there is); 1 no solution, saying whether\n"
+    "that is proven or the search stopped at a budget; 2 bad input.\n";
+
+struct ProgressLine {
+    bool shown = false;
+};
+
+void showProgress(const solver::SearchProgress& p, void* user) {
+    auto* line = static_cast<ProgressLine*>(user);
+    const double rate = p.seconds > 0 ? static_cast<double>(p.states) / p.seconds : 0;
+    std::fprintf(stderr, "\r\033[Kdepth %d  states %llu  %.0fk states/s  memory %llu MB", p.depth,
+                 static_cast<unsigned long long>(p.states), rate / 1000,
+                 static_cast<unsigned long long>(p.memoryBytes >> 20));
+    std::fflush(stderr);
+    line->shown = true;
+}
+
+int parseCount(const char* text, int64_t low, int64_t high, int64_t& out) {
+    if (text == nullptr || *text == '\0' || std::strlen(text) > 15) return 0;
+    int64_t v = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        v = v * 10 + (*c - '0');
+    }
+    if (v < low || v > high) return 0;
+    out = v;
+    return 1;
+}
+
+bool heroOn(const Game& g, int x, int y) {
+    return x >= 0 && y >= 0 && x < g.world.mapWidth && y < g.world.mapHeight &&
+           isAnyHero(g.world.map[mapIndex(x, y, kMiddle)]);
+}
+
 int runSolve(int argc, char** argv) {
     const char* path = nullptr;
     const char* prefixPath = nullptr;
     std::vector<Replacement> replace;
-    long maxStates = 2000000;
-    int waitFrames = 3;
-    bool oddSteps = false;
-    int reachX = -1, reachY = -1;  // a stage of a long level: stop once the hero stands here
+    solver::SearchOptions options;
+    options.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    bool oddSteps = false, quiet = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--remove") == 0 && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        int64_t n = 0;
+        if (std::strcmp(a, "--help") == 0) {
+            std::fputs(kSolveHelp, stdout);
+            return 0;
+        } else if (std::strcmp(a, "--remove") == 0 && hasValue) {
             if (!parseReplacement(argv[++i], true, replace)) return tool::fail("solve: --remove takes one legend character");
-        } else if (std::strcmp(a, "--replace") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(a, "--replace") == 0 && hasValue) {
             if (!parseReplacement(argv[++i], false, replace))
                 return tool::fail("solve: --replace takes two legend characters, FROM and TO");
-        } else if (std::strcmp(a, "--max-states") == 0 && i + 1 < argc) {
-            maxStates = std::atol(argv[++i]);
-        } else if (std::strcmp(a, "--wait") == 0 && i + 1 < argc) {
-            waitFrames = std::atoi(argv[++i]);
-        } else if (std::strcmp(a, "--prefix") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(a, "--max-states") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, int64_t{1} << 40, n))
+                return tool::fail("solve: --max-states takes a number of states of at least 1, not '%s'", argv[i]);
+            options.maxStates = static_cast<uint64_t>(n);
+        } else if (std::strcmp(a, "--max-memory") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, int64_t{1} << 30, n))
+                return tool::fail("solve: --max-memory takes megabytes, at least 1, not '%s'", argv[i]);
+            options.memoryLimit = static_cast<uint64_t>(n) << 20;
+        } else if (std::strcmp(a, "--max-frames") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, 1000000, n))
+                return tool::fail("solve: --max-frames takes a number of frames of at least 1, not '%s'", argv[i]);
+            options.maxFrames = static_cast<int32_t>(n);
+        } else if (std::strcmp(a, "--threads") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, 64, n)) return tool::fail("solve: --threads takes 1 to 64, not '%s'", argv[i]);
+            options.threads = static_cast<int>(n);
+        } else if (std::strcmp(a, "--wait") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 0, 1000000, n)) return tool::fail("solve: --wait takes a number of frames");
+        } else if (std::strcmp(a, "--prefix") == 0 && hasValue) {
             prefixPath = argv[++i];
         } else if (std::strcmp(a, "--odd") == 0) {
             oddSteps = true;
-        } else if (std::strcmp(a, "--reach") == 0 && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d,%d", &reachX, &reachY) != 2) return tool::fail("solve: --reach takes X,Y");
+        } else if (std::strcmp(a, "--quiet") == 0) {
+            quiet = true;
+        } else if (std::strcmp(a, "--reach") == 0 && hasValue) {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%d,%d%c", &options.reachX, &options.reachY, &tail) != 2 || options.reachX < 0 ||
+                options.reachY < 0 || options.reachX >= kMapMaxWidth || options.reachY >= kMapMaxHeight)
+                return tool::fail("solve: --reach takes X,Y, a cell of the map");
         } else if (a[0] != '-' && path == nullptr) {
             path = a;
         } else {
-            return tool::fail("solve: unexpected argument '%s'", a);
+            return tool::fail("solve: unexpected argument '%s' (solve --help lists the options)", a);
         }
     }
-    if (path == nullptr)
-        return tool::fail(
-            "solve: needs a level source (solve LEVEL.txt [--remove C] [--replace CD] [--wait FRAMES] "
-            "[--prefix SCRIPT] [--max-states N] [--odd] [--reach X,Y])");
+    if (path == nullptr) return tool::fail("solve: needs a level source (solve --help lists the options)");
     auto start = std::make_unique<Game>();
-    if (!startFromSource(path, replace, oddSteps, *start)) return 1;
+    if (!startFromSource(path, replace, oddSteps, *start)) return 2;
     std::vector<ScriptMove> prefix;
     if (prefixPath != nullptr) {
         std::string text, error;
         if (!readText(prefixPath, text)) return tool::fail("solve: cannot read %s", prefixPath);
-        if (!parseScript(text, prefix, error)) return tool::fail("solve: %s: %s", prefixPath, error.c_str());
-        for (ScriptMove m : prefix) playFrame(*start, m);
+        if (!parseScript(text, prefixPath, prefix, error)) return tool::fail("solve: %s", error.c_str());
+        for (size_t i = 0; i < prefix.size(); ++i) {
+            stepFrame(*start, prefix[i], false);
+            if (levelFinished(*start) || heroOn(*start, options.reachX, options.reachY)) {
+                prefix.resize(i + 1);
+                std::fprintf(stderr, "solved within the prefix: %zu frames\n", prefix.size());
+                std::fputs(scriptText(prefix).c_str(), stdout);
+                return 0;
+            }
+        }
     }
 
-    struct Node {
-        int32_t parent;
-        ScriptMove key;
-    };
-    std::vector<Node> nodes{{-1, 0}};
-    std::unordered_set<uint64_t> seen{stateHash(*start)};
-    std::vector<Game> frontier{*start}, next;
-    std::vector<int32_t> frontierIds{0}, nextIds;
-    const int keyCount = waitFrames > 0 ? 5 : 4;
-    static const ScriptMove kKeys[5] = {1, 2, 3, 4, 0};
-    int32_t found = -1;
-    for (int depth = 0; found < 0 && !frontier.empty(); ++depth) {
-        next.clear();
-        nextIds.clear();
-        for (size_t f = 0; f < frontier.size() && found < 0; ++f)
-            for (int m = 0; m < keyCount; ++m) {
-                Game g = frontier[f];
-                applyStep(g, kKeys[m], waitFrames);
-                if (levelFinished(g) || (reachX >= 0 && isAnyHero(g.world.map[mapIndex(reachX, reachY, kMiddle)]))) {
-                    nodes.push_back({frontierIds[f], kKeys[m]});
-                    found = static_cast<int32_t>(nodes.size() - 1);
-                    break;
-                }
-                if (!heroOnMap(g) || !seen.insert(stateHash(g)).second) continue;
-                nodes.push_back({frontierIds[f], kKeys[m]});
-                if (static_cast<long>(nodes.size()) > maxStates) {
-                    std::printf("no solution found within %ld states (depth %d)\n", maxStates, depth);
-                    return 1;
-                }
-                next.push_back(g);
-                nextIds.push_back(static_cast<int32_t>(nodes.size() - 1));
-            }
-        frontier.swap(next);
-        frontierIds.swap(nextIds);
+    ProgressLine line;
+    if (!quiet && isatty(fileno(stderr))) {
+        options.progress = showProgress;
+        options.progressUser = &line;
     }
-    if (found < 0) {
-        std::printf("no solution: all %zu states searched\n", nodes.size());
+    const solver::SearchResult r = solver::search(*start, options);
+    if (line.shown) std::fputs("\r\033[K", stderr);
+    const double rate = r.seconds > 0 ? static_cast<double>(r.states) / r.seconds : 0;
+    if (r.outcome == solver::Outcome::Solved) {
+        size_t keys = 0;
+        for (ScriptMove m : r.moves) keys += m != 0;
+        std::vector<ScriptMove> script = prefix;
+        script.insert(script.end(), r.moves.begin(), r.moves.end());
+        std::fprintf(stderr, "solved: %zu frames, %zu keys, %llu states, %.2f s (%.0fk states/s, %llu MB), %s\n",
+                     r.moves.size(), keys, static_cast<unsigned long long>(r.states), r.seconds, rate / 1000,
+                     static_cast<unsigned long long>(r.peakBytes >> 20),
+                     prefix.empty() ? "proven shortest" : "proven shortest after the prefix");
+        std::fputs(scriptText(script).c_str(), stdout);
+        return 0;
+    }
+    if (r.outcome == solver::Outcome::NoSolution) {
+        std::printf("no solution (proven: all %llu states reachable were searched)\n",
+                    static_cast<unsigned long long>(r.states));
         return 1;
     }
-    std::vector<ScriptMove> steps;
-    for (int32_t n = found; n > 0; n = nodes[n].parent) steps.push_back(nodes[n].key);
-    std::vector<ScriptMove> script = prefix;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (*it > 0)
-            script.push_back(*it);
-        else
-            script.insert(script.end(), static_cast<size_t>(waitFrames), 0);
-    }
-    // The last wait may be longer than needed: keep only the frames it took to finish.
-    Game check = *start;
-    std::vector<ScriptMove> used;
-    for (ScriptMove m : std::vector<ScriptMove>(script.begin() + static_cast<long>(prefix.size()), script.end())) {
-        playFrame(check, m);
-        used.push_back(m);
-        if (levelFinished(check)) break;
-        if (reachX >= 0 && isAnyHero(check.world.map[mapIndex(reachX, reachY, kMiddle)])) break;
-    }
-    used.insert(used.begin(), prefix.begin(), prefix.end());
-    std::fprintf(stderr, "solved: %zu frames, %zu states searched\n", used.size(), nodes.size());
-    std::fputs(scriptText(used).c_str(), stdout);
-    return 0;
+    std::printf("no solution found: %s after %llu states and %.1f s; none has %d frames or fewer, but the search "
+                "was not exhaustive\n",
+                solver::outcomeText(r.outcome), static_cast<unsigned long long>(r.states), r.seconds, r.framesSearched);
+    return 1;
 }
 
 // The map as the checker sees it: the middle layer, the top layer where the middle is empty, and
@@ -297,11 +287,11 @@ int runCheck(int argc, char** argv) {
     std::string text, error;
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
-    if (!parseScript(text, moves, error)) return tool::fail("check: %s: %s", scriptPath, error.c_str());
+    if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
     auto game = std::make_unique<Game>();
-    if (!startFromSource(path, replace, oddSteps, *game)) return 1;
+    if (!startFromSource(path, replace, oddSteps, *game)) return 2;
     for (size_t i = 0; i < moves.size(); ++i) {
-        playFrame(*game, moves[i]);
+        stepFrame(*game, moves[i], false);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
             return 0;
@@ -317,7 +307,7 @@ int runCheck(int argc, char** argv) {
     return 1;
 }
 
-tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--replace CD] [--wait N] [--prefix SCRIPT]   shortest solution",
+tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--prefix SCRIPT] [--reach X,Y] [--threads N] ...   shortest solution (--help)",
                         runSolve};
 tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd]   play a solution and tell where it ends", runCheck};
 

@@ -81,7 +81,7 @@ int runTrace(int argc, char** argv) {
     const char* levels = o.get("--levels");
     if (levels == nullptr) return fail("trace: --levels PATH is missing");
     int32_t n = 0;
-    std::vector<headless::ScriptStep> steps;
+    std::vector<ScriptRun> steps;
     if (!parseLevelOption(o, n) || !loadScriptOption(o, steps)) return 2;
     auto s = newSession();
     if (!loadLevelFileFrom(s->data.levels, levels)) return fail("trace: %s is not a level file that the game accepts", levels);

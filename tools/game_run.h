@@ -13,6 +13,8 @@
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
 #include "tools/tool.h"
+#include "session/level_start.h"
+#include "session/script.h"
 #include "world/level.h"
 
 namespace bd::tool {
@@ -74,12 +76,13 @@ inline int parseLevelOption(const Options& o, int32_t& level) {
 }
 
 // The script of --script (standard input for "-"); no option is an empty script.
-inline int loadScriptOption(const Options& o, std::vector<headless::ScriptStep>& steps) {
+inline int loadScriptOption(const Options& o, std::vector<ScriptRun>& steps) {
     steps.clear();
     const char* path = o.get("--script");
     if (path == nullptr) return 1;
     std::string text, error;
-    if (!headless::readScriptFile(path, text, error) || !headless::parseScript(text, steps, error))
+    if (!readScriptFile(path, text, error) ||
+        !parseScript(text, std::string(path) == "-" ? "<stdin>" : path, steps, error))
         return fail("%s", error.c_str()), 0;
     return 1;
 }
@@ -106,11 +109,11 @@ inline void startAtLevel(Session& s, int32_t n) {
 }
 
 // Plays the steps; returns the frames run. Stops early when the loop ends or s.stop is set.
-inline int64_t playScript(Session& s, const std::vector<headless::ScriptStep>& steps) {
+inline int64_t playScript(Session& s, const std::vector<ScriptRun>& steps) {
     int64_t frames = 0;
-    for (const headless::ScriptStep& step : steps) {
+    for (const ScriptRun& step : steps) {
         for (int32_t i = 0; i < step.count; ++i) {
-            int r = headless::runScriptLetter(s.game, s.data, step.letter);
+            int r = headless::runScriptMove(s.game, s.data, step.move);
             if (r == headless::StepQuit) return frames;
             if (r == headless::StepFrame) ++frames;
             if (s.stop) return frames;

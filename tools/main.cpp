@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/version.h"
 #include "tools/tool.h"
 
 namespace bd::tool {
@@ -30,7 +31,7 @@ int fail(const char* format, ...) {
 
 namespace {
 void usage(FILE* out) {
-    std::fputs("usage: barrowdeep-tool COMMAND [ARGS...]\n\ncommands:\n", out);
+    std::fputs("usage: barrowdeep-tool COMMAND [ARGS...]\n       barrowdeep-tool --version\n\ncommands:\n", out);
     for (ToolCommand* c = commands; c != nullptr; c = c->next) std::fprintf(out, "  %s\n", c->usage);
 }
 }  // namespace
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("barrowdeep-tool %s\n", bd::programVersion());
+        return 0;
     }
     for (ToolCommand* c = commands; c != nullptr; c = c->next)
         if (std::strcmp(c->name, argv[1]) == 0) return c->run(argc - 1, argv + 1);

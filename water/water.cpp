@@ -147,7 +147,7 @@ void waterSetUpLevel(Water& w, const World& world) {
     waterStep(w);
 }
 
-void waterStep(Water& w) {
+void waterStep(Water& w, bool withTiles) {
     WaterGrid& g = w.grid;
     ++w.stepCounter;
     const bool odd = (w.stepCounter & 1) != 0;
@@ -206,6 +206,7 @@ void waterStep(Water& w) {
 
     for (int i = 0; i < w.sourceCount; ++i) waterAddSource(w, w.sources[i].x, w.sources[i].y);
 
+    if (!withTiles) return;
     for (int row = 2; row <= g.heightLimit; ++row) {
         for (int col = 3; col < g.widthLimit; ++col) {
             uint8_t s = subAt(w, col, row);

@@ -17,7 +17,9 @@ void waterMarkCells(Water& w, const World& world);
 void waterOpenPipes(Water& w, const World& world);
 void waterMarkDrains(Water& w, const World& world);
 void waterSetUpLevel(Water& w, const World& world);
-void waterStep(Water& w);
+// One propagation step. The display tiles are recomputed too unless withTiles is false: the
+// solver and the checker, which never draw, skip them; nothing else reads them.
+void waterStep(Water& w, bool withTiles = true);
 
 // Fills the grid's tile table (the tile for each neighbour pattern).
 void buildWaterTileTable(WaterGrid& grid);

@@ -1,24 +1,360 @@
 #include "world/datafolder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "world/file_io.h"
+
+// Where the build installs the data, set by the build: the folder itself (absolute) and the way
+// from the game program's folder to it.
+#ifndef BD_INSTALLED_DATA_DIR
+#define BD_INSTALLED_DATA_DIR ""
+#endif
+#ifndef BD_DATA_FROM_PROGRAM
+#define BD_DATA_FROM_PROGRAM ""
+#endif
 
 namespace bd {
 
 int32_t quitRequested = 0;
 
-namespace {
-char dataFolderCache[kPathMax];  // empty until the first successful lookup
-char userFolderCache[kPathMax];
-char rootOption[kPathMax];
-}  // namespace
-
-#ifdef _WIN32
-// Windows looks in its own places (platform/win32/folders.cpp): the registry, beside the
-// program, the user's application data; and keeps the player's files out of a read-only folder.
+#if defined(_WIN32)
+// Windows looks in its own places (platform/win32/folders.cpp): $BARROWDEEP_ROOT, the folder
+// the registry names, beside the program, the user's application data; and keeps the player's
+// files in the data folder unless it cannot be written there.
 bool findWindowsDataRoot(char* out, size_t room);
 bool findWindowsUserFolder(const char* dataFolder, char* out, size_t room);
 #endif
+
+namespace {
+
+constexpr size_t kFolderMax = static_cast<size_t>(kPathMax - kFileNameRoom);
+
+char dataFolderCache[kPathMax];  // empty until the first successful lookup
+char rootOption[kPathMax];
+char dataProblem[2048];
+
+char userFolderCache[kPathMax];  // empty until made
+int userFolderTried = 0;
+char userProblem[kPathMax + 256];
+
+int installedOverridden = 0;
+char installedForTests[kPathMax];
+
+// ---- the machine's side: kinds of paths, making folders, where the program lies ----------
+
+enum class PathKind { Missing, Folder, File, Other, Unreadable };
+
+#if defined(_WIN32)
+
+PathKind pathKind(const char* path) {
+    if (isFolder(path)) return PathKind::Folder;
+    return pathExists(path) ? PathKind::File : PathKind::Missing;
+}
+
+int makeOneFolder(const char* path) { return makeFolder(path) ? 0 : -1; }
+
+#else
+
+PathKind pathKind(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unreadable;
+    if (S_ISDIR(st.st_mode)) return access(path, R_OK | X_OK) == 0 ? PathKind::Folder : PathKind::Unreadable;
+    if (S_ISREG(st.st_mode)) return access(path, R_OK) == 0 ? PathKind::File : PathKind::Unreadable;
+    return PathKind::Other;
+}
+
+int makeOneFolder(const char* path) {
+    return mkdir(path, 0700);  // the XDG rules: folders we make for the user are private
+}
+
+// The folder of the running program, without a trailing '/'; 0 when the system does not say.
+int programFolder(char* out, size_t room) {
+#if defined(__EMSCRIPTEN__)
+    (void)out;
+    (void)room;
+    return 0;
+#else
+    ssize_t n = readlink("/proc/self/exe", out, room - 1);
+    if (n <= 0 || static_cast<size_t>(n) >= room - 1) return 0;
+    out[n] = '\0';
+    char* slash = std::strrchr(out, '/');
+    if (slash == nullptr) return 0;
+    *slash = '\0';
+    return 1;
+#endif
+}
+
+#endif
+
+// ---- strings ---------------------------------------------------------------------------
+
+void appendf(char* buf, size_t room, const char* format, ...) {
+    size_t len = std::strlen(buf);
+    if (len + 1 >= room) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf + len, room - len, format, args);
+    va_end(args);
+}
+
+// A reason for the problem line, after the ones before it.
+void noteProblem(const char* format, ...) {
+    if (dataProblem[0] != '\0') appendf(dataProblem, sizeof dataProblem, "; ");
+    size_t len = std::strlen(dataProblem);
+    if (len + 1 >= sizeof dataProblem) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(dataProblem + len, sizeof dataProblem - len, format, args);
+    va_end(args);
+}
+
+#if !defined(_WIN32)
+
+bool isSet(const char* v) { return v != nullptr && v[0] != '\0'; }
+bool isAbsolute(const char* v) { return v[0] == '/'; }
+
+// out = base without its trailing '/'s, then "/", sub and "/" (sub empty: base and "/").
+// 0 when it would be longer than a folder of ours may be.
+int folderOf(char* out, const char* base, const char* sub) {
+    size_t lb = std::strlen(base);
+    while (lb > 0 && base[lb - 1] == '/') --lb;
+    size_t ls = std::strlen(sub);
+    size_t total = lb + 1 + ls + (ls > 0 ? 1 : 0);
+    if (total > kFolderMax) return 0;
+    std::memcpy(out, base, lb);
+    out[lb] = '/';
+    std::memcpy(out + lb + 1, sub, ls);
+    if (ls > 0) out[lb + 1 + ls] = '/';
+    out[total] = '\0';
+    return 1;
+}
+
+// ---- the search ------------------------------------------------------------------------
+
+// Whether `folder` (ending in '/') is a readable folder holding the levels; when not, why,
+// after `label` ("BARROWDEEP_ROOT: " or nothing).
+int isDataFolder(const char* folder, const char* label) {
+    char path[kPathMax];
+    size_t len = std::strlen(folder);
+    std::memcpy(path, folder, len + 1);
+    if (len > 1) path[len - 1] = '\0';  // the folder itself, not "its contents"
+    switch (pathKind(path)) {
+        case PathKind::Folder:
+            break;
+        case PathKind::Missing:
+            noteProblem("%s%s is missing", label, folder);
+            return 0;
+        case PathKind::Unreadable:
+            noteProblem("%s%s cannot be read", label, folder);
+            return 0;
+        default:
+            noteProblem("%s%s is not a folder", label, path);
+            return 0;
+    }
+    std::snprintf(path, sizeof path, "%sMapData.dat", folder);
+    if (pathKind(path) != PathKind::File) {
+        noteProblem("%s%s holds no readable MapData.dat", label, folder);
+        return 0;
+    }
+    return 1;
+}
+
+// The folder a place names, when it is usable: base must be absolute (XDG places), fit, and be
+// a folder of its own before the data folder in it is looked at.
+int tryPlace(char* out, const char* base, const char* sub, const char* label, const char* variable) {
+    if (!isAbsolute(base) && variable != nullptr) {
+        noteProblem("%s is not an absolute path (ignored)", variable);
+        return 0;
+    }
+    if (!folderOf(out, base, sub)) {
+        noteProblem("%s is longer than the game accepts", variable != nullptr ? variable : base);
+        return 0;
+    }
+    char own[kPathMax];
+    if (folderOf(own, base, "")) {
+        size_t l = std::strlen(own);
+        if (l > 1) own[l - 1] = '\0';
+        PathKind k = pathKind(own);
+        if (k == PathKind::File || k == PathKind::Other) {
+            noteProblem("%s%s is not a folder", label, own);
+            return 0;
+        }
+        if (k == PathKind::Unreadable) {
+            noteProblem("%s%s cannot be read", label, own);
+            return 0;
+        }
+    }
+    return isDataFolder(out, label);
+}
+
+// The per-user data home ($XDG_DATA_HOME, else ~/.local/share), absolute, into out (room
+// kPathMax); 0 and a reason in `why` when there is none.
+int dataHome(char* out, char* why, size_t whyRoom) {
+    why[0] = '\0';
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (isSet(xdg)) {
+        if (!isAbsolute(xdg)) {
+            appendf(why, whyRoom, "XDG_DATA_HOME is not an absolute path (ignored)");
+        } else if (std::strlen(xdg) > kFolderMax - 16) {
+            appendf(why, whyRoom, "XDG_DATA_HOME is longer than the game accepts");
+        } else {
+            std::snprintf(out, kPathMax, "%s", xdg);
+            return 1;
+        }
+    }
+    const char* home = std::getenv("HOME");
+    if (!isSet(home) || !isAbsolute(home)) {
+        appendf(why, whyRoom, "%sHOME is %s", why[0] != '\0' ? "; " : "", isSet(home) ? "not an absolute path" : "not set");
+        return 0;
+    }
+    if (std::strlen(home) > kFolderMax - 32) {
+        appendf(why, whyRoom, "%sHOME is longer than the game accepts", why[0] != '\0' ? "; " : "");
+        return 0;
+    }
+    std::snprintf(out, kPathMax, "%s/.local/share", home);
+    return 1;
+}
+
+// The installed data folders: beside the program, then the configured one (if different).
+int installedFolders(char first[kPathMax], char second[kPathMax]) {
+    first[0] = second[0] = '\0';
+    if (installedOverridden) {
+        std::snprintf(first, kPathMax, "%s", installedForTests);
+        return first[0] != '\0';
+    }
+    char dir[kPathMax];
+    const char* rel = BD_DATA_FROM_PROGRAM;
+    if (rel[0] != '\0' && programFolder(dir, sizeof dir)) {
+        // "../share/barrowdeep/" from PREFIX/games: climb for each "../".
+        while (std::strncmp(rel, "../", 3) == 0) {
+            char* slash = std::strrchr(dir, '/');
+            if (slash == nullptr) break;
+            *slash = '\0';
+            rel += 3;
+        }
+        size_t ld = std::strlen(dir), lr = std::strlen(rel);
+        if (ld + 1 + lr <= kFolderMax) {
+            std::memcpy(first, dir, ld);
+            first[ld] = '/';
+            std::memcpy(first + ld + 1, rel, lr + 1);
+        }
+    }
+    if (std::strcmp(first, BD_INSTALLED_DATA_DIR) != 0) std::snprintf(second, kPathMax, "%s", BD_INSTALLED_DATA_DIR);
+    return 1;
+}
+
+int findDataFolder(char* out) {
+    dataProblem[0] = '\0';
+    if (rootOption[0] != '\0') {
+        if (folderOf(out, rootOption, "Barrowdeep")) return 1;
+        noteProblem("the folder given with --root is longer than the game accepts");
+        return 0;
+    }
+    const char* env = std::getenv("BARROWDEEP_ROOT");
+    if (isSet(env)) {
+        // Named by the player, so a relative path counts from where the game was started.
+        if (std::strlen(env) > kFolderMax - sizeof "/Barrowdeep/") noteProblem("BARROWDEEP_ROOT is longer than the game accepts");
+        else if (tryPlace(out, env, "Barrowdeep", "BARROWDEEP_ROOT: ", nullptr)) return 1;
+    }
+
+    char base[kPathMax], why[512];
+    if (dataHome(base, why, sizeof why)) {
+        if (why[0] != '\0') noteProblem("%s", why);
+        if (tryPlace(out, base, "barrowdeep", "", nullptr)) return 1;
+    } else {
+        noteProblem("no per-user data home (%s)", why);
+    }
+
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    if (!isSet(dirs)) dirs = "/usr/local/share/:/usr/share/";
+    while (*dirs != '\0') {
+        const char* end = std::strchr(dirs, ':');
+        size_t len = end != nullptr ? static_cast<size_t>(end - dirs) : std::strlen(dirs);
+        if (len >= kFolderMax) {
+            noteProblem("an entry of XDG_DATA_DIRS is longer than the game accepts");
+        } else if (len > 0) {
+            std::memcpy(base, dirs, len);
+            base[len] = '\0';
+            if (!isAbsolute(base)) noteProblem("the entry '%s' of XDG_DATA_DIRS is not an absolute path (ignored)", base);
+            else if (tryPlace(out, base, "barrowdeep", "", nullptr)) return 1;
+        }
+        dirs += len;
+        if (*dirs == ':') ++dirs;
+    }
+
+    char first[kPathMax], second[kPathMax];
+    installedFolders(first, second);
+    const char* installed[2] = {first, second};
+    for (const char* f : installed) {
+        if (f[0] == '\0') continue;
+        std::snprintf(out, kPathMax, "%s", f);
+        if (isDataFolder(out, "")) return 1;
+    }
+    return 0;
+}
+
+#else  // Windows
+
+// base without its trailing separators, then "\\Barrowdeep\\"; 0 when it would be longer than a
+// folder of ours may be.
+int windowsDataFolderOf(char* out, const char* base) {
+    size_t lb = std::strlen(base);
+    while (lb > 0 && (base[lb - 1] == '\\' || base[lb - 1] == '/')) --lb;
+    static const char kSuffix[] = "\\Barrowdeep\\";
+    if (lb + sizeof kSuffix - 1 > kFolderMax) return 0;
+    std::memcpy(out, base, lb);
+    std::memcpy(out + lb, kSuffix, sizeof kSuffix);
+    return 1;
+}
+
+int findDataFolder(char* out) {
+    dataProblem[0] = '\0';
+    char root[kPathMax];
+    const bool given = rootOption[0] != '\0';
+    if (given) std::snprintf(root, sizeof root, "%s", rootOption);
+    else if (!findWindowsDataRoot(root, sizeof root)) {
+        noteProblem("no folder for the game's data: not in the registry, beside barrowdeep.exe or in the user's application data");
+        return 0;
+    }
+    if (windowsDataFolderOf(out, root)) return 1;
+    noteProblem("%s is longer than the game accepts", given ? "the folder given with --root" : root);
+    return 0;
+}
+
+#endif
+
+// Makes every missing folder of `folder` (ending in '/'); 0 and the reason when one cannot be.
+int makeFolders(const char* folder, char* why, size_t whyRoom) {
+    char path[kPathMax];
+    std::snprintf(path, sizeof path, "%s", folder);
+    for (char* p = path + 1; *p != '\0'; ++p) {
+        if (*p != '/') continue;
+        *p = '\0';
+        if (pathKind(path) != PathKind::Folder && makeOneFolder(path) != 0 && errno != EEXIST) {
+            std::snprintf(why, whyRoom, "cannot create %s (%s)", path, std::strerror(errno));
+            return 0;
+        }
+        *p = '/';
+    }
+    path[std::strlen(path) - 1] = '\0';
+    if (pathKind(path) != PathKind::Folder) {
+        std::snprintf(why, whyRoom, "%s is not a folder the game can use", path);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
 
 void requestQuit() { quitRequested = 1; }
 
@@ -29,62 +365,41 @@ void setDataRootOption(const char* dir) {
 
 void resetDataFolderForTests() {
     dataFolderCache[0] = '\0';
-    userFolderCache[0] = '\0';
     rootOption[0] = '\0';
+    dataProblem[0] = '\0';
+    userFolderCache[0] = '\0';
+    userFolderTried = 0;
+    userProblem[0] = '\0';
+    installedOverridden = 0;
     quitRequested = 0;
 }
 
-namespace {
-
-// The folder holding the data folder: the command-line option, the environment variable, or
-// the per-user data home, the first that is set and not empty.
-bool findRoot(char* out, size_t room) {
-    auto put = [&](const char* a, const char* b) {
-        size_t la = std::strlen(a), lb = std::strlen(b);
-        if (la + lb + 1 > room) return false;
-        std::memcpy(out, a, la);
-        std::memcpy(out + la, b, lb + 1);
-        return true;
-    };
-    if (rootOption[0] != '\0') return put(rootOption, "");
-    const char* env = std::getenv("BARROWDEEP_ROOT");
-    if (env != nullptr && env[0] != '\0') return put(env, "");
-#ifdef _WIN32
-    return findWindowsDataRoot(out, room);
-#endif
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] != '\0') return put(xdg, "");
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return put(home, "/.local/share");
-    return false;
+void setInstalledDataFolderForTests(const char* folder) {
+    installedOverridden = 1;
+    std::snprintf(installedForTests, sizeof installedForTests, "%s", folder != nullptr ? folder : "");
 }
-
-}  // namespace
 
 void getDataFolder(char* buf) {
     if (dataFolderCache[0] != '\0') {
         std::strcpy(buf, dataFolderCache);
         return;
     }
-    char root[kPathMax];
-#ifdef _WIN32
-    static const char kSuffix[] = "\\Barrowdeep\\";
-#else
-    static const char kSuffix[] = "/Barrowdeep/";
-#endif
-    if (!findRoot(root, sizeof root) || std::strlen(root) + sizeof kSuffix > sizeof dataFolderCache) {
+    char found[kPathMax];
+    if (!findDataFolder(found)) {
         requestQuit();
         buf[0] = '\0';
         return;
     }
-    std::strcpy(dataFolderCache, root);
-    std::strcat(dataFolderCache, kSuffix);
+    dataProblem[0] = '\0';
+    std::strcpy(dataFolderCache, found);
     std::strcpy(buf, dataFolderCache);
 }
 
-namespace {
+const char* dataFolderProblem() { return dataProblem; }
 
-int joinPath(char* buf, const char* folder, const char* name) {
+int dataFilePath(char* buf, const char* name) {
+    char folder[kPathMax];
+    getDataFolder(folder);
     size_t lf = std::strlen(folder), ln = std::strlen(name);
     if (lf + ln + 1 > static_cast<size_t>(kPathMax)) {
         buf[0] = '\0';
@@ -95,34 +410,75 @@ int joinPath(char* buf, const char* folder, const char* name) {
     return 1;
 }
 
-}  // namespace
-
-int dataFilePath(char* buf, const char* name) {
-    char folder[kPathMax];
-    getDataFolder(folder);
-    return joinPath(buf, folder, name);
-}
-
 void getUserFolder(char* buf) {
+    buf[0] = '\0';
     if (userFolderCache[0] != '\0') {
         std::strcpy(buf, userFolderCache);
         return;
     }
-    char folder[kPathMax];
-    getDataFolder(folder);
-#ifdef _WIN32
-    if (folder[0] == '\0' || !findWindowsUserFolder(folder, userFolderCache, sizeof userFolderCache))
-        userFolderCache[0] = '\0';
+    if (userFolderTried) return;  // said once already
+    userFolderTried = 1;
+#if defined(_WIN32)
+    char data[kPathMax];
+    getDataFolder(data);
+    if (data[0] != '\0' && findWindowsUserFolder(data, userFolderCache, kFolderMax)) {
+        std::strcpy(buf, userFolderCache);
+        return;
+    }
+    std::snprintf(userProblem, sizeof userProblem,
+                  "no folder to keep your progress in: neither the data folder nor the user's application data can be written");
 #else
-    std::strcpy(userFolderCache, folder);
+    char base[kPathMax], folder[kPathMax], why[kPathMax + 128];
+    if (!dataHome(base, why, sizeof why)) {
+        std::snprintf(userProblem, sizeof userProblem, "no folder to keep your progress in: %s", why);
+    } else if (!folderOf(folder, base, "barrowdeep")) {
+        std::snprintf(userProblem, sizeof userProblem, "no folder to keep your progress in: %s/barrowdeep is too long",
+                      base);
+    } else if (!makeFolders(folder, why, sizeof why)) {
+        std::snprintf(userProblem, sizeof userProblem, "no folder to keep your progress in: %s", why);
+    } else {
+        std::strcpy(userFolderCache, folder);
+        std::strcpy(buf, userFolderCache);
+        return;
+    }
 #endif
-    std::strcpy(buf, userFolderCache);
+    std::fprintf(stderr, "barrowdeep: %s; the game plays on without saving\n", userProblem);
+}
+
+const char* userFolderProblem() { return userProblem; }
+
+void getEarlierDataFolder(char* buf) {
+#if defined(_WIN32)
+    buf[0] = '\0';  // the Windows game has always kept progress where it keeps it now
+#else
+    char base[kPathMax], why[512];
+    if (!dataHome(base, why, sizeof why) || !folderOf(buf, base, "Barrowdeep")) buf[0] = '\0';
+#endif
 }
 
 int userFilePath(char* buf, const char* name) {
     char folder[kPathMax];
     getUserFolder(folder);
-    return joinPath(buf, folder, name);
+    size_t lf = std::strlen(folder), ln = std::strlen(name);
+    if (lf == 0 || lf + ln + 1 > static_cast<size_t>(kPathMax)) {
+        buf[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buf, folder, lf);
+    std::memcpy(buf + lf, name, ln + 1);
+    // A folder within ours ("replays/") is made on the way.
+    const char* slash = std::strrchr(name, '/');
+    if (slash != nullptr) {
+        char why[kPathMax + 128];
+        buf[lf + static_cast<size_t>(slash - name) + 1] = '\0';
+        int made = makeFolders(buf, why, sizeof why);
+        std::memcpy(buf + lf, name, ln + 1);
+        if (!made) {
+            buf[0] = '\0';
+            return 0;
+        }
+    }
+    return 1;
 }
 
 }  // namespace bd

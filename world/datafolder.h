@@ -1,4 +1,5 @@
-// Where the game's data files live, and the program-wide quit request.
+// Where the game's data files live, where the player's own files live, and the program-wide
+// quit request.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,10 @@ namespace bd {
 
 // Room for the data folder with a file name appended.
 inline constexpr int kPathMax = 1024;
+// Room kept after a folder for the longest name a file of ours is given in it
+// ("replays/NN-latest.txt", "LevelInfo.dat.new", ...): a folder longer than
+// kPathMax - kFileNameRoom is not accepted.
+inline constexpr int kFileNameRoom = 64;
 
 // 1 once the program is to shut down; never cleared while the program runs.
 extern int32_t quitRequested;
@@ -21,22 +26,49 @@ void setDataRootOption(const char* dir);
 // Fills buf (at least kPathMax bytes) with the data folder, ending in '/', so that a file name
 // can be appended directly; an empty string (and a quit request) when no folder can be found.
 // The first successful lookup is kept for the rest of the run.
+//
+// Looked for in this order:
+//   1. --root DIR: DIR/Barrowdeep/, taken as given (the player asked for that one);
+//   2. $BARROWDEEP_ROOT/Barrowdeep/;
+//   3. the per-user data home: $XDG_DATA_HOME/barrowdeep/ (else ~/.local/share/barrowdeep/);
+//   4. ENTRY/barrowdeep/ for each entry of $XDG_DATA_DIRS (else /usr/local/share:/usr/share);
+//   5. the folder the game was installed with: beside the program (PREFIX/share/barrowdeep/
+//      from PREFIX/games/barrowdeep), then the one the build was configured for.
+// From 2 on a place counts only when it is a readable folder holding MapData.dat; relative XDG
+// paths are ignored. Why each place did not count is kept for dataFolderProblem().
 void getDataFolder(char* buf);
 
 // The data folder followed by name, into buf (kPathMax bytes). Returns 0 (and an empty buf)
 // when the result would not fit.
 int dataFilePath(char* buf, const char* name);
 
-// The folder for the player's own files (progress), ending in a separator, into buf (kPathMax
-// bytes): the data folder, except on Windows when the data folder cannot be written (a program
-// folder), where it is the user's application-data folder. Empty when no data folder was found.
+// After a failed lookup: one line saying why each place looked at was not used ("BARROWDEEP_ROOT
+// is longer than the game accepts; /usr/share/barrowdeep/ is missing; ..."). Empty otherwise.
+const char* dataFolderProblem();
+
+// The per-user folder for the player's own files (LevelInfo.dat, resume.txt, replays/,
+// settings.txt): $XDG_DATA_HOME/barrowdeep/, else ~/.local/share/barrowdeep/, ending in '/'.
+// It is created (mode 0700) at the first call. When it cannot be, buf is empty, the reason is
+// said once on stderr and the game plays on without keeping the player's files.
 void getUserFolder(char* buf);
 
-// The per-user folder followed by name, into buf (kPathMax bytes); 0 (and an empty buf) when
-// it would not fit.
+// The per-user folder followed by name (which may hold one folder level, as in
+// "replays/03-best.txt"; that folder is created too). Returns 0 (and an empty buf) when there is
+// no per-user folder or the result would not fit.
 int userFilePath(char* buf, const char* name);
 
-// Forget the cached folder and the command-line option; for tests.
+// The data folder earlier versions of the game read and wrote by default,
+// $XDG_DATA_HOME/Barrowdeep/ (else ~/.local/share/Barrowdeep/): where a player's progress may
+// still lie. Empty when there is no data home.
+void getEarlierDataFolder(char* buf);
+
+// Why there is no per-user folder (what was said on stderr); empty when there is one.
+const char* userFolderProblem();
+
+// Forget the cached folders, the command-line option and the problems; for tests.
 void resetDataFolderForTests();
+// For tests: the one installed data folder of step 5 (ending in '/'; nullptr for none) in place of
+// the real ones, until the next reset.
+void setInstalledDataFolderForTests(const char* folder);
 
 }  // namespace bd

@@ -4,6 +4,8 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+
+#include <cerrno>
 #endif
 
 namespace bd {
@@ -52,6 +54,12 @@ int isFolder(const char* path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 1 : 0;
 }
 
+int makeFolder(const char* path) {
+    wchar_t wpath[kWidePathRoom];
+    if (!widen(path, wpath, kWidePathRoom)) return 0;
+    return CreateDirectoryW(wpath, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;
+}
+
 #else
 
 std::FILE* openFile(const char* path, const char* mode) { return std::fopen(path, mode); }
@@ -69,6 +77,8 @@ int isFolder(const char* path) {
     struct stat st {};
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
+
+int makeFolder(const char* path) { return mkdir(path, 0700) == 0 || errno == EEXIST ? 1 : 0; }
 
 #endif
 

@@ -22,4 +22,7 @@ int removeFile(const char* path);
 int pathExists(const char* path);
 int isFolder(const char* path);
 
+// Makes one folder (private to the user where the system has such rights); 1 when it is there.
+int makeFolder(const char* path);
+
 }  // namespace bd

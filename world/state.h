@@ -142,6 +142,14 @@ struct LoopState {
     uint32_t nextFrameTime;
 };
 
+// What the frame just run shows that its state no longer tells: how many effort sprites it draws
+// (the countdown before the frame counted it down) and whether it draws the level banner. The
+// drawing reads them, so a state put back by undo shows exactly the picture it first showed.
+struct FrameShown {
+    int32_t effort;
+    int32_t banner;
+};
+
 struct Game {
     World world;
     Water water;
@@ -157,6 +165,7 @@ struct Game {
     int32_t menuShown;
     LoopState loop;
     SoundRequests sounds;
+    FrameShown shown;
 };
 
 static_assert(std::is_trivially_copyable_v<Game>, "a copy of Game must be a snapshot");

@@ -2,6 +2,8 @@
 // the graphics file writer reads:
 //
 //   bd-art --out DIR [--fonts FONTDIR]
+//   bd-art --icons DIR     the desktop icon at 16, 32, 48, 64, 128 and 256 pixels
+//                          (DIR/barrowdeep-N.png)
 //
 // FONTDIR holds DejaVuSerif-Bold.ttf, DejaVuSans.ttf and DejaVuSans-Bold.ttf (by default the
 // folder the build found them in). Everything is drawn from fixed numbers, so two runs write
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/art/icon.h"
 #include "data/art/pictures.h"
 #include "data/art/sprites.h"
 #include "world/objects.h"
@@ -25,13 +28,24 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, fontDir = BD_FONT_DIR;
+    std::string out, fontDir = BD_FONT_DIR, icons;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+        else if (std::strcmp(argv[i], "--icons") == 0) icons = argv[i + 1];
         else if (std::strcmp(argv[i], "--fonts") == 0) fontDir = argv[i + 1];
         else return fail(std::string("unknown option ") + argv[i]);
     }
-    if (out.empty() || fontDir.empty()) return fail("usage: bd-art --out DIR [--fonts FONTDIR]");
+    if (!icons.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(icons, ec);
+        if (ec) return fail("cannot create " + icons + ": " + ec.message());
+        std::string error;
+        for (int size : {16, 32, 48, 64, 128, 256})
+            if (!art::savePng(art::appIcon(size), icons + "/barrowdeep-" + std::to_string(size) + ".png", error))
+                return fail(error);
+        return 0;
+    }
+    if (out.empty() || fontDir.empty()) return fail("usage: bd-art --out DIR [--fonts FONTDIR] | --icons DIR");
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) return fail("cannot create " + out + ": " + ec.message());

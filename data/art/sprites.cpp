@@ -1033,8 +1033,8 @@ std::vector<Canvas> mushroomFrames() {
         for (auto [x, h, r] : {std::tuple{6.0f, 7.0f, 3.6f}, {13.5f, 10.0f, 4.4f}, {17.5f, 5.0f, 2.4f}}) {
             fill(cv, circle(x, 20 - h, r * 2.2f), rgb(80, 255, 200, static_cast<int>(36 * glow)));
             fill(cv, capsule(x, 20, x, 20 - h, 0.9f), rgb(210, 220, 200));
-            fill(cv, intersect(ellipse(x, 20 - h, r, r * 0.75f), box(0, 0, 21, 20 - h + 0.5f)), [=](float px, float py) {
-                return tone(mix(rgb(40, 160, 150), rgb(150, 255, 220), glow), 1.2f - (px - x + py - 20 + h) / 8);
+            fill(cv, intersect(ellipse(x, 20 - h, r, r * 0.75f), box(0, 0, 21, 20 - h + 0.5f)), [=, cx = x, ch = h](float px, float py) {
+                return tone(mix(rgb(40, 160, 150), rgb(150, 255, 220), glow), 1.2f - (px - cx + py - 20 + ch) / 8);
             });
         }
         outline(cv);

@@ -12,16 +12,28 @@ const char kUsage[] =
     "Usage: barrowdeep [--root DIR] [--mute] [--scale N]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
-    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"\n"
 #ifdef _WIN32
-    "               (else $BARROWDEEP_ROOT, else the registry's HKLM\\Software\\Barrowdeep,\n"
-    "               else the program's own folder, else the user's application data)\n"
+    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"; without it the\n"
+    "               data is looked for in %BARROWDEEP_ROOT%\\Barrowdeep, in the folder the registry\n"
+    "               value HKEY_LOCAL_MACHINE\\Software\\Barrowdeep names, beside barrowdeep.exe,\n"
+    "               then in %APPDATA%\\Barrowdeep\n"
 #else
-    "               (else $BARROWDEEP_ROOT, else $XDG_DATA_HOME, else ~/.local/share)\n"
+    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"; without it the\n"
+    "               data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
+    "               $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
+    "               game was installed\n"
 #endif
     "  --mute       play without sound; no audio device is opened\n"
     "  --scale N    open the window at N times the picture's size (1 to 10; 3 unless given)\n"
     "  --help       show this and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+#ifdef _WIN32
+    "Your progress is kept in the data folder, or in %APPDATA%\\Barrowdeep when the game\n"
+    "cannot write there.\n"
+#else
+    "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n"
+#endif
     "\n"
     "Controls:\n"
     "  arrow keys          move the hero the way the arrow points\n"
@@ -48,6 +60,8 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
             o.help = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
         } else if (std::strcmp(a, "--root") == 0 || std::strcmp(a, "--scale") == 0) {
@@ -57,7 +71,7 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
             }
             const char* v = argv[++i];
             if (a[2] == 'r') {
-                if (std::strlen(v) >= static_cast<size_t>(bd::kPathMax) - 32) {
+                if (std::strlen(v) > static_cast<size_t>(bd::kPathMax - bd::kFileNameRoom) - sizeof "/Barrowdeep/") {
                     std::snprintf(error, room, "the folder given with --root is too long");
                     return 0;
                 }

@@ -9,6 +9,7 @@ struct Options {
     bool mute = false;
     int scale = 3;
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr int kMaxScale = 10;

@@ -32,7 +32,8 @@ void explainStartFailure(const char* deviceError, const char* folderHint, char* 
     char folder[kPathMax];
     getDataFolder(folder);
     if (folder[0] == '\0') {
-        std::snprintf(out, room, "no folder for the game's data: give --root DIR or set BARROWDEEP_ROOT");
+        std::snprintf(out, room, "no folder with the game's data found (%s); give --root DIR or set BARROWDEEP_ROOT",
+                      dataFolderProblem());
         return;
     }
     if (!isFolder(folder)) {

@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
+#include "platform/version.h"
 #include "world/datafolder.h"
 
 namespace {
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(bd::shell::kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("barrowdeep %s\n", bd::programVersion());
         return 0;
     }
 

@@ -57,6 +57,15 @@ bool fromRegistry(char* out, size_t room) {
     return false;
 }
 
+// $BARROWDEEP_ROOT, read in UTF-16 (the narrow environment is in the system's code page).
+bool fromEnvironment(char* out, size_t room) {
+    const wchar_t* v = _wgetenv(L"BARROWDEEP_ROOT");
+    if (v == nullptr || v[0] == L'\0') return false;
+    if (toUtf8(v, out, room)) return true;
+    std::fprintf(stderr, "barrowdeep: BARROWDEEP_ROOT is ignored: it is too long for the game\n");
+    return false;
+}
+
 bool folderExists(const wchar_t* path) {
     DWORD a = GetFileAttributesW(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -102,7 +111,8 @@ namespace bd {
 
 bool findWindowsDataRoot(char* out, size_t room) {
     using namespace win32;
-    return fromRegistry(out, room) || besideProgram(out, room) || applicationData(out, room);
+    return fromEnvironment(out, room) || fromRegistry(out, room) || besideProgram(out, room) ||
+           applicationData(out, room);
 }
 
 bool findWindowsUserFolder(const char* dataFolder, char* out, size_t room) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,10 +54,11 @@ inline std::unique_ptr<GraphicsSources> standardSources() {
 // The file bytes of an unpacked layout: size word and packed stream.
 inline std::vector<uint8_t> graphicsFileFromUnpacked(const std::vector<uint8_t>& unpacked) {
     std::vector<uint8_t> stream = packGraphics(unpacked.data(), unpacked.size());
-    std::vector<uint8_t> file;
+    // Sized once and filled in place (growing it byte by byte draws false alarms from GCC at -O3).
+    std::vector<uint8_t> file(4 + stream.size());
     uint32_t n = static_cast<uint32_t>(unpacked.size());
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(n >> (8 * i)));
-    file.insert(file.end(), stream.begin(), stream.end());
+    for (size_t i = 0; i < 4; ++i) file[i] = static_cast<uint8_t>(n >> (8 * i));
+    if (!stream.empty()) std::memcpy(file.data() + 4, stream.data(), stream.size());
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "session/level_start.h"
 #include "world/level.h"
 #include "world/text_map.h"
 

@@ -1,4 +1,5 @@
-// The camera that scrolls a large map, and the level banner.
+// The camera that scrolls a large map, and the level banner: state of the frame of play, set
+// at level start and moved on by every frame.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "gfx/camera.h"
+#include "session/camera.h"
 
 #include <cstdio>
 

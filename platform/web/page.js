@@ -1,0 +1,670 @@
+// The page around the game: loading with a progress bar, the canvas, the keyboard, the mouse and
+// touch as the stylus, the on-screen pad, game controllers, the sound, and the player's files
+// kept in the browser. Nothing from the page's address is read; every message is set as text.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const DATA_ROOT = '/game';
+  const SAMPLE_RATE = 11025;
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8 };
+  // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
+  // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
+  const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
+  // The player's files, the only names kept in the browser or put back from it.
+  const PLAYER_FILE = /^(LevelInfo\.dat|resume\.txt|settings\.txt|replays\/[0-9]{2}-(best|latest)\.txt)$/;
+  const MAX_STORED_BYTES = 1 << 20;
+
+  let mod = null;          // the game's WebAssembly module once started
+  let userFolder = '';     // the game's per-user folder in the module's file system
+  let ended = false;
+  const stats = { titleShownAt: 0, frameTimes: [] };
+
+  // ---- messages ------------------------------------------------------------------------
+
+  function notice(text) {
+    const div = document.createElement('div');
+    div.textContent = text;
+    $('notices').appendChild(div);
+    console.warn('Barrowdeep: ' + text);
+  }
+
+  function failure(text) {
+    const box = $('failure');
+    box.textContent = text + ' ';
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Reload';
+    again.addEventListener('click', () => location.reload());
+    box.appendChild(again);
+    box.hidden = false;
+    $('loading').hidden = true;
+    $('screen').hidden = true;
+    $('pad').hidden = true;
+    console.error('Barrowdeep: ' + text);
+  }
+
+  // Something printable and short for a message about stored data of unknown shape.
+  function describeKey(key) {
+    const text = typeof key === 'string' ? key : String(key);
+    return text.replace(/[^\x20-\x7e]/g, '?').slice(0, 40);
+  }
+
+  // ---- loading ---------------------------------------------------------------------------
+
+  class LoadError extends Error {}
+
+  async function download(name, onBytes) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new LoadError(`${name} could not be downloaded (${e.message || 'network error'})`);
+    }
+    if (!response.ok) throw new LoadError(`${name} could not be downloaded (HTTP ${response.status} ${response.statusText})`.trim());
+    if (!response.body || !response.body.getReader) {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      onBytes(bytes.length);
+      return bytes;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let total = 0;
+    for (;;) {
+      let part;
+      try {
+        part = await reader.read();
+      } catch (e) {
+        throw new LoadError(`${name} could not be downloaded (the connection broke off)`);
+      }
+      if (part.done) break;
+      chunks.push(part.value);
+      total += part.value.length;
+      onBytes(part.value.length);
+    }
+    const bytes = new Uint8Array(total);
+    let at = 0;
+    for (const c of chunks) {
+      bytes.set(c, at);
+      at += c.length;
+    }
+    return bytes;
+  }
+
+  // files.json: the wasm and the data files with their sizes, written by the build.
+  function checkManifest(m) {
+    const okFile = (f) => f && typeof f.name === 'string' && /^[A-Za-z0-9._-]{1,64}$/.test(f.name) &&
+      Number.isInteger(f.size) && f.size >= 0;
+    if (!m || !okFile(m.wasm) || !Array.isArray(m.data) || !m.data.every(okFile)) {
+      throw new LoadError('files.json is not the list of files this page expects');
+    }
+    return m;
+  }
+
+  async function loadAll() {
+    const meter = $('meter').firstElementChild;
+    const manifestBytes = await download('files.json', () => {});
+    let manifest;
+    try {
+      manifest = checkManifest(JSON.parse(new TextDecoder().decode(manifestBytes)));
+    } catch (e) {
+      throw e instanceof LoadError ? e : new LoadError('files.json could not be read');
+    }
+    const files = [manifest.wasm, ...manifest.data];
+    const total = files.reduce((n, f) => n + f.size, 0) || 1;
+    let loaded = 0;
+    const progress = (n) => {
+      loaded += n;
+      meter.style.width = Math.min(100, (100 * loaded) / total).toFixed(1) + '%';
+    };
+    const bytes = await Promise.all(files.map((f) => download(f.name, progress)));
+    return { wasm: bytes[0], data: manifest.data.map((f, i) => ({ name: f.name, bytes: bytes[i + 1] })) };
+  }
+
+  // ---- the player's files in the browser -------------------------------------------------
+
+  const store = {
+    db: null,
+
+    open() {
+      return new Promise((resolve) => {
+        let request;
+        try {
+          request = indexedDB.open('barrowdeep', 1);
+        } catch (e) {
+          resolve(null);
+          return;
+        }
+        request.onupgradeneeded = () => request.result.createObjectStore('files');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => resolve(null);
+        request.onblocked = () => resolve(null);
+      }).then((db) => {
+        this.db = db;
+        if (!db) notice('This browser does not let the page keep data: progress will be lost when the page closes.');
+      });
+    },
+
+    // Every stored entry as [key, value], unchecked.
+    readAll() {
+      if (!this.db) return Promise.resolve([]);
+      return new Promise((resolve) => {
+        const entries = [];
+        let request;
+        try {
+          request = this.db.transaction('files', 'readonly').objectStore('files').openCursor();
+        } catch (e) {
+          notice('The data this page keeps in the browser could not be read; the game starts afresh.');
+          resolve([]);
+          return;
+        }
+        request.onsuccess = () => {
+          const cursor = request.result;
+          if (!cursor) {
+            resolve(entries);
+            return;
+          }
+          entries.push([cursor.key, cursor.value]);
+          cursor.continue();
+        };
+        request.onerror = () => {
+          notice('The data this page keeps in the browser could not be read; the game starts afresh.');
+          resolve(entries);
+        };
+      });
+    },
+
+    change(name, bytes) {
+      if (!this.db) return;
+      try {
+        const tx = this.db.transaction('files', 'readwrite');
+        const files = tx.objectStore('files');
+        if (bytes) files.put(bytes, name);
+        else files.delete(name);
+        tx.onerror = () => notice(`${name} could not be kept in the browser (its storage may be full).`);
+      } catch (e) {
+        notice(`${name} could not be kept in the browser (${e.message}).`);
+      }
+    },
+  };
+
+  // The stored entries that are sound, written into the game's per-user folder.
+  async function restorePlayerFiles(FS) {
+    FS.mkdirTree(userFolder + 'replays');
+    for (const [key, value] of await store.readAll()) {
+      const bytes = value instanceof Uint8Array ? value : value instanceof ArrayBuffer ? new Uint8Array(value) : null;
+      if (typeof key !== 'string' || !PLAYER_FILE.test(key) || !bytes || bytes.length > MAX_STORED_BYTES) {
+        notice(`A damaged entry (${describeKey(key)}) in this browser's saved data is ignored.`);
+        continue;
+      }
+      if (key === 'LevelInfo.dat' && !progressIntact(bytes)) {
+        notice('The saved progress in this browser is damaged and is ignored: the game starts from the first level.');
+        continue;
+      }
+      FS.writeFile(userFolder + key, bytes);
+    }
+  }
+
+  function progressIntact(bytes) {
+    const at = mod._malloc(bytes.length || 1);
+    mod.HEAPU8.set(bytes, at);
+    const level = mod._bd_web_progress_level(at, bytes.length);
+    mod._free(at);
+    return level > 0;  // the game never saves level 0
+  }
+
+  // Every finished write, rename or removal of a player's file goes to the browser's store.
+  function watchPlayerFiles(FS) {
+    const nameOf = (path) => {
+      if (typeof path !== 'string' || !path.startsWith(userFolder)) return null;
+      const name = path.slice(userFolder.length);
+      return PLAYER_FILE.test(name) ? name : null;
+    };
+    const keep = (path) => {
+      const name = nameOf(path);
+      if (!name) return;
+      try {
+        store.change(name, FS.readFile(path));
+      } catch (e) {
+        // The file is gone again: nothing to keep.
+      }
+    };
+    const { close, rename, unlink } = FS;
+    FS.close = function (stream) {
+      const result = close.apply(this, arguments);
+      if (stream && (stream.flags & 3) !== 0) keep(stream.path);
+      return result;
+    };
+    FS.rename = function (from, to) {
+      const result = rename.apply(this, arguments);
+      const gone = nameOf(from);
+      if (gone) store.change(gone, null);
+      keep(to);
+      return result;
+    };
+    FS.unlink = function (path) {
+      const result = unlink.apply(this, arguments);
+      const gone = nameOf(path);
+      if (gone) store.change(gone, null);
+      return result;
+    };
+  }
+
+  // ---- sound -----------------------------------------------------------------------------
+
+  const audio = {
+    ctx: null,
+    gain: null,
+    analyser: null,
+    none: false,      // no WebAudio: blocks are only paced, not heard
+    playing: false,
+    pending: [],      // blocks written, not yet handed to WebAudio
+    live: [],         // blocks handed over and not yet played
+    nextTime: 0,
+
+    openOutput() {},
+
+    queue(samples) {
+      const block = new Float32Array(samples.length);
+      for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
+      this.pending.push(block);
+      this.pump();
+    },
+
+    start() {
+      this.playing = true;
+      this.pump();
+    },
+
+    stop() {
+      this.playing = false;
+      this.pending = [];
+      for (const s of this.live) {
+        if (this.none) {
+          clearTimeout(s);
+          continue;
+        }
+        s.onended = null;
+        try { s.stop(); } catch (e) { /* never started */ }
+      }
+      this.live = [];
+      this.nextTime = 0;
+    },
+
+    // The first key or tap: browsers start sound only after a gesture.
+    unlock() {
+      if (this.ctx) {
+        if (this.ctx.state === 'suspended') this.ctx.resume();
+        return;
+      }
+      if (this.none) return;
+      const AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) {
+        this.none = true;
+        this.pump();
+        return;
+      }
+      try {
+        this.ctx = new AC({ sampleRate: SAMPLE_RATE });
+      } catch (e) {
+        this.ctx = new AC();  // the blocks keep their own rate; WebAudio converts
+      }
+      this.gain = this.ctx.createGain();
+      this.analyser = this.ctx.createAnalyser();
+      this.analyser.fftSize = 2048;
+      this.gain.connect(this.analyser);
+      this.analyser.connect(this.ctx.destination);
+      this.ctx.onstatechange = () => this.pump();
+      if (this.ctx.state === 'suspended') this.ctx.resume();
+      this.pump();
+    },
+
+    played(handle) {
+      const i = this.live.indexOf(handle);
+      if (i >= 0) this.live.splice(i, 1);
+      if (mod && this.playing) mod._bd_web_wave_played();
+      schedule();
+    },
+
+    pump() {
+      if (!this.playing) return;
+      if (this.none) {
+        // Without sound the blocks still come back at the pace they would play.
+        while (this.pending.length) {
+          const block = this.pending.shift();
+          const wait = Math.max(0, this.nextTime - performance.now());
+          this.nextTime = performance.now() + wait + (1000 * block.length) / SAMPLE_RATE;
+          const handle = setTimeout(() => this.played(handle), this.nextTime - performance.now());
+          this.live.push(handle);
+        }
+        return;
+      }
+      if (!this.ctx || this.ctx.state !== 'running') return;
+      while (this.pending.length) {
+        const block = this.pending.shift();
+        const buffer = this.ctx.createBuffer(1, block.length, SAMPLE_RATE);
+        buffer.copyToChannel(block, 0);
+        const source = this.ctx.createBufferSource();
+        source.buffer = buffer;
+        source.connect(this.gain);
+        const at = Math.max(this.nextTime, this.ctx.currentTime + 0.03);
+        source.start(at);
+        this.nextTime = at + block.length / SAMPLE_RATE;
+        source.onended = () => this.played(source);
+        this.live.push(source);
+      }
+    },
+
+    // The loudest sample now passing through the sound graph (0 when silent or not started).
+    peak() {
+      if (!this.analyser) return 0;
+      const data = new Float32Array(this.analyser.fftSize);
+      this.analyser.getFloatTimeDomainData(data);
+      let most = 0;
+      for (const v of data) most = Math.max(most, Math.abs(v));
+      return most;
+    },
+  };
+
+  // ---- the picture -----------------------------------------------------------------------
+
+  const canvas = $('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  let scaling = localStorage.getItem('barrowdeep.scaling') === 'fit' ? 'fit' : 'whole';
+
+  // Whole multiples of the picture (in device pixels) when it fits once, else shrunk to fit;
+  // or as large as fits. The shape is always kept.
+  function layout() {
+    const stage = $('stage');
+    const ratio = window.devicePixelRatio || 1;
+    const w = canvas.width, h = canvas.height;
+    let scale = Math.min((stage.clientWidth * ratio) / w, (stage.clientHeight * ratio) / h);
+    if (scaling === 'whole' && scale >= 1) scale = Math.floor(scale);
+    if (!(scale > 0)) scale = 1;
+    canvas.style.width = (w * scale) / ratio + 'px';
+    canvas.style.height = (h * scale) / ratio + 'px';
+    $('scaling').textContent = scaling === 'whole' ? 'Whole multiples' : 'Fit';
+  }
+
+  const page = {
+    show(at, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        layout();
+      }
+      const pixels = new Uint8ClampedArray(mod.HEAPU8.buffer, at, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (!stats.titleShownAt) stats.titleShownAt = performance.now();
+    },
+  };
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // ---- the loop --------------------------------------------------------------------------
+
+  let timer = 0;
+
+  function run() {
+    timer = 0;
+    if (!mod || ended) return;
+    const before = mod._bd_web_frames();
+    const t0 = performance.now();
+    const wait = mod._bd_web_pass();
+    const spent = performance.now() - t0;
+    if (mod._bd_web_frames() !== before) {
+      stats.frameTimes.push(spent);
+      if (stats.frameTimes.length > 2000) stats.frameTimes.splice(0, 1000);
+    }
+    if (wait < 0) {
+      end();
+      return;
+    }
+    timer = setTimeout(run, wait);
+  }
+
+  // Input arrived: the loop runs at once rather than at the end of its rest.
+  function schedule() {
+    if (!mod || ended) return;
+    if (timer) clearTimeout(timer);
+    run();
+  }
+
+  function end() {
+    ended = true;
+    audio.stop();
+    $('pad').hidden = true;
+    failure('The game has ended. Reload the page to play again.');
+    $('failure').style.background = '#1d1a14';
+    $('failure').style.color = '#ddd';
+  }
+
+  function control(source, which, down) {
+    if (!mod || ended) return;
+    mod._bd_web_control(source, which, down ? 1 : 0);
+    schedule();
+  }
+
+  // ---- keyboard --------------------------------------------------------------------------
+
+  const KEYS = {
+    ArrowLeft: Control.Left, ArrowUp: Control.Up, ArrowRight: Control.Right, ArrowDown: Control.Down,
+    Enter: Control.Leave, ' ': Control.Leave, p: Control.Prev, P: Control.Prev, PageUp: Control.Prev,
+    n: Control.Next, N: Control.Next, PageDown: Control.Next, r: Control.Restart, R: Control.Restart,
+    Backspace: Control.Restart, Escape: Control.Exit,
+  };
+  const keySources = new Map();  // physical key -> source number
+  const keysDown = new Set();
+
+  function keySource(code) {
+    if (!keySources.has(code)) {
+      if (keySources.size >= SOURCE_PAD_BUTTON) return -1;
+      keySources.set(code, keySources.size);
+    }
+    return keySources.get(code);
+  }
+
+  window.addEventListener('keydown', (e) => {
+    audio.unlock();
+    if (e.key === 'F11') {
+      e.preventDefault();
+      if (!e.repeat) toggleFullScreen();
+      return;
+    }
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    const which = KEYS[e.key];
+    if (which === undefined) return;
+    e.preventDefault();
+    const source = keySource(e.code || e.key);
+    if (source < 0) return;
+    keysDown.add(source);
+    control(source, which, true);
+  });
+
+  window.addEventListener('keyup', (e) => {
+    const source = keySources.get(e.code || e.key);
+    if (source === undefined || !keysDown.has(source)) return;
+    e.preventDefault();
+    keysDown.delete(source);
+    control(source, 0, false);
+  });
+
+  // Keys held while the page loses the focus would never come up.
+  window.addEventListener('blur', () => {
+    for (const source of keysDown) control(source, 0, false);
+    keysDown.clear();
+  });
+
+  // ---- mouse and touch as the stylus ----------------------------------------------------
+
+  function penAt(e) {
+    const r = canvas.getBoundingClientRect();
+    return [Math.floor(((e.clientX - r.left) * canvas.width) / r.width), Math.floor(((e.clientY - r.top) * canvas.height) / r.height)];
+  }
+
+  canvas.addEventListener('pointerdown', (e) => {
+    audio.unlock();
+    if (e.pointerType === 'touch') showPad();
+    if (e.button !== 0 || !mod || ended) return;
+    e.preventDefault();
+    canvas.setPointerCapture(e.pointerId);
+    const [x, y] = penAt(e);
+    mod._bd_web_pen(1, x, y);
+    schedule();
+  });
+  const penUp = () => {
+    if (!mod || ended) return;
+    mod._bd_web_pen(0, 0, 0);
+    schedule();
+  };
+  canvas.addEventListener('pointerup', penUp);
+  canvas.addEventListener('pointercancel', penUp);
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // ---- the on-screen pad (touch screens) ------------------------------------------------
+
+  function showPad() {
+    if (mod && !ended) $('pad').hidden = false;
+  }
+
+  document.querySelectorAll('#pad button').forEach((button, i) => {
+    const which = Number(button.dataset.control);
+    const source = SOURCE_TOUCH + i;
+    button.addEventListener('pointerdown', (e) => {
+      audio.unlock();
+      e.preventDefault();
+      button.setPointerCapture(e.pointerId);
+      control(source, which, true);
+    });
+    const up = () => control(source, which, false);
+    button.addEventListener('pointerup', up);
+    button.addEventListener('pointercancel', up);
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  });
+
+  // ---- game controllers ------------------------------------------------------------------
+
+  // Standard mapping: A leaves a picture, B restarts, the shoulders change the level, Back
+  // quits, the d-pad and the left stick walk.
+  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 4: Control.Prev, 5: Control.Next, 8: Control.Exit,
+    12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
+  const STICK_PRESS = 0.5, STICK_RELEASE = 0.25;
+  const padHeld = new Set();
+  let padTimer = 0;
+
+  function pollPads() {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter(Boolean) : [];
+    if (!pads.length) {
+      clearInterval(padTimer);
+      padTimer = 0;
+      for (const source of padHeld) control(source, 0, false);
+      padHeld.clear();
+      return;
+    }
+    const want = new Map();
+    for (const pad of pads) {
+      for (const [index, which] of Object.entries(PAD_BUTTONS)) {
+        const b = pad.buttons[index];
+        if (b && b.pressed) want.set(SOURCE_PAD_BUTTON + Number(index), which);
+      }
+      const sticks = [[Control.Left, -pad.axes[0]], [Control.Up, -pad.axes[1]], [Control.Right, pad.axes[0]], [Control.Down, pad.axes[1]]];
+      sticks.forEach(([which, along], i) => {
+        const source = SOURCE_STICK + i;
+        if (along > STICK_PRESS || (padHeld.has(source) && along > STICK_RELEASE)) want.set(source, which);
+      });
+    }
+    for (const source of [...padHeld]) {
+      if (!want.has(source)) {
+        padHeld.delete(source);
+        control(source, 0, false);
+      }
+    }
+    for (const [source, which] of want) {
+      if (!padHeld.has(source)) {
+        padHeld.add(source);
+        control(source, which, true);
+      }
+    }
+  }
+
+  window.addEventListener('gamepadconnected', () => {
+    if (!padTimer) padTimer = setInterval(pollPads, 16);
+  });
+
+  // ---- start -----------------------------------------------------------------------------
+
+  function withString(text, use) {
+    const size = mod.lengthBytesUTF8(text) + 1;
+    const at = mod._malloc(size);
+    mod.stringToUTF8(text, at, size);
+    try {
+      return use(at);
+    } finally {
+      mod._free(at);
+    }
+  }
+
+  async function start() {
+    if (typeof createBarrowdeep !== 'function') throw new LoadError('barrowdeep.js could not be downloaded');
+    const loaded = await loadAll();
+    $('loadtext').textContent = 'Starting…';
+    await store.open();
+    mod = await createBarrowdeep({
+      wasmBinary: loaded.wasm,
+      bdPage: page,
+      bdAudio: audio,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    });
+    const FS = mod.FS;
+    FS.mkdirTree(DATA_ROOT + '/Barrowdeep');
+    for (const f of loaded.data) FS.writeFile(DATA_ROOT + '/Barrowdeep/' + f.name, f.bytes);
+    userFolder = mod.UTF8ToString(withString(DATA_ROOT, (root) => mod._bd_web_user_folder(root)));
+    if (!userFolder.startsWith('/')) throw new LoadError('the game found no folder for the player\'s files');
+    await restorePlayerFiles(FS);
+    watchPlayerFiles(FS);
+    $('loading').hidden = true;
+    canvas.hidden = false;
+    layout();
+    if (!withString(DATA_ROOT, (root) => mod._bd_web_start(root))) {
+      const why = mod.UTF8ToString(mod._bd_web_failure());
+      mod = null;
+      throw new LoadError(why || 'the game could not start');
+    }
+    if (matchMedia('(pointer: coarse)').matches) showPad();
+    run();
+  }
+
+  $('full').addEventListener('click', toggleFullScreen);
+  $('scaling').addEventListener('click', () => {
+    scaling = scaling === 'whole' ? 'fit' : 'whole';
+    try { localStorage.setItem('barrowdeep.scaling', scaling); } catch (e) { /* not kept */ }
+    layout();
+  });
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+
+  // What the tests and the benchmark read.
+  window.barrowdeep = {
+    state() {
+      if (!mod) return null;
+      const at = mod._malloc(40);
+      mod._bd_web_state(at);
+      const v = Array.from(new Int32Array(mod.HEAPU8.buffer, at, 10));
+      mod._free(at);
+      const [phase, picture, level, highestLevel, heroX, heroY, frames, menuShown, screenFlipped, over] = v;
+      return { phase, picture, level, highestLevel, heroX, heroY, frames, menuShown, screenFlipped, ended: over };
+    },
+    stats,
+    audioPeak: () => audio.peak(),
+    audioState: () => (audio.ctx ? audio.ctx.state : audio.none ? 'none' : 'not started'),
+  };
+
+  start().catch((e) => {
+    const why = e instanceof LoadError ? e.message : `an unexpected error (${e && e.message ? e.message : e})`;
+    failure(`Barrowdeep could not start: ${why}. Check the connection and reload the page.`);
+  });
+})();

@@ -1,0 +1,127 @@
+// The game in a browser. The page fetches the data files into the data folder, puts the
+// player's saved files back into the per-user folder, and calls bd_web_start once; after that
+// its timer calls bd_web_pass, which runs passes of the game's own frame loop until one finds
+// nothing to do, and sleeps as long as that pass asked. (The loop is driven pass by pass rather
+// than kept blocking with an unwinding build: the page stays plain WebAssembly, smaller and
+// faster per frame, and a key event runs the frame it asks for from its own event handler.)
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "audio/sound_bank.h"
+#include "game/game.h"
+#include "game/progress.h"
+#include "platform/web/web_layer.h"
+#include "world/datafolder.h"
+#include "world/level.h"
+
+namespace {
+
+bd::Game game;
+bd::GameData data;
+int32_t started = 0;
+int32_t ended = 0;
+int32_t framesRun = 0;
+char failure[512];
+
+// Why the start failed, in one line for the page, in the order the start loads things.
+void explainStartFailure() {
+    char folder[bd::kPathMax];
+    bd::getDataFolder(folder);
+    bd::SoundBank bank = bd::makeSoundBank();
+    for (int i = 1; i < bd::kSoundSlots; ++i) {
+        if (!bd::loadWavFrom(bank.slots[i], folder)) {
+            std::snprintf(failure, sizeof failure, "the sound file %s.wav cannot be used (damaged or not ours)",
+                          bank.slots[i].name);
+            bd::releaseSoundBank(bank);
+            return;
+        }
+    }
+    bd::releaseSoundBank(bank);
+    char path[bd::kPathMax];
+    auto levels = std::make_unique<bd::LevelTable>();
+    if (!bd::dataFilePath(path, "MapData.dat") || !bd::loadLevelFileFrom(*levels, path)) {
+        std::snprintf(failure, sizeof failure, "the level file MapData.dat cannot be used (damaged or not ours)");
+        return;
+    }
+    std::snprintf(failure, sizeof failure, "the graphics file GrDataC.dat cannot be used (damaged or not ours)");
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game on the data folder under `root` (the page has put the files there).
+// 1 on success; 0 with bd_web_failure() saying why.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
+    if (started) return 1;
+    failure[0] = '\0';
+    bd::setDataRootOption(root);
+    bd::web::watchGame(&game);
+    if (!bd::initGame(game, data)) {
+        explainStartFailure();
+        return 0;
+    }
+    data.writeDisplay = bd::selectDisplayWriter();
+    data.saveProgressOn = 1;
+    started = 1;
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* bd_web_failure() { return failure; }
+
+// Runs passes until one finds nothing to do. Returns the milliseconds the loop wants to rest,
+// or -1 once the game has ended.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
+    if (!started || ended) return -1;
+    // Bounded: a browser must get its thread back even if the loop never rests.
+    for (int i = 0; i < 4096; ++i) {
+        const int r = bd::framePass(game, data);
+        if (r == bd::PassQuit) {
+            ended = 1;
+            return -1;
+        }
+        if (r == bd::PassFrame) framesRun += 1;
+        if (r == bd::PassIdle && !bd::web::hasPendingEvents()) {
+            uint32_t ms = bd::web::lastWaitMs();
+            return static_cast<int32_t>(ms > 1000 ? 1000 : ms);
+        }
+    }
+    return 0;
+}
+
+// Frames run since the start.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_frames() { return framesRun; }
+
+// The game as the page and its tests see it, into out[0..9]: phase, picture, level, highest
+// level, hero x, hero y, frame count, menu open, screen reversed, ended.
+EMSCRIPTEN_KEEPALIVE void bd_web_state(int32_t* out) {
+    out[0] = game.phase;
+    out[1] = game.pictureIndex;
+    out[2] = game.progress.level;
+    out[3] = game.progress.highestLevel;
+    out[4] = game.hero.heroCellX;
+    out[5] = game.hero.heroCellY;
+    out[6] = game.loop.frameCount;
+    out[7] = game.menuShown;
+    out[8] = game.screenFlipped;
+    out[9] = ended;
+}
+
+// The player's folder (ending in '/'), where the page keeps what it stores in the browser.
+EMSCRIPTEN_KEEPALIVE const char* bd_web_user_folder(const char* root) {
+    static char folder[bd::kPathMax];
+    bd::setDataRootOption(root);
+    bd::getUserFolder(folder);
+    return folder;
+}
+
+// The level a stored progress file holds; 0 when it does not add up. The game never saves
+// level 0, so a stored file that gives 0 is damaged.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_progress_level(const uint8_t* bytes, int32_t size) {
+    return bd::decodeProgress(bytes, size);
+}
+
+}  // extern "C"

@@ -1,0 +1,36 @@
+// One frame of play: the only definition of it. The desktop game, the headless runner, the
+// level checker, the solver and the tools all run a level frame by frame through stepFrame, so
+// a script plays the same everywhere.
+#pragma once
+
+#include <cstdint>
+
+#include "world/objects.h"
+#include "world/state.h"
+
+namespace bd {
+
+// One frame of the level in play, as the frame loop runs it once the phase update is done:
+// the camera follows the hero; a direction key taken in this frame (1 right, 2 left, 3 up,
+// 4 down, as the hero's request; 0 none) becomes the hero's request and brings the rule step
+// forward to this frame; the world ticks; every object's animation steps on and the effort
+// sprite counts down; the level banner counts down. The sounds the frame asks for are added to
+// game.sounds (whoever plays them empties the list); what the frame shows of the effort sprite and the banner is
+// left in game.shown for the drawing.
+// Without water tiles the frame plays the same but leaves the water's display tiles as they
+// were: for the solver and the checker, where nothing draws them.
+void stepFrame(Game& game, int32_t key, bool withWaterTiles = true);
+
+// Steps one cell's animation on by a frame (only for a running animation of several frames):
+// the 8-bit tick counts up to the type's ticks per frame; then the frame steps on, loops, or
+// for a one-shot animation stops on its last frame with the record marked finished.
+void advanceAnimation(CellState& state, const ObjectType& type);
+
+// Every object's animation on the map by one frame, layer by layer, column by column, bottom row
+// first; each hero met while the effort countdown runs counts it down by one.
+void advanceAnimations(World& world, int32_t& effortCountdown);
+
+// The level is finished: the hero stood on the exit at a rule step.
+inline bool levelFinished(const Game& game) { return game.progress.advanceRequest != 0; }
+
+}  // namespace bd

@@ -1,0 +1,419 @@
+#include "solver/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "solver/state_pack.h"
+#include "solver/workers.h"
+#include "session/step.h"
+
+namespace bd::solver {
+
+void searchFrame(Game& game, Move key) { stepFrame(game, key, false); }
+
+const char* outcomeText(Outcome o) {
+    switch (o) {
+        case Outcome::Solved: return "solved";
+        case Outcome::NoSolution: return "no solution";
+        case Outcome::StateLimit: return "state budget reached";
+        case Outcome::MemoryLimit: return "memory budget reached";
+        case Outcome::FrameLimit: return "frame budget reached";
+        case Outcome::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The moves tried from every state, in this order: the first shortest script found is the one
+// given, so the order decides between equally short ones.
+constexpr Move kMoves[5] = {1, 2, 3, 4, 0};
+constexpr int kMoveCount = 5;
+
+constexpr int kShardBits = 8;
+constexpr size_t kShards = size_t{1} << kShardBits;
+constexpr uint32_t kNoParent = 0xffffffffu;
+
+inline size_t shardOf(const Digest& d) { return static_cast<size_t>(d.hi >> (64 - kShardBits)); }
+
+// One shard of the set of states seen: open addressing over digests, the all-zero digest
+// marking a free slot (no stored digest is ever all zero).
+struct SeenShard {
+    std::vector<Digest> slots;
+    size_t used = 0;
+
+    bool contains(const Digest& d) const {
+        if (slots.empty()) return false;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
+            const Digest& s = slots[i];
+            if (s == d) return true;
+            if (s.lo == 0 && s.hi == 0) return false;
+        }
+    }
+    // 1 when d was new.
+    int insert(const Digest& d) {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
+            Digest& s = slots[i];
+            if (s == d) return 0;
+            if (s.lo == 0 && s.hi == 0) {
+                s = d;
+                ++used;
+                return 1;
+            }
+        }
+    }
+    static size_t capacityFor(size_t n) {
+        size_t c = 64;
+        while (c * 7 < n * 10) c *= 2;  // at most 70% full
+        return c;
+    }
+    void reserve(size_t n) {
+        const size_t want = capacityFor(n);
+        if (want <= slots.size()) return;
+        std::vector<Digest> old;
+        old.swap(slots);
+        slots.assign(want, Digest{0, 0});
+        used = 0;
+        for (const Digest& d : old)
+            if (d.lo != 0 || d.hi != 0) insert(d);
+    }
+};
+
+// A state met while expanding one depth, not seen at an earlier one.
+struct Candidate {
+    Digest digest;
+    uint32_t parent;  // index in the frontier
+    uint32_t offset;  // of its packed bytes in the piece's buffer
+    uint32_t length;
+    uint8_t move;
+    uint8_t fresh;    // first of its kind at this depth: it is kept
+};
+
+// What one piece of a frontier gives: its candidates in order, their packed bytes, and the
+// candidates sorted by shard (stable, so the order within a shard stays the frontier's).
+struct Piece {
+    std::vector<Candidate> candidates;
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> byShard;
+    uint32_t shardStart[kShards + 1];
+    uint64_t generated = 0;
+    int goalFound = 0;
+    uint32_t goalParent = 0;
+    Move goalMove = 0;
+    uint64_t keptCount = 0;
+    uint64_t keptBytes = 0;
+
+    size_t memory() const {
+        return candidates.capacity() * sizeof(Candidate) + bytes.capacity() + byShard.capacity() * 4 + sizeof *this;
+    }
+};
+
+// The states of one depth, packed one after another.
+struct Frontier {
+    std::vector<uint8_t> bytes;
+    std::vector<uint64_t> offsets;  // one more than there are states
+    uint64_t firstId = 0;           // node id of the first state
+
+    size_t size() const { return offsets.empty() ? 0 : offsets.size() - 1; }
+    size_t memory() const { return bytes.capacity() + offsets.capacity() * 8; }
+};
+
+// A worker's own equipment.
+struct Crew {
+    StatePacker packer;
+    std::unique_ptr<Game> parent;
+    std::unique_ptr<Game> child;
+    explicit Crew(const StatePacker& p, const Game& root)
+        : packer(p), parent(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
+};
+
+bool heroAnywhere(const Game& g) {
+    for (int x = 0; x < g.world.mapWidth; ++x)
+        for (int y = 0; y < g.world.mapHeight; ++y)
+            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
+    return false;
+}
+
+class Search {
+public:
+    Search(const Game& start, const SearchOptions& o)
+        : options_(o), root_(std::make_unique<Game>(start)), packer_(*root_), workers_(o.threads) {
+        // Nothing left over from before the start may pass for this level's first state.
+        root_->progress.advanceRequest = 0;
+        for (int i = 0; i < workers_.count(); ++i) crews_.emplace_back(std::make_unique<Crew>(packer_, *root_));
+        began_ = Clock::now();
+        lastReport_ = began_;
+    }
+
+    SearchResult run();
+
+private:
+    bool goalReached(const Game& g) const {
+        if (levelFinished(g)) return true;
+        if (options_.reachX < 0) return false;
+        return insideLevel(g.world, options_.reachX, options_.reachY) &&
+               isAnyHero(g.world.map[mapIndex(options_.reachX, options_.reachY, kMiddle)]);
+    }
+    static bool insideLevel(const World& w, int x, int y) {
+        return x >= 0 && y >= 0 && x < w.mapWidth && y < w.mapHeight;
+    }
+    void expandPiece(size_t piece, int worker, size_t begin, size_t end);
+    uint64_t memoryNow() const;
+    void report(bool force);
+    bool cancelled() const { return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed); }
+    std::vector<Move> pathTo(uint32_t node) const;
+    SearchResult finish(Outcome o);
+
+    SearchOptions options_;
+    std::unique_ptr<Game> root_;
+    StatePacker packer_;
+    Workers workers_;
+    std::vector<std::unique_ptr<Crew>> crews_;
+    std::vector<SeenShard> seen_ = std::vector<SeenShard>(kShards);
+    std::vector<uint32_t> parents_;  // by node id
+    std::vector<Move> moves_;
+    Frontier frontier_;
+    std::vector<Piece> pieces_;
+    size_t pieceSize_ = 1;
+    std::atomic<size_t> firstGoalPiece_{SIZE_MAX};
+    int32_t depth_ = 0;
+    uint64_t generated_ = 0;
+    uint64_t peak_ = 0;
+    Clock::time_point began_, lastReport_;
+    SearchResult result_;
+};
+
+uint64_t Search::memoryNow() const {
+    uint64_t m = frontier_.memory() + parents_.capacity() * 4 + moves_.capacity();
+    for (const SeenShard& s : seen_) m += s.slots.capacity() * sizeof(Digest);
+    for (const Piece& p : pieces_) m += p.memory();
+    m += crews_.size() * (2 * sizeof(Game) + 2 * packer_.fullSize());
+    return m;
+}
+
+void Search::report(bool force) {
+    if (options_.progress == nullptr) return;
+    const Clock::time_point now = Clock::now();
+    if (!force && now - lastReport_ < std::chrono::milliseconds(500)) return;
+    lastReport_ = now;
+    SearchProgress p{depth_, parents_.size(), frontier_.size(), memoryNow(),
+                     std::chrono::duration<double>(now - began_).count()};
+    options_.progress(p, options_.progressUser);
+}
+
+std::vector<Move> Search::pathTo(uint32_t node) const {
+    std::vector<Move> path;
+    for (uint32_t n = node; parents_[n] != kNoParent; n = parents_[n]) path.push_back(moves_[n]);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+SearchResult Search::finish(Outcome o) {
+    result_.outcome = o;
+    result_.framesSearched = depth_;
+    result_.states = parents_.size();
+    result_.generated = generated_;
+    peak_ = std::max(peak_, memoryNow());
+    result_.peakBytes = peak_;
+    result_.seconds = std::chrono::duration<double>(Clock::now() - began_).count();
+    report(true);
+    return result_;
+}
+
+void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
+    Piece& piece = pieces_[index];
+    piece.candidates.clear();
+    piece.bytes.clear();
+    piece.generated = 0;
+    piece.goalFound = 0;
+    Crew& crew = *crews_[static_cast<size_t>(worker)];
+    Game& parent = *crew.parent;
+    Game& child = *crew.child;
+    for (size_t j = begin; j < end; ++j) {
+        if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
+        const uint64_t at = frontier_.offsets[j];
+        crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at), parent);
+        for (int m = 0; m < kMoveCount; ++m) {
+            crew.packer.copyPlayState(child, parent);
+            options_.frame(child, kMoves[m]);
+            ++piece.generated;
+            if (goalReached(child)) {
+                piece.goalFound = 1;
+                piece.goalParent = static_cast<uint32_t>(j);
+                piece.goalMove = kMoves[m];
+                size_t seen = firstGoalPiece_.load();
+                while (index < seen && !firstGoalPiece_.compare_exchange_weak(seen, index)) {
+                }
+                return;
+            }
+            if (!heroAnywhere(child)) continue;  // taken away: this state can never finish
+            const size_t offset = piece.bytes.size();
+            const size_t length = crew.packer.pack(child, piece.bytes);
+            Digest d = digestOf(piece.bytes.data() + offset, length);
+            d.lo |= 1;  // never the free-slot mark
+            if (seen_[shardOf(d)].contains(d)) {
+                piece.bytes.resize(offset);
+                continue;
+            }
+            piece.candidates.push_back(Candidate{d, static_cast<uint32_t>(j), static_cast<uint32_t>(offset),
+                                                 static_cast<uint32_t>(length), static_cast<uint8_t>(kMoves[m]), 0});
+        }
+    }
+    // Sort by shard for the merge, keeping the order within each shard.
+    uint32_t counts[kShards + 1] = {};
+    for (const Candidate& c : piece.candidates) ++counts[shardOf(c.digest) + 1];
+    for (size_t s = 0; s < kShards; ++s) counts[s + 1] += counts[s];
+    std::memcpy(piece.shardStart, counts, sizeof counts);
+    piece.byShard.resize(piece.candidates.size());
+    for (uint32_t i = 0; i < piece.candidates.size(); ++i)
+        piece.byShard[counts[shardOf(piece.candidates[i].digest)]++] = i;
+}
+
+SearchResult Search::run() {
+    // The start state is node 0.
+    {
+        std::vector<uint8_t> bytes;
+        packer_.pack(*root_, bytes);
+        Digest d = digestOf(bytes.data(), bytes.size());
+        d.lo |= 1;
+        seen_[shardOf(d)].reserve(1);
+        seen_[shardOf(d)].insert(d);
+        parents_.push_back(kNoParent);
+        moves_.push_back(0);
+        frontier_.bytes = bytes;
+        frontier_.offsets = {0, bytes.size()};
+        frontier_.firstId = 0;
+    }
+    if (goalReached(*root_)) return finish(Outcome::Solved);
+    for (;;) {
+        if (frontier_.size() == 0) return finish(Outcome::NoSolution);
+        if (cancelled()) return finish(Outcome::Cancelled);
+        if (options_.maxFrames > 0 && depth_ >= options_.maxFrames) return finish(Outcome::FrameLimit);
+        if (options_.maxStates > 0 && parents_.size() >= options_.maxStates) return finish(Outcome::StateLimit);
+
+        // Expand: every state of this depth, every move. The pieces' size does not depend on the
+        // number of threads (nor would the answer if it did).
+        const size_t n = frontier_.size();
+        pieceSize_ = std::max<size_t>(64, (n + 511) / 512);
+        const size_t pieceCount = (n + pieceSize_ - 1) / pieceSize_;
+        if (pieces_.size() < pieceCount) pieces_.resize(pieceCount);
+        firstGoalPiece_ = SIZE_MAX;
+        const bool ok = workers_.run(pieceCount, [&](size_t p, int worker) {
+            expandPiece(p, worker, p * pieceSize_, std::min(n, (p + 1) * pieceSize_));
+            if (worker == 0) report(false);
+        });
+        for (size_t p = 0; p < pieceCount; ++p) generated_ += pieces_[p].generated;
+        peak_ = std::max(peak_, memoryNow());
+        if (!ok) return finish(Outcome::MemoryLimit);
+        const size_t goalPiece = firstGoalPiece_.load();
+        if (goalPiece != SIZE_MAX) {
+            const Piece& piece = pieces_[goalPiece];
+            result_.moves = pathTo(static_cast<uint32_t>(frontier_.firstId + piece.goalParent));
+            result_.moves.push_back(piece.goalMove);
+            ++depth_;
+            return finish(Outcome::Solved);
+        }
+        ++depth_;  // no solution has depth_ frames or fewer
+        if (cancelled()) return finish(Outcome::Cancelled);
+
+        // Merge, one shard per task: the first of each new state in frontier order is kept.
+        uint64_t incoming = 0;
+        uint64_t growth = 0;
+        for (size_t s = 0; s < kShards; ++s) {
+            size_t in = 0;
+            for (size_t p = 0; p < pieceCount; ++p) in += pieces_[p].shardStart[s + 1] - pieces_[p].shardStart[s];
+            incoming += in;
+            const size_t want = SeenShard::capacityFor(seen_[s].used + in);
+            if (want > seen_[s].slots.size()) growth += (want + seen_[s].slots.size()) * sizeof(Digest);
+        }
+        // The next frontier and its nodes at most take what the candidates hold now.
+        const uint64_t expected = memoryNow() + growth + incoming * 13;
+        peak_ = std::max(peak_, expected);
+        if (expected > options_.memoryLimit) return finish(Outcome::MemoryLimit);
+        const bool merged = workers_.run(kShards, [&](size_t s, int) {
+            size_t in = 0;
+            for (size_t p = 0; p < pieceCount; ++p) in += pieces_[p].shardStart[s + 1] - pieces_[p].shardStart[s];
+            if (in == 0) return;
+            SeenShard& shard = seen_[s];
+            shard.reserve(shard.used + in);
+            for (size_t p = 0; p < pieceCount; ++p) {
+                Piece& piece = pieces_[p];
+                for (uint32_t k = piece.shardStart[s]; k < piece.shardStart[s + 1]; ++k) {
+                    Candidate& c = piece.candidates[piece.byShard[k]];
+                    c.fresh = static_cast<uint8_t>(shard.insert(c.digest));
+                }
+            }
+        });
+        if (!merged) return finish(Outcome::MemoryLimit);
+
+        // The next frontier: the kept candidates, piece by piece, in order.
+        uint64_t keptTotal = 0, bytesTotal = 0;
+        std::vector<uint64_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
+        for (size_t p = 0; p < pieceCount; ++p) {
+            Piece& piece = pieces_[p];
+            piece.keptCount = 0;
+            piece.keptBytes = 0;
+            for (const Candidate& c : piece.candidates)
+                if (c.fresh) {
+                    ++piece.keptCount;
+                    piece.keptBytes += c.length;
+                }
+            keptBefore[p] = keptTotal;
+            bytesBefore[p] = bytesTotal;
+            keptTotal += piece.keptCount;
+            bytesTotal += piece.keptBytes;
+        }
+        const uint64_t firstId = parents_.size();
+        if (firstId + keptTotal >= kNoParent) return finish(Outcome::StateLimit);
+        Frontier next;
+        bool built = true;
+        try {
+            next.bytes.resize(bytesTotal);
+            next.offsets.resize(keptTotal + 1);
+            parents_.resize(firstId + keptTotal);
+            moves_.resize(firstId + keptTotal);
+        } catch (const std::bad_alloc&) {
+            built = false;
+        }
+        if (!built) return finish(Outcome::MemoryLimit);
+        next.firstId = firstId;
+        next.offsets[keptTotal] = bytesTotal;
+        peak_ = std::max(peak_, memoryNow() + next.memory());
+        workers_.run(pieceCount, [&](size_t p, int) {
+            const Piece& piece = pieces_[p];
+            uint64_t k = keptBefore[p], at = bytesBefore[p];
+            for (const Candidate& c : piece.candidates) {
+                if (!c.fresh) continue;
+                std::memcpy(next.bytes.data() + at, piece.bytes.data() + c.offset, c.length);
+                next.offsets[k] = at;
+                parents_[firstId + k] = static_cast<uint32_t>(frontier_.firstId + c.parent);
+                moves_[firstId + k] = static_cast<Move>(c.move);
+                ++k;
+                at += c.length;
+            }
+        });
+        frontier_ = std::move(next);
+        report(false);
+    }
+}
+
+}  // namespace
+
+SearchResult search(const Game& start, const SearchOptions& options) {
+    try {
+        Search s(start, options);
+        return s.run();
+    } catch (const std::bad_alloc&) {
+        SearchResult r;
+        r.outcome = Outcome::MemoryLimit;
+        return r;
+    }
+}
+
+}  // namespace bd::solver

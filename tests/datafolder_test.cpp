@@ -1,0 +1,304 @@
+// Where the game finds its data and keeps the player's own files: the places it looks in and
+// their order, the places it must pass over (and say why), the per-user folder, and the
+// progress carried over from where earlier versions kept it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/progress.h"
+#include "world/datafolder.h"
+
+using namespace bd;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A tree of its own: places that may hold game data, a home, and the environment pointed at
+// them. Every test starts with nothing set and no installed data.
+class Folders : public ::testing::Test {
+protected:
+    fs::path top;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/bd-folders-XXXXXX";
+        top = mkdtemp(tmpl);
+        for (const char* v : {"BARROWDEEP_ROOT", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) unsetenv(v);
+        setenv("HOME", (top / "home").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (top / "none").c_str(), 1);
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(nullptr);
+        seedRandom(7);
+    }
+    void TearDown() override {
+        resetDataFolderForTests();
+        std::error_code ec;
+        fs::permissions(top, fs::perms::owner_all, ec);
+        fs::remove_all(top, ec);
+    }
+
+    // A data folder: a folder with the levels in it (the rest does not matter to the search).
+    std::string dataAt(const std::string& rel) {
+        fs::create_directories(top / rel);
+        std::ofstream(top / rel / "MapData.dat") << "levels";
+        return (top / rel).string() + "/";
+    }
+    std::string at(const std::string& rel) const { return (top / rel).string(); }
+
+    std::string dataFolder() {
+        char buf[kPathMax];
+        getDataFolder(buf);
+        return buf;
+    }
+    std::string userFolder() {
+        char buf[kPathMax];
+        getUserFolder(buf);
+        return buf;
+    }
+    static std::vector<uint8_t> bytesOf(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(Folders, EachPlaceInTurnTheFirstWithDataWins) {
+    // Every place holds data; the cases take them away from the front one by one.
+    const std::string option = dataAt("opt/Barrowdeep"), env = dataAt("env/Barrowdeep"),
+                      dataHome = dataAt("xdg-home/barrowdeep"), dirA = dataAt("dirs-a/barrowdeep"),
+                      dirB = dataAt("dirs-b/barrowdeep"), installed = dataAt("prefix/share/barrowdeep");
+    struct Case {
+        const char* what;
+        bool withOption, withEnv, withDataHome, withDirA;
+        std::string expect;
+    } cases[] = {
+        {"--root first", true, true, true, true, option},
+        {"then BARROWDEEP_ROOT", false, true, true, true, env},
+        {"then the per-user data home", false, false, true, true, dataHome},
+        {"then XDG_DATA_DIRS in its order", false, false, false, true, dirA},
+        {"then its next entry", false, false, false, false, dirB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(installed.c_str());
+        if (c.withOption) setDataRootOption(at("opt").c_str());
+        if (c.withEnv) setenv("BARROWDEEP_ROOT", at("env").c_str(), 1);
+        else unsetenv("BARROWDEEP_ROOT");
+        setenv("XDG_DATA_HOME", at(c.withDataHome ? "xdg-home" : "no-home").c_str(), 1);
+        setenv("XDG_DATA_DIRS", ((c.withDirA ? at("dirs-a") : at("gone")) + ":" + at("dirs-b")).c_str(), 1);
+        EXPECT_EQ(dataFolder(), c.expect);
+        EXPECT_EQ(quitRequested, 0);
+    }
+
+    // Last the installed data; and once found, the folder stays for the run.
+    resetDataFolderForTests();
+    setInstalledDataFolderForTests(installed.c_str());
+    setenv("XDG_DATA_DIRS", at("gone").c_str(), 1);
+    EXPECT_EQ(dataFolder(), installed);
+    setenv("BARROWDEEP_ROOT", at("env").c_str(), 1);
+    EXPECT_EQ(dataFolder(), installed);
+    char path[kPathMax];
+    ASSERT_EQ(dataFilePath(path, "GrDataC.dat"), 1);
+    EXPECT_EQ(std::string(path), installed + "GrDataC.dat");
+}
+
+TEST_F(Folders, UnusablePlacesArePassedOverAndTheReasonsSaid) {
+    const std::string good = dataAt("good/barrowdeep");
+    std::ofstream(top / "a-file") << "not a folder";
+    fs::create_directories(top / "empty/barrowdeep");
+    const std::string tooLong(kPathMax - 20, 'x');
+    struct Case {
+        const char* what;
+        const char* variable;
+        std::string value;
+        const char* reason;  // what the problem line says about it
+    } cases[] = {
+        {"too long", "BARROWDEEP_ROOT", "/" + tooLong, "BARROWDEEP_ROOT is longer than the game accepts"},
+        {"a file", "BARROWDEEP_ROOT", at("a-file"), "is not a folder"},
+        {"missing", "BARROWDEEP_ROOT", at("nowhere"), "nowhere/Barrowdeep/ is missing"},
+        {"relative data home", "XDG_DATA_HOME", "good", "XDG_DATA_HOME is not an absolute path (ignored)"},
+        {"data home too long", "XDG_DATA_HOME", "/" + tooLong, "XDG_DATA_HOME is longer than the game accepts"},
+        {"a folder without the levels", "XDG_DATA_HOME", at("empty"), "empty/barrowdeep/ holds no readable MapData.dat"},
+        {"relative entry", "XDG_DATA_DIRS", "good", "the entry 'good' of XDG_DATA_DIRS is not an absolute path"},
+        {"entry too long", "XDG_DATA_DIRS", "/" + tooLong, "an entry of XDG_DATA_DIRS is longer than the game accepts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Alone: nothing usable anywhere, so the game says why.
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(nullptr);
+        setenv(c.variable, c.value.c_str(), 1);
+        EXPECT_EQ(dataFolder(), "");
+        EXPECT_EQ(quitRequested, 1);
+        EXPECT_NE(std::string(dataFolderProblem()).find(c.reason), std::string::npos) << dataFolderProblem();
+        // With good data further on: passed over, and nothing to say.
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(good.c_str());
+        EXPECT_EQ(dataFolder(), good);
+        EXPECT_STREQ(dataFolderProblem(), "");
+        unsetenv(c.variable);
+        setenv("XDG_DATA_DIRS", at("none").c_str(), 1);
+    }
+
+    if (geteuid() != 0) {  // root reads every folder
+        fs::permissions(top / "good" / "barrowdeep", fs::perms::none);
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(good.c_str());
+        EXPECT_EQ(dataFolder(), "");
+        EXPECT_NE(std::string(dataFolderProblem()).find("cannot be read"), std::string::npos) << dataFolderProblem();
+        fs::permissions(top / "good" / "barrowdeep", fs::perms::owner_all);
+    }
+
+    // A failed lookup is tried again at the next call.
+    resetDataFolderForTests();
+    setInstalledDataFolderForTests(nullptr);
+    EXPECT_EQ(dataFolder(), "");
+    setenv("BARROWDEEP_ROOT", at("good").c_str(), 1);
+    fs::rename(top / "good" / "barrowdeep", top / "good" / "Barrowdeep");
+    EXPECT_EQ(dataFolder(), at("good") + "/Barrowdeep/");
+}
+
+TEST_F(Folders, TheRootOptionIsTakenAsGivenUnlessTooLong) {
+    // The player named it: the start then says which file is missing there.
+    setDataRootOption("/opt/games");
+    EXPECT_EQ(dataFolder(), "/opt/games/Barrowdeep/");
+    resetDataFolderForTests();
+    setInstalledDataFolderForTests(nullptr);
+    setDataRootOption(std::string(kPathMax - 20, 'a').c_str());
+    EXPECT_EQ(dataFolder(), "");
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_NE(std::string(dataFolderProblem()).find("--root"), std::string::npos);
+}
+
+TEST_F(Folders, ThePerUserFolderIsMadePrivateInTheDataHome) {
+    struct Case {
+        const char* what;
+        const char* dataHome;  // nullptr: unset
+        std::string expect;
+    } cases[] = {
+        {"XDG_DATA_HOME", "xdg", at("xdg") + "/barrowdeep/"},
+        {"unset: ~/.local/share", nullptr, at("home") + "/.local/share/barrowdeep/"},
+        {"relative: ignored", "relative/dir", at("home") + "/.local/share/barrowdeep/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDataFolderForTests();
+        if (c.dataHome == nullptr) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", c.dataHome[0] == 'r' ? c.dataHome : at(c.dataHome).c_str(), 1);
+        EXPECT_EQ(userFolder(), c.expect);
+        struct stat st {};
+        ASSERT_EQ(stat(c.expect.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    // A file in a folder of its own has that folder made on the way.
+    char path[kPathMax];
+    ASSERT_EQ(userFilePath(path, "replays/03-best.txt"), 1);
+    EXPECT_EQ(std::string(path), at("home") + "/.local/share/barrowdeep/replays/03-best.txt");
+    EXPECT_TRUE(fs::is_directory(at("home") + "/.local/share/barrowdeep/replays"));
+}
+
+TEST_F(Folders, AFolderThatCannotBeMadeIsSaidOnceAndTheGameGoesOn) {
+    std::ofstream(top / "blocker") << "a file where the folder would go";
+    setenv("XDG_DATA_HOME", (top / "blocker" / "share").c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(userFolder(), "");
+    char path[kPathMax];
+    EXPECT_EQ(userFilePath(path, "LevelInfo.dat"), 0);
+    saveProgress(12);  // silent, and no crash
+    EXPECT_EQ(loadProgress(), 0);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("blocker"), std::string::npos) << said;
+    EXPECT_NE(said.find("plays on"), std::string::npos) << said;
+    EXPECT_NE(std::string(userFolderProblem()), "");
+
+    // Neither HOME nor XDG_DATA_HOME: said the same way.
+    resetDataFolderForTests();
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(userFolder(), "");
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("HOME is not set"), std::string::npos) << said;
+}
+
+// Progress that earlier versions kept in the data folder comes along once, unchanged, and is
+// never lost.
+TEST_F(Folders, ProgressInAWritableDataFolderIsCarriedOverOnce) {
+    const fs::path data = dataAt("root/Barrowdeep");
+    const fs::path mine = top / "xdg" / "barrowdeep" / "LevelInfo.dat";
+    setenv("XDG_DATA_HOME", at("xdg").c_str(), 1);
+    saveProgressTo((data / "LevelInfo.dat").c_str(), 9);
+    const std::vector<uint8_t> old = bytesOf(data / "LevelInfo.dat");
+
+    setDataRootOption(at("root").c_str());
+    EXPECT_EQ(loadProgress(), 9);
+    EXPECT_EQ(bytesOf(mine), old) << "the same bytes: the format is kept";
+    EXPECT_EQ(bytesOf(data / "LevelInfo.dat"), old) << "the old file stays";
+
+    // From now on the per-user file is the progress, even when it says less.
+    saveProgressTo(mine.c_str(), 3);
+    EXPECT_EQ(loadProgress(), 3);
+    saveProgress(4);
+    EXPECT_EQ(loadProgressFrom(mine.c_str()), 4);
+    EXPECT_EQ(bytesOf(data / "LevelInfo.dat"), old);
+}
+
+TEST_F(Folders, WhatIsCarriedOverAndWhatIsNot) {
+    setenv("XDG_DATA_HOME", at("xdg").c_str(), 1);
+    const fs::path data = dataAt("root/Barrowdeep");
+    const fs::path earlier = top / "xdg" / "Barrowdeep";  // where ./play used to put everything
+    struct Case {
+        const char* what;
+        int dataLevel;     // in the data folder (-1: no file, -2: damaged)
+        int earlierLevel;  // in the earlier default folder
+        int expect;
+    } cases[] = {
+        {"nothing anywhere", -1, -1, 0},
+        {"from the earlier default folder", -1, 12, 12},
+        {"the higher of the two", 20, 12, 20},
+        {"a damaged file is not carried", -2, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(nullptr);
+        setDataRootOption(at("root").c_str());
+        fs::remove_all(top / "xdg");
+        fs::create_directories(earlier);
+        fs::remove(data / "LevelInfo.dat");
+        if (c.dataLevel >= 0) saveProgressTo((data / "LevelInfo.dat").c_str(), c.dataLevel);
+        if (c.dataLevel == -2) std::ofstream(data / "LevelInfo.dat") << "damaged";
+        if (c.earlierLevel >= 0) saveProgressTo((earlier / "LevelInfo.dat").c_str(), c.earlierLevel);
+        EXPECT_EQ(loadProgress(), c.expect);
+        EXPECT_EQ(fs::exists(top / "xdg" / "barrowdeep" / "LevelInfo.dat"), c.expect > 0);
+    }
+
+    // The data folder is the per-user folder itself (./play puts the data there): nothing to do.
+    resetDataFolderForTests();
+    fs::remove_all(top / "xdg");
+    dataAt("xdg/barrowdeep");
+    saveProgressTo(at("xdg/barrowdeep/LevelInfo.dat").c_str(), 6);
+    EXPECT_EQ(loadProgress(), 6);
+    EXPECT_EQ(dataFolder(), at("xdg/barrowdeep") + "/");
+}
+
+TEST_F(Folders, WithoutAPerUserFolderTheDataFolderProgressIsStillRead) {
+    const fs::path data = dataAt("root/Barrowdeep");
+    saveProgressTo((data / "LevelInfo.dat").c_str(), 17);
+    std::ofstream(top / "blocker") << "x";
+    setenv("XDG_DATA_HOME", (top / "blocker" / "d").c_str(), 1);
+    setDataRootOption(at("root").c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(loadProgress(), 17);
+    ::testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
