@@ -1,4 +1,4 @@
-# The Windows build of the game (scripts/build-windows.sh, presets "windows" and "windows-i686"):
+# The Windows build of the game (scripts/build-windows.sh, preset "windows"):
 # cross-compiled with MinGW-w64 on the same CMake files as the Linux build. What the Linux build
 # makes with programs of this machine (the touch-menu buttons, the pictures, the sounds, the
 # packed levels) cannot be made by Windows programs during a cross build, so a Linux build made

@@ -3,21 +3,19 @@
 # linked) with its data folder build/windows/Barrowdeep/ beside it, so that
 # `wine build/windows/barrowdeep.exe` plays at once, and the zip
 # build/windows/barrowdeep-windows-x86_64.zip (the program, the data folder, a short read-me).
-# The same for 32-bit Windows in build/windows-i686/. The Linux build (preset "default") is made
-# first: it draws the pictures, makes the sounds and packs the levels that Windows gets.
+# The Linux build (preset "default") is made first: it draws the pictures, makes the sounds and
+# packs the levels that Windows gets.
 #
-#   scripts/build-windows.sh            build both and pack the zips
+#   scripts/build-windows.sh            build and pack the zip
 #   scripts/build-windows.sh --test     and run the Windows build's tests under wine
-#   scripts/build-windows.sh --no-i686  only the 64-bit program
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-test=0 i686=1
+test=0
 for a in "$@"; do
     case "$a" in
         --test) test=1 ;;
-        --no-i686) i686=0 ;;
-        -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
         *) echo "build-windows.sh: unknown argument '$a' (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -47,13 +45,6 @@ echo "== Windows x86_64" >&2
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 pack build/windows barrowdeep-windows-x86_64
-
-if [ "$i686" = 1 ]; then
-    echo "== Windows i686" >&2
-    cmake --preset windows-i686 >/dev/null
-    cmake --build --preset windows-i686 -j "$jobs" --target barrowdeep game-data
-    pack build/windows-i686 barrowdeep-windows-i686
-fi
 
 if [ "$test" = 1 ]; then
     if ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then
