@@ -127,13 +127,7 @@ protected:
 
     // The window's picture once it shows something other than black.
     bd::png::Image waitForPicture(const std::string& window, const char* name) {
-        bd::png::Image img;
-        for (int i = 0; i < 100; ++i) {
-            img = grab(window, dir / (std::string(name) + ".png"));
-            if (img.width > 0 && !allBlack(img)) break;
-            std::this_thread::sleep_for(50ms);
-        }
-        return img;
+        return firstPicture(window, dir / (std::string(name) + ".png"));
     }
 
     // A picture screen as the game draws it, upright and scaled as the window shows it.
@@ -246,12 +240,7 @@ TEST_F(DesktopGame, ASecondStartRaisesTheFirstAndEnds) {
     run("xdotool windowfocus --sync " + o);
     std::this_thread::sleep_for(2500ms);  // some 25 frames
     // The other program's picture is yellow.
-    auto yellowInMiddle = [&](const char* name) {
-        bd::png::Image screen = grab("root", dir / name);
-        if (screen.width < 1280 || screen.height < 1024) return false;
-        const uint8_t* p = &screen.rgba[(512 * static_cast<size_t>(screen.width) + 640) * 4];
-        return p[0] > 240 && p[1] > 240 && p[2] < 16;
-    };
+    auto yellowInMiddle = [&](const char* name) { return screenYellowInMiddle(dir / name); };
     EXPECT_TRUE(yellowInMiddle("covered.png")) << "the game came in front of the focused program";
     EXPECT_EQ(run("xdotool getwindowfocus"), o + "\n") << "the game took the focus";
 

@@ -101,13 +101,7 @@ protected:
     }
 
     bd::png::Image waitForPicture(const std::string& window, const char* name) {
-        bd::png::Image img;
-        for (int i = 0; i < 100; ++i) {
-            img = grab(window, dir / (std::string(name) + ".png"));
-            if (img.width > 0 && !allBlack(img)) break;
-            std::this_thread::sleep_for(50ms);
-        }
-        return img;
+        return firstPicture(window, dir / (std::string(name) + ".png"));
     }
 
     bd::png::Image render(const std::string& script, int frame) {
@@ -225,12 +219,7 @@ TEST_F(WindowsGame, ASecondStartRaisesTheFirstAndEnds) {
     ASSERT_FALSE(o.empty());
     run("xdotool windowraise " + o + " windowfocus --sync " + o);
     std::this_thread::sleep_for(500ms);
-    auto yellowInMiddle = [&](const char* name) {
-        bd::png::Image screen = grab("root", dir / name);
-        if (screen.width < 1280 || screen.height < 1024) return false;
-        const uint8_t* p = &screen.rgba[(512 * static_cast<size_t>(screen.width) + 640) * 4];
-        return p[0] > 240 && p[1] > 240 && p[2] < 16;
-    };
+    auto yellowInMiddle = [&](const char* name) { return screenYellowInMiddle(dir / name); };
     ASSERT_TRUE(yellowInMiddle("covered.png")) << "the other program does not cover the game";
 
     // A second start: the running game comes to the front, the second copy ends at once.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/desktop_input.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/shell_view.h"
@@ -19,7 +20,6 @@ using shell::Arrow;
 using shell::PictureRect;
 using shell::ViewTurn;
 
-constexpr int kPendingRoom = 16;
 constexpr int kStickPress = 16000;    // left stick: beyond this a direction is pressed
 constexpr int kStickRelease = 8000;   // and back within this it is released
 
@@ -32,22 +32,11 @@ struct Desktop {
     int32_t displayOpen = 0;
     int32_t inputOpen = 0;
     int32_t quitPosted = 0;
-    int32_t shownOnce = 0;                   // a frame has been shown since the window opened
-    int32_t directWritten = 0;               // the directly written panel may have changed
     const Game* game = nullptr;
 
-    // The panel's memory and the upright picture last shown.
-    uint16_t panel[shell::kPanelPixels] = {};
-    uint16_t view[shell::kPanelPixels] = {};    // shown in the window
-    uint16_t fresh[shell::kPanelPixels] = {};   // the panel's picture of this frame
-    PanelLayout layout = PanelLayout::Standard;
-    ViewTurn turn = ViewTurn::SideLeft;
+    shell::PanelView panel;
     PictureRect rect{0, 0, 0, 0};
-
-    // Events made from one SDL event wait here.
-    PlatformEvent pending[kPendingRoom] = {};
-    int pendingHead = 0;
-    int pendingCount = 0;
+    shell::EventQueue events;  // made from one SDL event
 
     // The code each pressed key or button went down with, so its release matches even when the
     // screen was reversed meanwhile.
@@ -55,18 +44,10 @@ struct Desktop {
     int32_t buttonCode[SDL_CONTROLLER_BUTTON_MAX] = {};
     int32_t stickCode[4] = {};               // left, up, right, down
     SDL_GameController* controllers[8] = {};
-    int32_t penDown = 0;
-    int32_t penDownFrame = 0;                // the game's frame count at the pen-down
-    int32_t penUpHeld = 0;                   // a pen-up waits for a frame to see the tap
+    shell::PenTap pen;
 };
 
 Desktop desk;
-
-void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
-    if (desk.pendingCount == kPendingRoom) return;
-    desk.pending[(desk.pendingHead + desk.pendingCount) % kPendingRoom] = PlatformEvent{kind, key, x, y};
-    ++desk.pendingCount;
-}
 
 int32_t screenFlipped() { return desk.game != nullptr ? desk.game->screenFlipped : 0; }
 int32_t frameCount() { return desk.game != nullptr ? desk.game->loop.frameCount : 0; }
@@ -107,17 +88,8 @@ int32_t codeForButton(int button) {
     }
 }
 
-void press(int32_t& held, int32_t code) {
-    if (code == 0) return;
-    if (held == 0) held = code;
-    push(EventKind::KeyDown, held);  // a repeat comes with the code of the first press
-}
-
-void release(int32_t& held) {
-    if (held == 0) return;
-    push(EventKind::KeyUp, held);
-    held = 0;
-}
+void press(int32_t& held, int32_t code) { shell::pressKey(desk.events, held, code); }
+void release(int32_t& held) { shell::releaseKey(desk.events, held); }
 
 // One axis of the left stick as two opposite arrows.
 void stickAxis(int value, int negative, int positive) {
@@ -134,13 +106,13 @@ void present() {
     if (desk.renderer == nullptr) return;
     SDL_SetRenderDrawColor(desk.renderer, 0, 0, 0, 255);
     SDL_RenderClear(desk.renderer);
-    if (desk.shownOnce) {
+    if (desk.panel.shownOnce) {
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(desk.renderer, &outW, &outH);
-        const int32_t w = shell::viewWidth(desk.turn), h = shell::viewHeight(desk.turn);
+        const int32_t w = shell::viewWidth(desk.panel.turn), h = shell::viewHeight(desk.panel.turn);
         desk.rect = shell::fitPicture(outW, outH, w, h);
-        SDL_Texture* tex = desk.turn == ViewTurn::Portrait ? desk.uprightTexture : desk.sideTexture;
-        SDL_UpdateTexture(tex, nullptr, desk.view, w * static_cast<int>(sizeof(uint16_t)));
+        SDL_Texture* tex = desk.panel.turn == ViewTurn::Portrait ? desk.uprightTexture : desk.sideTexture;
+        SDL_UpdateTexture(tex, nullptr, desk.panel.view, w * static_cast<int>(sizeof(uint16_t)));
         SDL_Rect dst{desk.rect.x, desk.rect.y, desk.rect.w, desk.rect.h};
         SDL_RenderCopy(desk.renderer, tex, nullptr, &dst);
     }
@@ -149,18 +121,8 @@ void present() {
 
 // The panel as it stands, turned upright for the player.
 void showPanel() {
-    desk.directWritten = 0;
-    const ViewTurn turn = desk.game != nullptr ? shell::viewTurnFor(desk.game->phase, desk.game->screenFlipped)
-                                               : ViewTurn::Portrait;
-    const ViewTurn before = desk.turn;
-    desk.turn = turn;
-    shell::composeView(desk.turn, desk.layout, desk.panel, desk.fresh);
     // A level standing still shows the same picture frame after frame: the window keeps it.
-    const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(shell::kPanelPixels);
-    if (desk.shownOnce && before == turn && std::memcmp(desk.fresh, desk.view, bytes) == 0) return;
-    std::memcpy(desk.view, desk.fresh, bytes);
-    desk.shownOnce = 1;
-    present();
+    if (desk.panel.refresh(desk.game)) present();
 }
 
 void raiseWindow() {
@@ -202,7 +164,7 @@ void translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             // Closing the window is the exit key.
-            push(EventKind::KeyDown, shell::kKeyExit);
+            desk.events.push(EventKind::KeyDown, shell::kKeyExit);
             return;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11) {
@@ -218,24 +180,16 @@ void translate(const SDL_Event& e) {
             release(desk.keyCode[e.key.keysym.scancode]);
             return;
         case SDL_MOUSEBUTTONDOWN: {
-            if (e.button.button != SDL_BUTTON_LEFT || !desk.shownOnce) return;
+            if (e.button.button != SDL_BUTTON_LEFT || !desk.panel.shownOnce) return;
             int32_t x = e.button.x, y = e.button.y, penX = 0, penY = 0;
             toOutput(x, y);
             // A click on the black border is no tap on the screen.
-            if (!shell::windowToPen(desk.turn, desk.rect, x, y, penX, penY)) return;
-            desk.penDown = 1;
-            desk.penUpHeld = 0;
-            desk.penDownFrame = frameCount();
-            push(EventKind::PenDown, 0, penX, penY);
+            if (!shell::windowToPen(desk.panel.turn, desk.rect, x, y, penX, penY)) return;
+            desk.pen.press(desk.events, frameCount(), penX, penY);
             return;
         }
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || !desk.penDown) return;
-            desk.penDown = 0;
-            // A tap counts only while the pen is down when the next frame runs. A click is far
-            // shorter than a stylus tap, so its release waits until a frame has seen it.
-            if (frameCount() == desk.penDownFrame) desk.penUpHeld = 1;
-            else push(EventKind::PenUp, 0);
+            if (e.button.button == SDL_BUTTON_LEFT) desk.pen.release(desk.events, frameCount());
             return;
         case SDL_CONTROLLERDEVICEADDED:
             if (desk.inputOpen) openController(e.cdevice.which);
@@ -282,18 +236,10 @@ void translate(const SDL_Event& e) {
 uint32_t platformTicks() { return SDL_GetTicks(); }
 
 int platformPollEvent(PlatformEvent& event) {
-    if (desk.penUpHeld && frameCount() != desk.penDownFrame) {
-        desk.penUpHeld = 0;
-        push(EventKind::PenUp, 0);
-    }
+    desk.pen.releaseWhenSeen(desk.events, frameCount());
     SDL_Event e;
-    while (desk.pendingCount == 0 && SDL_PollEvent(&e)) translate(e);
-    if (desk.pendingCount > 0) {
-        event = desk.pending[desk.pendingHead];
-        desk.pendingHead = (desk.pendingHead + 1) % kPendingRoom;
-        --desk.pendingCount;
-        return 1;
-    }
+    while (desk.events.count == 0 && SDL_PollEvent(&e)) translate(e);
+    if (desk.events.pop(event)) return 1;
     if (desk.quitPosted) {
         // The quit event comes after everything that was already waiting.
         event = PlatformEvent{EventKind::Quit, 0, 0, 0};
@@ -303,8 +249,8 @@ int platformPollEvent(PlatformEvent& event) {
 }
 
 void platformWaitEvent(uint32_t ms) {
-    if (desk.directWritten && desk.displayOpen) showPanel();
-    if (desk.pendingCount > 0 || desk.quitPosted) return;
+    if (desk.panel.directWritten && desk.displayOpen) showPanel();
+    if (desk.events.count > 0 || desk.quitPosted) return;
     SDL_WaitEventTimeout(nullptr, ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms));
 }
 
@@ -324,28 +270,19 @@ void platformPostQuit(int32_t) { desk.quitPosted = 1; }
 
 // ---- panel -------------------------------------------------------------------------------
 
-void platformSetPanelLayout(PanelLayout layout) { desk.layout = layout; }
+void platformSetPanelLayout(PanelLayout layout) { desk.panel.layout = layout; }
 
-uint8_t* platformBeginDraw() {
-    if (!desk.displayOpen || desk.layout == PanelLayout::Direct) return nullptr;
-    return reinterpret_cast<uint8_t*>(desk.panel + shell::panelBaseIndex(desk.layout));
-}
+uint8_t* platformBeginDraw() { return desk.panel.beginDraw(desk.displayOpen); }
 
 void platformEndDraw() {
     if (!desk.displayOpen) return;
     showPanel();
 }
 
-uint8_t* platformDirectPanelBase() {
-    if (!desk.displayOpen || desk.layout != PanelLayout::Direct) return nullptr;
-    // Written without begin and end: the window shows it before the loop next waits.
-    desk.directWritten = 1;
-    return reinterpret_cast<uint8_t*>(desk.panel + shell::panelBaseIndex(desk.layout));
-}
+uint8_t* platformDirectPanelBase() { return desk.panel.directBase(desk.displayOpen); }
 
 int platformReadPanel(uint16_t* out) {
-    for (int32_t r = 0; r < shell::kPanelH; ++r)
-        for (int32_t c = 0; c < shell::kPanelW; ++c) out[r * shell::kPanelW + c] = desk.panel[shell::panelIndex(desk.layout, c, r)];
+    desk.panel.read(out);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/desktop_input.h"
 #include "platform/platform.h"
 #include "platform/sdl/shell_view.h"
 #include "platform/win32/win32_shell.h"
@@ -17,9 +18,7 @@ namespace {
 
 using shell::Arrow;
 using shell::PictureRect;
-using shell::ViewTurn;
 
-constexpr int kPendingRoom = 32;
 constexpr int kDibSide = 320;  // one DIB holds either turn of the picture: 320 x 240 or 240 x 320
 
 struct Shell {
@@ -33,39 +32,19 @@ struct Shell {
     int32_t displayOpen = 0;
     int32_t inputOpen = 0;
     int32_t quitPosted = 0;
-    int32_t shownOnce = 0;
-    int32_t directWritten = 0;
     const Game* game = nullptr;
 
-    uint16_t panel[shell::kPanelPixels] = {};
-    uint16_t view[shell::kPanelPixels] = {};
-    uint16_t fresh[shell::kPanelPixels] = {};
-    PanelLayout layout = PanelLayout::Standard;
-    ViewTurn turn = ViewTurn::SideLeft;
+    shell::PanelView panel;
     PictureRect rect{0, 0, 0, 0};
-
-    PlatformEvent pending[kPendingRoom] = {};
-    int pendingHead = 0;
-    int pendingCount = 0;
-
-    // The code each key went down with, so that its release matches even when the screen was
-    // reversed meanwhile.
-    int32_t keyCode[256] = {};
-    int32_t penDown = 0;
-    int32_t penDownFrame = 0;
-    int32_t penUpHeld = 0;
+    shell::EventQueue events;
+    int32_t keyCode[256] = {};  // the code each key went down with
+    shell::PenTap pen;
 
     bool fullScreen = false;
     WINDOWPLACEMENT placement{};
 };
 
 Shell sh;
-
-void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
-    if (sh.pendingCount == kPendingRoom) return;
-    sh.pending[(sh.pendingHead + sh.pendingCount) % kPendingRoom] = PlatformEvent{kind, key, x, y};
-    ++sh.pendingCount;
-}
 
 int32_t screenFlipped() { return sh.game != nullptr ? sh.game->screenFlipped : 0; }
 int32_t frameCount() { return sh.game != nullptr ? sh.game->loop.frameCount : 0; }
@@ -90,18 +69,6 @@ int32_t codeForKey(WPARAM vk) {
     }
 }
 
-void press(int32_t& held, int32_t code) {
-    if (code == 0) return;
-    if (held == 0) held = code;
-    push(EventKind::KeyDown, held);  // a repeat comes with the code of the first press
-}
-
-void release(int32_t& held) {
-    if (held == 0) return;
-    push(EventKind::KeyUp, held);
-    held = 0;
-}
-
 uint32_t widen(uint16_t v) {
     uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
     return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
@@ -111,11 +78,11 @@ void paint(HDC dc) {
     RECT client{};
     GetClientRect(sh.window, &client);
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    if (!sh.shownOnce || sh.memDc == nullptr) {
+    if (!sh.panel.shownOnce || sh.memDc == nullptr) {
         FillRect(dc, &client, black);
         return;
     }
-    const int32_t w = shell::viewWidth(sh.turn), h = shell::viewHeight(sh.turn);
+    const int32_t w = shell::viewWidth(sh.panel.turn), h = shell::viewHeight(sh.panel.turn);
     sh.rect = shell::fitPicture(client.right, client.bottom, w, h);
     const PictureRect& p = sh.rect;
     // Black around the picture, never over it: no flicker.
@@ -132,21 +99,11 @@ void paint(HDC dc) {
 
 // The panel as it stands, turned upright for the player.
 void showPanel() {
-    sh.directWritten = 0;
-    const ViewTurn turn = sh.game != nullptr ? shell::viewTurnFor(sh.game->phase, sh.game->screenFlipped)
-                                             : ViewTurn::Portrait;
-    const ViewTurn before = sh.turn;
-    sh.turn = turn;
-    shell::composeView(sh.turn, sh.layout, sh.panel, sh.fresh);
-    const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(shell::kPanelPixels);
     // A level standing still shows the same picture frame after frame: the window keeps it.
-    if (sh.shownOnce && before == turn && std::memcmp(sh.fresh, sh.view, bytes) == 0) return;
-    std::memcpy(sh.view, sh.fresh, bytes);
-    sh.shownOnce = 1;
-    if (sh.dibBits == nullptr) return;
-    const int32_t w = shell::viewWidth(turn), h = shell::viewHeight(turn);
+    if (!sh.panel.refresh(sh.game) || sh.dibBits == nullptr) return;
+    const int32_t w = shell::viewWidth(sh.panel.turn), h = shell::viewHeight(sh.panel.turn);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) sh.dibBits[y * kDibSide + x] = widen(sh.view[y * w + x]);
+        for (int32_t x = 0; x < w; ++x) sh.dibBits[y * kDibSide + x] = widen(sh.panel.view[y * w + x]);
     if (sh.dc != nullptr) paint(sh.dc);
 }
 
@@ -176,7 +133,7 @@ void toggleFullScreen() {
 }
 
 void releaseAllKeys() {
-    for (int32_t& held : sh.keyCode) release(held);
+    for (int32_t& held : sh.keyCode) shell::releaseKey(sh.events, held);
 }
 
 bool openDisplay(HWND w) {
@@ -215,12 +172,12 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             if (msg == WM_SYSKEYDOWN) return DefWindowProcW(w, msg, wp, lp);  // Alt+F4 and the like
-            if (sh.inputOpen && wp < 256) press(sh.keyCode[wp], codeForKey(wp));
+            if (sh.inputOpen && wp < 256) shell::pressKey(sh.events, sh.keyCode[wp], codeForKey(wp));
             return 0;
         }
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            if (wp < 256) release(sh.keyCode[wp]);
+            if (wp < 256) shell::releaseKey(sh.events, sh.keyCode[wp]);
             return msg == WM_SYSKEYUP ? DefWindowProcW(w, msg, wp, lp) : 0;
         case WM_SYSCHAR:
             if (wp == VK_RETURN) return 0;  // Alt+Enter: no beep
@@ -231,28 +188,20 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_LBUTTONDOWN: {
             SetCapture(w);
-            if (!sh.shownOnce || !sh.inputOpen) return 0;
+            if (!sh.panel.shownOnce || !sh.inputOpen) return 0;
             int32_t penX = 0, penY = 0;
             // A click on the black border is no tap on the screen.
-            if (!shell::windowToPen(sh.turn, sh.rect, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), penX, penY)) return 0;
-            sh.penDown = 1;
-            sh.penUpHeld = 0;
-            sh.penDownFrame = frameCount();
-            push(EventKind::PenDown, 0, penX, penY);
+            if (!shell::windowToPen(sh.panel.turn, sh.rect, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), penX, penY)) return 0;
+            sh.pen.press(sh.events, frameCount(), penX, penY);
             return 0;
         }
         case WM_LBUTTONUP:
             ReleaseCapture();
-            if (!sh.penDown) return 0;
-            sh.penDown = 0;
-            // A tap counts only while the pen is down when the next frame runs. A click is far
-            // shorter than a stylus tap, so its release waits until a frame has seen it.
-            if (frameCount() == sh.penDownFrame) sh.penUpHeld = 1;
-            else push(EventKind::PenUp, 0);
+            sh.pen.release(sh.events, frameCount());
             return 0;
         case WM_CLOSE:
             // Closing the window is the exit key.
-            push(EventKind::KeyDown, shell::kKeyExit);
+            sh.events.push(EventKind::KeyDown, shell::kKeyExit);
             return 0;
         case WM_GETMINMAXINFO: {
             RECT r{0, 0, kPanelH, kPanelH};
@@ -286,12 +235,9 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 uint32_t platformTicks() { return GetTickCount(); }
 
 int platformPollEvent(PlatformEvent& event) {
-    if (sh.penUpHeld && frameCount() != sh.penDownFrame) {
-        sh.penUpHeld = 0;
-        push(EventKind::PenUp, 0);
-    }
+    sh.pen.releaseWhenSeen(sh.events, frameCount());
     MSG msg;
-    while (sh.pendingCount == 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (sh.events.count == 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             event = PlatformEvent{EventKind::Quit, static_cast<int32_t>(msg.wParam), 0, 0};
             return 1;
@@ -299,18 +245,12 @@ int platformPollEvent(PlatformEvent& event) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (sh.pendingCount > 0) {
-        event = sh.pending[sh.pendingHead];
-        sh.pendingHead = (sh.pendingHead + 1) % kPendingRoom;
-        --sh.pendingCount;
-        return 1;
-    }
-    return 0;
+    return sh.events.pop(event);
 }
 
 void platformWaitEvent(uint32_t ms) {
-    if (sh.directWritten && sh.displayOpen) showPanel();
-    if (sh.pendingCount > 0 || sh.penUpHeld) return;
+    if (sh.panel.directWritten && sh.displayOpen) showPanel();
+    if (sh.events.count > 0 || sh.pen.upHeld) return;
     // Sleeps until a message arrives (one already waiting included) or the frame is due.
     MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
@@ -338,28 +278,19 @@ void platformPostQuit(int32_t exitCode) {
 
 // ---- panel -------------------------------------------------------------------------------
 
-void platformSetPanelLayout(PanelLayout layout) { sh.layout = layout; }
+void platformSetPanelLayout(PanelLayout layout) { sh.panel.layout = layout; }
 
-uint8_t* platformBeginDraw() {
-    if (!sh.displayOpen || sh.layout == PanelLayout::Direct) return nullptr;
-    return reinterpret_cast<uint8_t*>(sh.panel + shell::panelBaseIndex(sh.layout));
-}
+uint8_t* platformBeginDraw() { return sh.panel.beginDraw(sh.displayOpen); }
 
 void platformEndDraw() {
     if (!sh.displayOpen) return;
     showPanel();
 }
 
-uint8_t* platformDirectPanelBase() {
-    if (!sh.displayOpen || sh.layout != PanelLayout::Direct) return nullptr;
-    sh.directWritten = 1;  // shown before the loop next waits
-    return reinterpret_cast<uint8_t*>(sh.panel + shell::panelBaseIndex(sh.layout));
-}
+uint8_t* platformDirectPanelBase() { return sh.panel.directBase(sh.displayOpen); }
 
 int platformReadPanel(uint16_t* out) {
-    for (int32_t r = 0; r < shell::kPanelH; ++r)
-        for (int32_t c = 0; c < shell::kPanelW; ++c)
-            out[r * shell::kPanelW + c] = sh.panel[shell::panelIndex(sh.layout, c, r)];
+    sh.panel.read(out);
     return 1;
 }
 

@@ -167,7 +167,11 @@ inline void pressKey(const std::string& key) {
 }
 
 inline bd::png::Image grab(const std::string& window, const fs::path& file) {
-    run("import -window " + window + " png:" + file.string());
+    // A screenshot that does not come within seconds (a busy machine) is taken again by the
+    // caller's next try, not waited for without end.
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    run("timeout 10 import -window " + window + " png:" + file.string());
     bd::png::Image img;
     std::string error;
     bd::png::readPng(file.string(), img, error);
@@ -230,6 +234,27 @@ inline bd::png::Image fromRgb565(const uint16_t* px, int w, int h, int scale) {
         }
     }
     return img;
+}
+
+// The window's picture once it shows something other than black (after some 5 seconds, what
+// it shows then), saved in `file`.
+inline bd::png::Image firstPicture(const std::string& window, const fs::path& file) {
+    bd::png::Image img;
+    for (int i = 0; i < 100; ++i) {
+        img = grab(window, file);
+        if (img.width > 0 && !allBlack(img)) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    return img;
+}
+
+// Whether the middle of the 1280 x 1024 screen shows the yellow of bd-minimal-window (it covers
+// the window there), from a screenshot saved in `file`.
+inline bool screenYellowInMiddle(const fs::path& file) {
+    bd::png::Image screen = grab("root", file);
+    if (screen.width < 1280 || screen.height < 1024) return false;
+    const uint8_t* p = &screen.rgba[(512 * static_cast<size_t>(screen.width) + 640) * 4];
+    return p[0] > 240 && p[1] > 240 && p[2] < 16;
 }
 
 // ---- what the game draws ------------------------------------------------------------------
