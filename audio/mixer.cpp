@@ -80,7 +80,20 @@ void mixBlock(Mixer& mixer, const SoundBank& bank, int16_t* out) {
     }
 }
 
-void mixGlobalBlock(int16_t* out) { mixBlock(globalMixer, globalSoundBank, out); }
+namespace {
+std::atomic<int32_t> outputVolume{256};
+}  // namespace
+
+void setOutputVolume(int32_t volume256) {
+    outputVolume.store(volume256 < 0 ? 0 : volume256 > 256 ? 256 : volume256, std::memory_order_relaxed);
+}
+
+void mixGlobalBlock(int16_t* out) {
+    mixBlock(globalMixer, globalSoundBank, out);
+    const int32_t v = outputVolume.load(std::memory_order_relaxed);
+    if (v >= 256) return;
+    for (int i = 0; i < kBlockSamples; ++i) out[i] = static_cast<int16_t>(out[i] * v / 256);
+}
 
 void playRequestedSounds(const SoundRequests& requests) {
     int32_t count = requests.count;

@@ -46,8 +46,13 @@ void playSound(Mixer& mixer, int32_t id);
 // first block in which fewer than 2048 of its samples remain.
 void mixBlock(Mixer& mixer, const SoundBank& bank, int16_t* out);
 
-// mixBlock on the global mixer and sound bank: the wave output's fill operation.
+// mixBlock on the global mixer and sound bank: the wave output's fill operation, at the
+// player's volume.
 void mixGlobalBlock(int16_t* out);
+
+// The player's volume for mixGlobalBlock: 0 (silent) to 256 (as mixed, the start). Safe from
+// any thread; the next block mixed takes it.
+void setOutputVolume(int32_t volume256);
 
 // Hands a frame's sound requests to the global mixer, in the order they were made.
 void playRequestedSounds(const SoundRequests& requests);

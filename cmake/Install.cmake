@@ -31,12 +31,13 @@ if(IS_ABSOLUTE ${BD_DATA_INSTALL_DIR})
   set(BD_INSTALLED_DATA_FULL ${BD_DATA_INSTALL_DIR})
 endif()
 file(RELATIVE_PATH BD_DATA_FROM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${BD_GAME_INSTALL_DIR} ${BD_INSTALLED_DATA_FULL})
-foreach(t barrowdeep_core bd_world)
-  if(TARGET ${t})
-    set_property(SOURCE ${PROJECT_SOURCE_DIR}/world/datafolder.cpp TARGET_DIRECTORY ${t} APPEND PROPERTY
-      COMPILE_DEFINITIONS BD_INSTALLED_DATA_DIR="${BD_INSTALLED_DATA_FULL}/" BD_DATA_FROM_PROGRAM="${BD_DATA_FROM_PROGRAM}/")
-  endif()
-endforeach()
+if(TARGET bd_world)
+  set(bd_folder_target bd_world)
+else()
+  set(bd_folder_target barrowdeep_core)
+endif()
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/world/datafolder.cpp TARGET_DIRECTORY ${bd_folder_target} APPEND PROPERTY
+  COMPILE_DEFINITIONS BD_INSTALLED_DATA_DIR="${BD_INSTALLED_DATA_FULL}/" BD_DATA_FROM_PROGRAM="${BD_DATA_FROM_PROGRAM}/")
 
 if(TARGET barrowdeep)
   install(TARGETS barrowdeep RUNTIME DESTINATION ${BD_GAME_INSTALL_DIR})
@@ -58,59 +59,63 @@ install(CODE "
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/Barrowdeep/ DESTINATION ${BD_DATA_INSTALL_DIR}
         FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "LevelInfo.dat" EXCLUDE)
 
-# The icons, drawn at every size by our art generator.
-set(BD_ICON_SIZES 16 32 48 64 128 256)
-set(BD_ICON_DIR ${CMAKE_BINARY_DIR}/data/icons)
-set(BD_ICON_FILES "")
-foreach(size ${BD_ICON_SIZES})
-  list(APPEND BD_ICON_FILES ${BD_ICON_DIR}/barrowdeep-${size}.png)
-endforeach()
-add_custom_command(OUTPUT ${BD_ICON_FILES}
-  COMMAND bd-art --icons ${BD_ICON_DIR}
-  DEPENDS bd-art
-  COMMENT "Drawing the icons"
-  VERBATIM)
-foreach(size ${BD_ICON_SIZES})
-  install(FILES ${BD_ICON_DIR}/barrowdeep-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME barrowdeep.png)
-endforeach()
+# The desktop's pieces and the package: a native Linux build only (a cross build has no art
+# generator to run, and its programs are not for this desktop).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd-art)
+  # The icons, drawn at every size by our art generator.
+  set(BD_ICON_SIZES 16 32 48 64 128 256)
+  set(BD_ICON_DIR ${CMAKE_BINARY_DIR}/data/icons)
+  set(BD_ICON_FILES "")
+  foreach(size ${BD_ICON_SIZES})
+    list(APPEND BD_ICON_FILES ${BD_ICON_DIR}/barrowdeep-${size}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${BD_ICON_FILES}
+    COMMAND bd-art --icons ${BD_ICON_DIR}
+    DEPENDS bd-art
+    COMMENT "Drawing the icons"
+    VERBATIM)
+  foreach(size ${BD_ICON_SIZES})
+    install(FILES ${BD_ICON_DIR}/barrowdeep-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME barrowdeep.png)
+  endforeach()
 
-# The menu entry and the software centre's entry.
-set(BD_PACKAGING ${PROJECT_SOURCE_DIR}/packaging/linux)
-configure_file(${BD_PACKAGING}/barrowdeep.desktop.in ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop @ONLY)
-configure_file(${BD_PACKAGING}/barrowdeep.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The menu entry and the software centre's entry.
+  set(BD_PACKAGING ${PROJECT_SOURCE_DIR}/packaging/linux)
+  configure_file(${BD_PACKAGING}/barrowdeep.desktop.in ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop @ONLY)
+  configure_file(${BD_PACKAGING}/barrowdeep.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Man pages and the changelog, compressed as Debian wants them (gzip -9n: no name, no time).
-find_program(BD_GZIP gzip REQUIRED)
-set(BD_GZIPPED "")
-foreach(pair "barrowdeep.6;man6" "barrowdeep-tool.1;man1" "changelog;doc")
-  list(GET pair 0 name)
-  list(GET pair 1 where)
-  set(out ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${BD_GZIP} -9nc ${BD_PACKAGING}/${name} > ${out}
-    DEPENDS ${BD_PACKAGING}/${name}
-    COMMENT "Compressing ${name}")
-  list(APPEND BD_GZIPPED ${out})
-  if(where STREQUAL "doc")
-    install(FILES ${out} DESTINATION ${BD_DOC_INSTALL_DIR})
-  else()
-    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/${where})
-  endif()
-endforeach()
-add_custom_target(install-files ALL DEPENDS ${BD_ICON_FILES} ${BD_GZIPPED})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
+  # Man pages and the changelog, compressed as Debian wants them (gzip -9n: no name, no time).
+  find_program(BD_GZIP gzip REQUIRED)
+  set(BD_GZIPPED "")
+  foreach(pair "barrowdeep.6;man6" "barrowdeep-tool.1;man1" "changelog;doc")
+    list(GET pair 0 name)
+    list(GET pair 1 where)
+    set(out ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${BD_GZIP} -9nc ${BD_PACKAGING}/${name} > ${out}
+      DEPENDS ${BD_PACKAGING}/${name}
+      COMMENT "Compressing ${name}")
+    list(APPEND BD_GZIPPED ${out})
+    if(where STREQUAL "doc")
+      install(FILES ${out} DESTINATION ${BD_DOC_INSTALL_DIR})
+    else()
+      install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/${where})
+    endif()
+  endforeach()
+  add_custom_target(install-files ALL DEPENDS ${BD_ICON_FILES} ${BD_GZIPPED})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
 
-# Lintian's word on the one deliberate exception (see the file).
-install(FILES ${BD_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME barrowdeep)
+  # Lintian's word on the one deliberate exception (see the file).
+  install(FILES ${BD_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME barrowdeep)
 
-include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
+endif()
 
 # The package as a distribution would check it (tests/package_check.sh), in the hardened
 # normal build only: the sanitizer builds make no package worth shipping.
-if(BD_HARDENING_FLAGS)
+if(BD_HARDENING_FLAGS AND TARGET install-files)
   add_test(NAME package_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()

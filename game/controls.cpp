@@ -1,5 +1,6 @@
 #include "game/controls.h"
 
+#include "game/screens.h"
 #include "gfx/draw.h"
 #include "world/datafolder.h"
 
@@ -56,7 +57,9 @@ constexpr ButtonKeys kButtonKeys[] = {
 
 // Where each button is drawn in the back buffer.
 constexpr int kButtonLeft = 96;
-constexpr int kButtonTop[4] = {10, 50, 150, 190};
+constexpr int kButtonTop[kMenuButtons] = {10, 50, 150, 190, 100};
+// The keys whose work the additions' parts do.
+constexpr int kExtraKeys[kMenuExtraParts] = {kKeyUndo, kKeyLevelList, kKeyHint};
 
 }  // namespace
 
@@ -91,7 +94,7 @@ namespace {
 
 void drawMenu(const Game& game, BackBuffer& back) {
     if (!game.menuShown) return;
-    for (int b = 0; b < 4; ++b)
+    for (int b = 0; b < kMenuButtons; ++b)
         drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
 }
 
@@ -138,6 +141,10 @@ void touchMenu(Game& game, BackBuffer& back) {
             game.screenFlipped = game.screenFlipped ? 0 : 1;
         } else if (inside(v, kButtonTop[ButtonExit], kButtonTop[ButtonExit] + kButtonH)) {
             quitRequested = 1;
+        } else if (inside(v, kButtonTop[ButtonExtras], kButtonTop[ButtonExtras] + kButtonH)) {
+            // As if its key were pressed: the player's screens act on it in the next pass.
+            const int part = (u - kButtonLeft - 1) * kMenuExtraParts / (kButtonW - 1);
+            in.keyPressed[kExtraKeys[part < kMenuExtraParts ? part : kMenuExtraParts - 1]] = 1;
         }
     }
     drawMenu(game, back);

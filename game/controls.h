@@ -32,10 +32,14 @@ int readDirectionKeys(Game& game);
 // buttons, and draws the open menu over the frame. Outside `Playing` it only closes the menu.
 void touchMenu(Game& game, BackBuffer& back);
 
-// The four menu buttons, 128 x 32 RGB565, bottom row first (made at build time from a font).
+// The menu buttons, 128 x 32 RGB565, bottom row first (made at build time from a font): the
+// handheld's four, and one slab in the gap between the level and reverse buttons that holds the
+// desktop's additions side by side (each acts as its key does).
 inline constexpr int kButtonW = 128;
 inline constexpr int kButtonH = 32;
-enum MenuButton : int { ButtonRestart = 0, ButtonLevel = 1, ButtonReverse = 2, ButtonExit = 3 };
-extern const uint16_t kMenuButtonPixels[4][kButtonW * kButtonH];
+enum MenuButton : int { ButtonRestart = 0, ButtonLevel = 1, ButtonReverse = 2, ButtonExit = 3, ButtonExtras = 4 };
+inline constexpr int kMenuButtons = 5;
+enum MenuExtra : int { ExtraUndo = 0, ExtraLevels = 1, ExtraHint = 2, kMenuExtraParts = 3 };
+extern const uint16_t kMenuButtonPixels[kMenuButtons][kButtonW * kButtonH];
 
 }  // namespace bd

@@ -4,6 +4,7 @@
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/progress.h"
+#include "game/screens.h"
 #include "game/window.h"
 #include "platform/platform.h"
 #include "session/level_start.h"
@@ -75,7 +76,9 @@ namespace {
 // The frame itself, once it is due.
 void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
+    FrameWatch watch = screensFrameStart(game);
     updatePhase(game, data);
+    if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
         // The key of this pass, if any, is already the hero's request (readDirectionKeys).
         stepFrame(game, 0);
@@ -83,7 +86,9 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }
+    if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);
+    if (data.screens != nullptr) screensBeforeDisplay(game, data.back, *data.screens);
     if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
     if (game.loop.frameCount % 16 == 0) platformBringToFront();
     game.loop.frameCount += 1;
@@ -107,7 +112,10 @@ int framePass(Game& game, GameData& data) {
         gameWindowEvent(game, data, event);
         return PassEvent;
     }
+    // The player's screens first: while one is open the world stands still.
+    if (data.screens != nullptr && screensBeforeKeys(game, data, *data.screens)) return PassIdle;
     int keyActed = readDirectionKeys(game);
+    if (data.screens != nullptr) screensAfterKeys(game, *data.screens, keyActed);
     uint32_t now = platformTicks();
     if (game.phase == Picture && game.pictureIndex == 0) {
         // The title stays until a key moves on to the second screen.

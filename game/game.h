@@ -11,6 +11,8 @@
 
 namespace bd {
 
+struct Screens;
+
 // What the game loads once and the loop's own equipment; lives beside the `Game` record for
 // the whole run (it is too large for the stack: keep it static or on the heap).
 struct GameData {
@@ -24,6 +26,9 @@ struct GameData {
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
     void* afterFrameUser;
+    // The player's screens around the game (game/screens.h); nullptr plays the handheld's game
+    // alone, as the tools do.
+    Screens* screens;
 };
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest

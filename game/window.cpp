@@ -1,6 +1,7 @@
 #include "game/window.h"
 
 #include "audio/wave_output.h"
+#include "game/screens.h"
 #include "world/datafolder.h"
 
 namespace bd {
@@ -42,6 +43,10 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
         case EventKind::PenUp:
             in.stylusDown = 0;
             break;
+        case EventKind::FocusLost:
+            // Only the player's screens care: a level in play pauses.
+            if (data.screens != nullptr) screensFocusLost(game, *data.screens);
+            return;
         default:
             return;
     }

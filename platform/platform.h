@@ -13,7 +13,8 @@ namespace bd {
 uint32_t platformTicks();
 
 // ---- events ------------------------------------------------------------------------------
-enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit };
+// FocusLost: the game's window is no longer the one the player types into.
+enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit, FocusLost };
 
 struct PlatformEvent {
     EventKind kind;

@@ -30,6 +30,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+export XDG_DATA_HOME="$work/home"  # the measured game keeps nothing in your own folder
 "$here/scripts/install-data.sh" "$work/root" >/dev/null 2>&1
 
 # Processor time (user + system) of a process in clock ticks.

@@ -2,12 +2,14 @@
 # Installs the Debian packages of scripts/packages.txt that are not there yet:
 #   scripts/setup.sh player      what building and playing the game needs (./play)
 #   scripts/setup.sh [developer] that and what the tests and the cross builds need (./run-tests)
+# (--player and --developer say the same.)
 # Run as root (or with sudo available). Safe to run again: it only installs what is missing.
 # When another package manager run holds the lock it waits, up to $BD_APT_LOCK_WAIT seconds
 # (600 unless set), and then gives up saying why.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 list="${1:-developer}"
+list="${list#--}"  # --player and --developer work too
 case "$list" in
   player|developer) ;;
   *) echo "setup: say 'player' or 'developer', not '$list'" >&2; exit 2 ;;
@@ -30,6 +32,12 @@ done < "$here/packages.txt"
 
 missing=()
 for pkg in "${wanted[@]}"; do
+  # "PACKAGE?COMMAND": wanted only when no COMMAND is on the PATH (npm comes with some Node.js
+  # builds, and Debian's npm package cannot be installed beside those).
+  if [[ "$pkg" == *\?* ]]; then
+    command -v "${pkg#*\?}" >/dev/null 2>&1 && continue
+    pkg="${pkg%%\?*}"
+  fi
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi

@@ -135,14 +135,15 @@ protected:
         return pictureAsShown(bank, index, scale);
     }
 
-    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size.
+    // barrowdeep-tool render of level 0 after `script`, at frame `frame`, three times the size,
+    // with what the desktop game draws over the level.
     bd::png::Image render(const std::string& script, int frame) {
-        return renderLevel0(kTool, root / "Barrowdeep", dir, script, frame);
+        return renderLevel0(kTool, root / "Barrowdeep", dir, script, frame, "--screens on");
     }
 
     // The smallest mismatch between `shot` and the renders of frames 1..frames after `script`.
     double bestRenderMatch(const bd::png::Image& shot, const std::string& script, int first, int frames) {
-        return bestLevel0Match(kTool, root / "Barrowdeep", dir, shot, script, first, frames);
+        return bestLevel0Match(kTool, root / "Barrowdeep", dir, shot, script, first, frames, "--screens on");
     }
 };
 
@@ -279,14 +280,22 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         bool mute;
         const char* expect;  // words the line must hold
         const char* expect2;
+        int lines = 1;  // the failed start's line, and before it what else went wrong
     };
     const std::vector<Case> cases = {
         {"no data folder", {"BDTEST_ROOT=empty"}, true, "missing", "/empty/Barrowdeep/"},
+        // Under a plain file, so that not even a game run as root can make the folders.
+        {"no usable place at all", {"BDTEST_ROOT=", "BARROWDEEP_ROOT=/" + std::string(1000, 'r'),
+                                    "XDG_DATA_HOME=" + (dir / "a-file" / "nowhere").string(),
+                                    "XDG_DATA_DIRS=" + (dir / "a-file" / "nowhere").string()},
+         true, "BARROWDEEP_ROOT is longer than the game accepts", "/a-file/nowhere/barrowdeep/ is missing",
+         2},  // the per-user folder cannot be made there either, which is said first
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
         {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
+    std::ofstream(dir / "a-file") << "a file, not a folder\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root);
@@ -295,18 +304,19 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         std::string env;
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
-            if (name == "BDTEST_ROOT") gameRoot = (dir / value).string();
+            if (name == "BDTEST_ROOT") gameRoot = value.empty() ? "" : (dir / value).string();
             else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
             else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
-        std::string out = run("env " + env + kGame.string() + " --root " + gameRoot + (c.mute ? " --mute" : "") +
+        std::string out = run("env " + env + kGame.string() + (gameRoot.empty() ? "" : " --root " + gameRoot) +
+                                  (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
                               &st);
         EXPECT_EQ(st, 1) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
@@ -342,10 +352,10 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(500ms);
-    // Level 0's own solution, "2R D 3R D 9. R", with time to spare after each move.
-    for (const char* key : {"Right", "Right", "Down", "Right", "Right", "Right", "Down", "", "Right"}) {
-        if (key[0] == '\0') std::this_thread::sleep_for(1200ms);
-        else pressKey(key);
+    // Level 0's own solution, "2R 2D 2L 2D 5R U", with time to spare after each move.
+    for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right", "Right",
+                            "Right", "Right", "Up"}) {
+        pressKey(key);
         std::this_thread::sleep_for(300ms);
     }
     const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";

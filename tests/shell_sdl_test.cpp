@@ -65,8 +65,13 @@ std::vector<uint16_t> writePanel(const std::vector<uint16_t>& back, PanelLayout 
 
 }  // namespace
 
-TEST(WindowPicture, ALevelShowsAsComposedWhicheverWayTheDeviceIsHeld) {
+TEST(WindowPicture, ALevelShowsAsComposedAndTurnedOverWhenTheScreenIsReversed) {
+    // Reverse Screen shows on the desktop as on the handheld held the other way round: the
+    // picture stands on its head.
     const std::vector<uint16_t> back = testPicture();
+    std::vector<uint16_t> turnedOver(back.size());
+    for (int32_t y = 0; y < kBackH; ++y)
+        for (int32_t x = 0; x < kBackW; ++x) turnedOver[y * kBackW + x] = back[(kBackH - 1 - y) * kBackW + (kBackW - 1 - x)];
     for (PanelLayout layout : {PanelLayout::Standard, PanelLayout::Alt, PanelLayout::Direct}) {
         for (bool flipped : {false, true}) {
             std::vector<uint16_t> panel = writePanel(back, layout, flipped);
@@ -75,7 +80,7 @@ TEST(WindowPicture, ALevelShowsAsComposedWhicheverWayTheDeviceIsHeld) {
             ASSERT_EQ(viewHeight(turn), kBackH);
             std::vector<uint16_t> view(kPanelPixels);
             composeView(turn, layout, panel.data(), view.data());
-            EXPECT_EQ(view, back) << "layout " << static_cast<int>(layout) << " flipped " << flipped;
+            EXPECT_EQ(view, flipped ? turnedOver : back) << "layout " << static_cast<int>(layout) << " flipped " << flipped;
         }
     }
 }
@@ -86,6 +91,8 @@ TEST(WindowPicture, PicturesStandUprightAsThePanelHoldsThem) {
     const std::vector<uint16_t> back = testPicture();
     for (int32_t flipped : {0, 1}) {
         for (int32_t phase : {1, 2, 3}) EXPECT_EQ(viewTurnFor(phase, flipped), ViewTurn::Portrait);
+        // One of the player's screens is landscape in any phase.
+        for (int32_t phase : {1, 2, 3}) EXPECT_EQ(viewTurnFor(phase, flipped, 1), ViewTurn::SideLeft);
     }
     std::vector<uint16_t> panel = writePanel(back, PanelLayout::Alt, false);
     std::vector<uint16_t> view(kPanelPixels);
@@ -133,8 +140,9 @@ TEST(WindowClicks, LandOnTheScreenPointUnderThePointer) {
             EXPECT_LT(penY, 320);
             int32_t backU = flipped ? 319 - penY : penY;
             int32_t backV = flipped ? penX : 239 - penX;
-            EXPECT_EQ(backU, u) << "flipped " << flipped;
-            EXPECT_EQ(backV, v) << "flipped " << flipped;
+            // Turned over, the window shows back-buffer pixel (319 - u, 239 - v) there.
+            EXPECT_EQ(backU, flipped ? 319 - u : u) << "flipped " << flipped;
+            EXPECT_EQ(backV, flipped ? 239 - v : v) << "flipped " << flipped;
         }
     }
     // The example of the menu: landscape (150, 19) is the screen's (220, 150).
@@ -165,12 +173,16 @@ TEST(DesktopArrows, MoveTheHeroTheWayTheyPoint) {
         for (const auto& row : table[flipped]) if (row[0] == code) return row[1];
         return 0;
     };
-    for (int32_t flipped : {0, 1}) {
-        EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Left, flipped), flipped), 2) << flipped;
-        EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Right, flipped), flipped), 1) << flipped;
-        EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Up, flipped), flipped), 3) << flipped;
-        EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Down, flipped), flipped), 4) << flipped;
-    }
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Left), 0), 2);
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Right), 0), 1);
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Up), 0), 3);
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Down), 0), 4);
+    // Reversed, the window shows the map on its head: the arrow that points right points at
+    // the map's -x, and so on.
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Left), 1), 1);
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Right), 1), 2);
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Up), 1), 4);
+    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Down), 1), 3);
 }
 
 namespace {

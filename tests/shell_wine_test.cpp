@@ -105,7 +105,7 @@ protected:
     }
 
     bd::png::Image render(const std::string& script, int frame) {
-        return renderLevel0(kTool, root / "Barrowdeep", dir, script, frame);
+        return renderLevel0(kTool, root / "Barrowdeep", dir, script, frame, "--screens on");
     }
 
     // Plays a script of the game (counts, R L U D, waits) on the keyboard: every move a key
@@ -167,7 +167,7 @@ TEST_F(WindowsGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     std::this_thread::sleep_for(600ms);
     bd::png::Image level = grab(w, dir / "level.png");
     ASSERT_EQ(level.width, 960);
-    EXPECT_EQ(bestLevel0Match(kTool, root / "Barrowdeep", dir, level, "", 1, 40), 0.0);
+    EXPECT_EQ(bestLevel0Match(kTool, root / "Barrowdeep", dir, level, "", 1, 40, "--screens on"), 0.0);
 
     // The right arrow moves the hero of level 0 (its solution starts that way): the picture is
     // one where he has moved, not one where he stands still.
@@ -175,8 +175,8 @@ TEST_F(WindowsGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     pressKey("Right");
     std::this_thread::sleep_for(1200ms);
     bd::png::Image after = grab(w, dir / "moved.png");
-    double moved = bestLevel0Match(kTool, root / "Barrowdeep", dir, after, "R 40.", 10, 30);
-    double still = bestLevel0Match(kTool, root / "Barrowdeep", dir, after, "50.", 10, 30);
+    double moved = bestLevel0Match(kTool, root / "Barrowdeep", dir, after, "R 40.", 10, 30, "--screens on");
+    double still = bestLevel0Match(kTool, root / "Barrowdeep", dir, after, "50.", 10, 30, "--screens on");
     EXPECT_LT(moved, still) << "the hero did not move";
 
     // The exit key ends the game with code 0, its window gone.

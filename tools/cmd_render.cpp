@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/screens.h"
 #include "tools/game_run.h"
 #include "tools/png_io.h"
 
@@ -53,7 +54,7 @@ png::Image upright(const Capture& c, int32_t scale) {
 int runRender(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parseOptions(argc, argv, {"--data", "--level", "--script", "--frame", "--scale", "--out"}, o, error))
+    if (!parseOptions(argc, argv, {"--data", "--level", "--script", "--frame", "--scale", "--out", "--screens"}, o, error))
         return fail("render: %s", error.c_str());
     const char* dir = o.get("--data");
     const char* out = o.get("--out");
@@ -90,6 +91,23 @@ int runRender(int argc, char** argv) {
     caught->realWriter = selectDisplayWriter();
     s->data.writeDisplay = captureAndWrite;
     startAtLevel(*s, n);
+    // With --screens on: what the desktop game draws over the level as well (its title and
+    // note, the moves and time), with the default settings.
+    const char* withScreens = o.get("--screens");
+    if (withScreens != nullptr && std::string(withScreens) != "on" && std::string(withScreens) != "off")
+        return fail("render: --screens wants on or off, not '%s'", withScreens);
+    auto screens = std::make_unique<Screens>();
+    auto texts = std::make_unique<LevelTexts>();
+    Settings settings;
+    if (withScreens != nullptr && std::string(withScreens) == "on") {
+        defaultSettings(settings);
+        resetScreens(*screens);
+        char why[200];
+        if (loadLevelTextsFrom(inFolder(dir, "LevelText.txt").c_str(), *texts, why, sizeof why)) screens->texts = texts.get();
+        screens->settings = &settings;
+        s->data.screens = screens.get();
+        screensLevelStarted(s->game, *screens);
+    }
     struct Watch {
         Session* session;
         int32_t frame;
@@ -111,7 +129,7 @@ int runRender(int argc, char** argv) {
 }
 
 ToolCommand render{"render",
-                   "render --data DIR --level N [--script PATH] [--frame K] [--scale S] --out FILE.png   a frame as the player sees it",
+                   "render --data DIR --level N [--script PATH] [--frame K] [--scale S] [--screens on] --out FILE.png   a frame as the player sees it",
                    runRender};
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "solver/search.h"
+#include "tools/level_design.h"
 #include "tools/tool.h"
 #include "session/level_start.h"
 #include "session/script.h"
@@ -267,12 +268,18 @@ void printCells(const Game& g) {
 int runCheck(int argc, char** argv) {
     const char* path = nullptr;
     const char* scriptPath = nullptr;
-    bool oddSteps = false, show = false;
+    bool oddSteps = false, show = false, needs = false;
+    int slack = 0;
     std::vector<Replacement> replace;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--odd") == 0)
             oddSteps = true;
-        else if (std::strcmp(argv[i], "--show") == 0)
+        else if (std::strcmp(argv[i], "--needs") == 0)
+            needs = true;
+        else if (std::strcmp(argv[i], "--slack") == 0 && i + 1 < argc) {
+            slack = std::atoi(argv[++i]);
+            if (slack <= 0) return tool::fail("check: --slack takes a number of frames, 1 or more");
+        } else if (std::strcmp(argv[i], "--show") == 0)
             show = true;
         else if (std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc) {
             if (!parseReplacement(argv[++i], true, replace)) return tool::fail("check: --remove takes one legend character");
@@ -283,7 +290,7 @@ int runCheck(int argc, char** argv) {
         else
             return tool::fail("check: unexpected argument '%s'", argv[i]);
     }
-    if (path == nullptr || scriptPath == nullptr) return tool::fail("check: needs LEVEL.txt SCRIPT [--odd] [--remove C]");
+    if (path == nullptr || scriptPath == nullptr) return tool::fail("check: needs LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]");
     std::string text, error;
     if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
     std::vector<ScriptMove> moves;
@@ -294,6 +301,8 @@ int runCheck(int argc, char** argv) {
         stepFrame(*game, moves[i], false);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
+            // The designer's checks, on the level as written.
+            if ((slack > 0 || needs) && replace.empty()) return design::printDesignChecks(path, moves, slack, needs) ? 0 : 1;
             return 0;
         }
         if (show) {
@@ -309,6 +318,6 @@ int runCheck(int argc, char** argv) {
 
 tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--prefix SCRIPT] [--reach X,Y] [--threads N] ...   shortest solution (--help)",
                         runSolve};
-tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd]   play a solution and tell where it ends", runCheck};
+tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]   play a solution and tell where it ends", runCheck};
 
 }  // namespace

@@ -142,6 +142,19 @@ int checkLevelSource(const TextMap& m, char* error, size_t errorSize) {
         setError(error, errorSize, m.titleLine, "no way out (an exit door 'E' or an exit 'x')");
         return 0;
     }
+    // needs: names objects of this map, one legend character each.
+    for (const char* c = m.needs; *c != '\0'; ++c) {
+        if (*c == ' ') continue;
+        const int id = legendCode(*c);
+        bool present = false;
+        for (int i = 0; id > 0 && i < w * h * 3; ++i) present = present || m.level.cells[i] == id;
+        if (!present || (c[1] != '\0' && c[1] != ' ')) {
+            char what[96];
+            std::snprintf(what, sizeof what, "needs: '%c' is not one object of this map", *c);
+            setError(error, errorSize, m.needsLine, what);
+            return 0;
+        }
+    }
     return 1;
 }
 

@@ -94,6 +94,10 @@ int parseTextMap(const char* text, TextMap& out, char* error, size_t errorSize) 
             copyValue(out.note, sizeof out.note, p, n, 5);
             out.noteLine = lineNo;
             current = -1;
+        } else if (startsWith(p, n, "needs:")) {
+            copyValue(out.needs, sizeof out.needs, p, n, 6);
+            out.needsLine = lineNo;
+            current = -1;
         } else if (n == 0) {
             current = -1;  // an empty line ends a grid
         } else if (current < 0) {

@@ -2,6 +2,7 @@
 //
 //   title: Two boxes
 //   note: Push both boxes aside.
+//   needs: b
 //   ground:
 //   ____
 //   ____
@@ -34,12 +35,16 @@ struct TextMap {
     LevelRecord level;   // width, height and the cells packed as in the level file
     char title[128];
     char note[512];
+    // What the level's idea rests on, for the designer's checks: legend characters separated
+    // by spaces ("k L"); each one taken out of the map must leave the level unsolvable.
+    char needs[64];
     // Where things stood in the text, for messages about them: rowLine[k][y] is the line of
     // map row y of layer k (0 where the layer was left out); the lines of the title and the
     // note are 0 when they are absent.
     int32_t rowLine[kLayers][kMapMaxHeight];
     int32_t titleLine;
     int32_t noteLine;
+    int32_t needsLine;
 };
 
 // Parses text into out. Returns 1 on success; on failure 0, with "line N: reason" in error.

@@ -162,7 +162,7 @@ Canvas controlsPicture(Fonts& fonts) {
         {{"Click"}, "Menu"},
     };
     for (const Row& r : rows) {
-        y += 21;
+        y += 20;
         float x = 18;
         for (const std::string& k : r.keys) {
             float w = std::max(18.0f, fonts.sansBold.measure(k, 10) + 10);
@@ -171,21 +171,22 @@ Canvas controlsPicture(Fonts& fonts) {
         }
         drawLabel(cv, fonts.sans, r.what, 12, 118, y + 12, text, Align::Left, rgb(10, 8, 12), 0);
     }
-    y += 31;
+    y += 28;
     drawLabel(cv, fonts.sansBold, "Game pad", 11, 18, y, pal::gold, Align::Left, rgb(10, 8, 12), 0);
     drawLabel(cv, fonts.sans, "stick or pad: walk   A: go on   B: restart", 10, 18, y + 13, text, Align::Left, rgb(10, 8, 12), 0);
     drawLabel(cv, fonts.sans, "shoulders: level   Back: quit", 10, 18, y + 25, text, Align::Left, rgb(10, 8, 12), 0);
-    // The goal, told with the game's own pictures.
-    fill(cv, box(30, 263, 210, 264), tone(pal::goldDark, 0.8f));
-    sprite(cv, 5, 0, 2, 20, 265);
-    fill(cv, polygon({66, 281, 74, 286, 66, 291}), pal::gold);
-    sprite(cv, 4, 0, 2, 78, 265);
-    fill(cv, polygon({124, 281, 132, 286, 124, 291}), pal::gold);
-    sprite(cv, 30, 1, 2, 136, 265);
-    drawLabel(cv, fonts.sans, "every ball", 9, 41, 315, text, Align::Centre, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "in a basket", 9, 99, 315, text, Align::Centre, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "then out!", 9, 157, 315, text, Align::Centre, rgb(10, 8, 12), 0);
-    sprite(cv, 32, 0, 2, 184, 265);
+    // The goal, told with the game's own pictures; its words stay inside the gold frame.
+    const float goal = 253;
+    fill(cv, box(30, goal, 210, goal + 1), tone(pal::goldDark, 0.8f));
+    sprite(cv, 5, 0, 2, 20, static_cast<int>(goal) + 2);
+    fill(cv, polygon({66, goal + 18, 74, goal + 23, 66, goal + 28}), pal::gold);
+    sprite(cv, 4, 0, 2, 78, static_cast<int>(goal) + 2);
+    fill(cv, polygon({124, goal + 18, 132, goal + 23, 124, goal + 28}), pal::gold);
+    sprite(cv, 30, 1, 2, 136, static_cast<int>(goal) + 2);
+    drawLabel(cv, fonts.sans, "every ball", 9, 41, goal + 53, text, Align::Centre, rgb(10, 8, 12), 0);
+    drawLabel(cv, fonts.sans, "in a basket", 9, 99, goal + 53, text, Align::Centre, rgb(10, 8, 12), 0);
+    drawLabel(cv, fonts.sans, "then out!", 9, 157, goal + 53, text, Align::Centre, rgb(10, 8, 12), 0);
+    sprite(cv, 32, 0, 2, 184, static_cast<int>(goal) + 2);
     return cv;
 }
 

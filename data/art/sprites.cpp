@@ -1165,13 +1165,14 @@ std::vector<Canvas> objectFrames(int id) {
 
 std::vector<Canvas> bannerGlyphs(Font& font) {
     // One strip holds the word across the three label glyphs; every glyph has the same band
-    // behind it so that they join into one plate.
+    // behind it so that they join into one plate. The band is solid: see-through, it let the
+    // objects under it show as dark smudges between the word and the number.
     auto band = [](Canvas& cv, int x0) {
         for (int y = 2; y <= 18; ++y)
             for (int x = 0; x < cv.w; ++x) {
-                Rgba c = rgb(22, 16, 26, 215);
+                Rgba c = rgb(22, 16, 26);
                 if (y == 2 || y == 18) c = pal::goldDark;
-                if (y == 3 || y == 17) c = rgb(40, 28, 30, 230);
+                if (y == 3 || y == 17) c = rgb(40, 28, 30);
                 over(cv, x, y, c, 1);
             }
         (void)x0;

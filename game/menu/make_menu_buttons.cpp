@@ -20,6 +20,8 @@ namespace {
 
 constexpr int W = 128;
 constexpr int H = 32;
+// The handheld's four buttons and one slab of the desktop's additions.
+constexpr int kButtons = 5;
 
 struct Rgb {
     float r, g, b;
@@ -119,7 +121,7 @@ bool drawText(const Font& f, Mask& m, const char* text, int x0, int x1, int maxP
     return true;
 }
 
-void paintStone(Canvas& c, int salt, bool divided) {
+void paintStone(Canvas& c, int salt, int parts) {
     const Rgb stone{58, 52, 47};
     const Rgb torch{255, 150, 62};
     for (int y = 0; y < H; ++y) {
@@ -149,11 +151,12 @@ void paintStone(Canvas& c, int salt, bool divided) {
             }
         }
     }
-    if (divided) {
-        // A groove between the two halves.
+    // A groove between the parts of a divided button.
+    for (int k = 1; k < parts; ++k) {
+        const int gx = W * k / parts;
         for (int y = 3; y < H - 3; ++y) {
-            c.px[y][63] = mix(c.px[y][63], Rgb{12, 10, 8}, 0.75f);
-            c.px[y][64] = mix(c.px[y][64], Rgb{214, 188, 150}, 0.35f);
+            c.px[y][gx - 1] = mix(c.px[y][gx - 1], Rgb{12, 10, 8}, 0.75f);
+            c.px[y][gx] = mix(c.px[y][gx], Rgb{214, 188, 150}, 0.35f);
         }
     }
 }
@@ -207,27 +210,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_menu_buttons: cannot read the font %s\n", argv[1]);
         return 1;
     }
+    // Up to three labels side by side on one slab; the sizes of a slab's parts match.
     struct Label {
-        const char* left;
-        const char* right;  // nullptr: one label across the whole button
+        const char* parts[3];
+        int count;
     };
-    const Label labels[4] = {{"Restart Level", nullptr}, {"Prev. Level", "Next Level"}, {"Reverse Screen", nullptr}, {"Exit Game", nullptr}};
-    static Canvas canvas[4];
-    for (int b = 0; b < 4; ++b) {
+    const Label labels[kButtons] = {{{"Restart Level"}, 1},
+                                    {{"Prev. Level", "Next Level"}, 2},
+                                    {{"Reverse Screen"}, 1},
+                                    {{"Exit Game"}, 1},
+                                    {{"Undo", "Levels", "Hint"}, 3}};  // as MenuExtra in game/controls.h
+    static Canvas canvas[kButtons];
+    for (int b = 0; b < kButtons; ++b) {
         static Mask mask;
         mask = Mask{};
-        bool ok;
-        if (labels[b].right == nullptr) {
-            ok = drawText(font, mask, labels[b].left, 8, W - 8, 15);
+        bool ok = true;
+        const int n = labels[b].count;
+        if (n == 1) {
+            ok = drawText(font, mask, labels[b].parts[0], 8, W - 8, 15);
         } else {
-            // Both halves at the same size: the size that fits the longer one.
-            ok = drawText(font, mask, labels[b].left, 4, 62, 13) && drawText(font, mask, labels[b].right, 66, W - 4, 13);
+            int size = n == 2 ? 13 : 12;
+            for (int k = 0; k < n; ++k) ok = ok && drawText(font, mask, labels[b].parts[k], W * k / n + 4, W * (k + 1) / n - 4, size);
         }
         if (!ok) {
             std::fprintf(stderr, "make_menu_buttons: a label does not fit\n");
             return 1;
         }
-        paintStone(canvas[b], 11 * b + 5, labels[b].right != nullptr);
+        paintStone(canvas[b], 11 * b + 5, n);
         paintLabel(canvas[b], mask);
     }
     FT_Done_Face(font.face);
@@ -235,9 +244,9 @@ int main(int argc, char** argv) {
 
     std::string out = "// Made by game/menu/make_menu_buttons.cpp at build time. Do not edit.\n"
                       "#include \"game/controls.h\"\n\nnamespace bd {\n\n"
-                      "const uint16_t kMenuButtonPixels[4][kButtonW * kButtonH] = {\n";
+                      "const uint16_t kMenuButtonPixels[kMenuButtons][kButtonW * kButtonH] = {\n";
     char num[16];
-    for (int b = 0; b < 4; ++b) {
+    for (int b = 0; b < kButtons; ++b) {
         out += "    {\n";
         // Bottom row first.
         for (int y = H - 1; y >= 0; --y) {
@@ -259,8 +268,8 @@ int main(int argc, char** argv) {
     if (argc > 3) {
         FILE* p = std::fopen(argv[3], "wb");
         if (p == nullptr) return 1;
-        std::fprintf(p, "P6 %d %d 255\n", W, H * 4 + 12);
-        for (int b = 0; b < 4; ++b) {
+        std::fprintf(p, "P6 %d %d 255\n", W, H * kButtons + 4 * (kButtons - 1));
+        for (int b = 0; b < kButtons; ++b) {
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     uint16_t v = to565(canvas[b].px[y][x]);
@@ -268,7 +277,7 @@ int main(int argc, char** argv) {
                                             static_cast<unsigned char>((v & 31) << 3)};
                     std::fwrite(rgb, 1, 3, p);
                 }
-            if (b < 3)
+            if (b < kButtons - 1)
                 for (int i = 0; i < W * 4; ++i) std::fwrite("\0\0\0", 1, 3, p);
         }
         std::fclose(p);

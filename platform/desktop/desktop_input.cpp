@@ -67,9 +67,11 @@ void PanelView::read(uint16_t* out) const {
         for (int32_t c = 0; c < kPanelW; ++c) out[r * kPanelW + c] = panel[panelIndex(layout, c, r)];
 }
 
-int PanelView::refresh(const Game* game) {
+int PanelView::refresh(const Game* game, const Screens* screens) {
     directWritten = 0;
-    const ViewTurn now = game != nullptr ? viewTurnFor(game->phase, game->screenFlipped) : ViewTurn::Portrait;
+    const int32_t screenOpen = screens != nullptr && screens->open != ScreenNone ? 1 : 0;
+    const ViewTurn now =
+        game != nullptr ? viewTurnFor(game->phase, game->screenFlipped, screenOpen) : ViewTurn::Portrait;
     const ViewTurn before = turn;
     turn = now;
     composeView(turn, layout, panel, fresh);

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/shell_view.h"
+#include "game/screens.h"
 #include "world/state.h"
 
 namespace bd::shell {
@@ -58,10 +59,10 @@ struct PanelView {
     uint8_t* directBase(int32_t displayOpen);
     // The panel upright, as platformReadPanel gives it.
     void read(uint16_t* out) const;
-    // Turns the panel upright for the game's phase and screen into `view`; 0 when the picture
-    // and its turn are the same as last shown (a level standing still), so nothing need be
-    // drawn again.
-    int refresh(const Game* game);
+    // Turns the panel upright for the game's phase and screen (and the player's screens, shown
+    // landscape while one is open) into `view`; 0 when the picture and its turn are the same as
+    // last shown (a level standing still), so nothing need be drawn again.
+    int refresh(const Game* game, const Screens* screens);
 };
 
 }  // namespace bd::shell

@@ -9,24 +9,29 @@
 namespace bd::shell {
 
 const char kUsage[] =
-    "Usage: barrowdeep [--root DIR] [--mute] [--scale N]\n"
+    "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
+    "                  [--fullscreen | --windowed]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
 #ifdef _WIN32
-    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"; without it the\n"
-    "               data is looked for in %BARROWDEEP_ROOT%\\Barrowdeep, in the folder the registry\n"
-    "               value HKEY_LOCAL_MACHINE\\Software\\Barrowdeep names, beside barrowdeep.exe,\n"
-    "               then in %APPDATA%\\Barrowdeep\n"
+    "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+    "                 the data is looked for in %BARROWDEEP_ROOT%\\Barrowdeep, in the folder the\n"
+    "                 registry value HKEY_LOCAL_MACHINE\\Software\\Barrowdeep names, beside\n"
+    "                 barrowdeep.exe, then in %APPDATA%\\Barrowdeep\n"
 #else
-    "  --root DIR   the folder that holds the game's data folder \"Barrowdeep\"; without it the\n"
-    "               data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
-    "               $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
-    "               game was installed\n"
+    "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+    "                 the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
+    "                 $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
+    "                 game was installed\n"
 #endif
-    "  --mute       play without sound; no audio device is opened\n"
-    "  --scale N    open the window at N times the picture's size (1 to 10; 3 unless given)\n"
-    "  --help       show this and exit\n"
-    "  --version    show the version and exit\n"
+    "  --mute         play without sound; no audio device is opened\n"
+    "  --volume N     sound volume 0 to 10 for this run\n"
+    "  --scale N      open the window at N times the picture's size (1 to 10; 3 unless given)\n"
+    "  --fit          let the picture fill the window at any size (keeping its shape)\n"
+    "  --whole        show the picture at whole multiples of its size only\n"
+    "  --fullscreen   start on the whole screen; --windowed: in a window\n"
+    "  --help         show this and exit\n"
+    "  --version      show the version and exit\n"
     "\n"
 #ifdef _WIN32
     "Your progress is kept in the data folder, or in %APPDATA%\\Barrowdeep when the game\n"
@@ -35,12 +40,24 @@ const char kUsage[] =
     "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n"
 #endif
     "\n"
-    "Controls:\n"
-    "  arrow keys          move the hero the way the arrow points\n"
-    "  Enter or Space      leave a picture\n"
+    "The options hold for this run only; the settings screen (F2) keeps its choices in\n"
+    "settings.txt in the per-user folder.\n"
+    "\n"
+    "Controls (the settings screen changes the keys):\n"
+    "  arrow keys or WASD  move the hero the way the key points\n"
+    "  Enter or Space      leave a picture, go on\n"
     "  P or Page Up        previous level\n"
     "  N or Page Down      next level\n"
     "  R or Backspace      restart the level\n"
+    "  U or Z / Y          undo / redo a move\n"
+    "  L                   the level list\n"
+    "  I                   the level's note again\n"
+    "  Tab (held)          the whole map of a large level\n"
+    "  H                   a hint\n"
+    "  F1 or ?             all the controls\n"
+    "  Pause or K          pause\n"
+    "  F2                  settings\n"
+    "  M                   sound on and off\n"
     "  Escape              exit the game (closing the window does the same)\n"
 #ifdef _WIN32
     "  F11 or Alt+Enter    full screen on and off\n"
@@ -48,12 +65,24 @@ const char kUsage[] =
     "  F11                 full screen on and off\n"
 #endif
     "  mouse click         a tap on the screen: opens the touch menu (restart, previous and\n"
-    "                      next level, reverse screen, exit)\n"
+    "                      next level, undo, level list, hint, reverse screen, exit)\n"
 #ifndef _WIN32
     "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, Back exits\n"
+    "                      the shoulder buttons change the level, X undoes, Start shows\n"
+    "                      the level list, Back exits\n"
 #endif
     ;
+
+// A whole number from low to high, or -1.
+namespace {
+
+long wholeNumber(const char* v, long low, long high) {
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    return end == v || *end != '\0' || n < low || n > high ? -1 : n;
+}
+
+}  // namespace
 
 int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
     for (int i = 1; i < argc; ++i) {
@@ -64,7 +93,13 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
             o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
-        } else if (std::strcmp(a, "--root") == 0 || std::strcmp(a, "--scale") == 0) {
+        } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
+            o.given.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
+            o.overridden |= bd::FieldScaling;
+        } else if (std::strcmp(a, "--fullscreen") == 0 || std::strcmp(a, "--windowed") == 0) {
+            o.given.fullscreen = a[2] == 'f' ? 1 : 0;
+            o.overridden |= bd::FieldFullscreen;
+        } else if (std::strcmp(a, "--root") == 0 || std::strcmp(a, "--scale") == 0 || std::strcmp(a, "--volume") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::snprintf(error, room, "%s needs a value (see --help)", a);
                 return 0;
@@ -76,14 +111,23 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
                     return 0;
                 }
                 o.root = v;
-            } else {
-                char* end = nullptr;
-                long s = std::strtol(v, &end, 10);
-                if (end == v || *end != '\0' || s < 1 || s > kMaxScale) {
-                    std::snprintf(error, room, "--scale wants a whole number from 1 to %d, not '%s'", kMaxScale, v);
+            } else if (a[2] == 's') {
+                long s = wholeNumber(v, 1, kMaxScale);
+                if (s < 0) {
+                    std::snprintf(error, room, "--scale wants a whole number from 1 to %d, not '%s'",
+                                 kMaxScale, v);
                     return 0;
                 }
                 o.scale = static_cast<int>(s);
+            } else {
+                long n = wholeNumber(v, 0, bd::kVolumeMax);
+                if (n < 0) {
+                    std::snprintf(error, room, "--volume wants a whole number from 0 to %d, not '%s'",
+                                 static_cast<int>(bd::kVolumeMax), v);
+                    return 0;
+                }
+                o.given.volume = static_cast<int32_t>(n);
+                o.overridden |= bd::FieldVolume;
             }
         } else {
             std::snprintf(error, room, "unknown argument '%s' (see --help)", a);

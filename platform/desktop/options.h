@@ -2,6 +2,10 @@
 // reasons they give when it makes no sense.
 #pragma once
 
+#include <cstdint>
+
+#include "game/settings.h"
+
 namespace bd::shell {
 
 struct Options {
@@ -10,6 +14,8 @@ struct Options {
     int scale = 3;
     bool help = false;
     bool version = false;
+    bd::Settings given{};     // what the command line sets for this run
+    uint32_t overridden = 0;  // which of those it sets
 };
 
 inline constexpr int kMaxScale = 10;

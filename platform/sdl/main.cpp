@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/mixer.h"
 #include "game/game.h"
+#include "game/level_text.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
 #include "platform/sdl/sdl_shell.h"
@@ -20,6 +24,38 @@ namespace {
 // Too large for the stack, and alive for the whole run.
 bd::Game game;
 bd::GameData data;
+bd::Screens screens;
+bd::LevelTexts levelTexts;
+bd::SettingsRun settingsRun;
+char settingsPath[bd::kPathMax];
+
+void applySound() {
+    const bd::Settings& s = settingsRun.live;
+    bd::setOutputVolume(s.mute ? 0 : s.volume * 256 / bd::kVolumeMax);
+}
+
+// The player changed a setting (on the settings screen, with M or F11): into effect, and into
+// the file unless only the command line's values differ.
+void settingsChanged() {
+    applySound();
+    bd::shell::applySettings();
+    if (bd::takeSettingsChange(settingsRun) && settingsPath[0] != '\0' && !bd::saveSettingsTo(settingsPath, settingsRun.file))
+        std::fprintf(stderr, "barrowdeep: cannot write %s; the settings hold for this run only\n", settingsPath);
+}
+
+void loadSettings(const bd::shell::Options& options) {
+    bd::Settings file;
+    char notice[160];
+    settingsPath[0] = '\0';
+    if (!bd::userFilePath(settingsPath, "settings.txt")) {
+        bd::defaultSettings(file);
+    } else if (!bd::loadSettingsFrom(settingsPath, file, notice, sizeof notice) && notice[0] != '\0') {
+        std::fprintf(stderr, "barrowdeep: %s %s: ignored, the default settings apply\n", settingsPath, notice);
+    } else if (notice[0] != '\0') {
+        std::fprintf(stderr, "barrowdeep: %s %s\n", settingsPath, notice);
+    }
+    bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
+}
 
 int finish(int code) {
     bd::shell::releaseSingleCopy();
@@ -31,10 +67,12 @@ int finish(int code) {
 
 int main(int argc, char** argv) {
     bd::shell::Options options;
-    char error[512];
-    if (!bd::shell::parseArguments(argc, argv, options, error, sizeof error)) {
-        std::fprintf(stderr, "barrowdeep: %s\n", error);
-        return 2;
+    {
+        char why[512];
+        if (!bd::shell::parseArguments(argc, argv, options, why, sizeof why)) {
+            std::fprintf(stderr, "barrowdeep: %s\n", why);
+            return 2;
+        }
     }
     if (options.help) {
         std::fputs(bd::shell::kUsage, stdout);
@@ -48,7 +86,10 @@ int main(int argc, char** argv) {
     // Only one copy: a later start shows the running game instead.
     if (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr) == bd::shell::CopyCheck::Raised) return 0;
 
-    switch (bd::shell::openGameWindow({options.scale}, error, sizeof error)) {
+    bd::setDataRootOption(options.root);
+    loadSettings(options);
+    char error[512];
+    switch (bd::shell::openGameWindow({options.scale, settingsRun.live.fullscreen}, error, sizeof error)) {
         case bd::shell::OpenResult::Open:
             break;
         case bd::shell::OpenResult::NoDisplay:
@@ -60,18 +101,28 @@ int main(int argc, char** argv) {
             return finish(1);
     }
 
-    bd::setDataRootOption(options.root);
     bd::sdlAudioSetMuted(options.mute);
+    applySound();
     bd::shell::watchGame(&game);
+    bd::shell::useSettings(&settingsRun.live, settingsChanged);
     if (!bd::initGame(game, data)) {
         // The handheld ends silently; a desktop player is told what is missing.
-        bd::shell::explainStartFailure(SDL_GetError(), "./play puts it in place; --root DIR names another",
-                                       error, sizeof error);
+        bd::shell::explainStartFailure(SDL_GetError(), "./play puts it in place; --root DIR names another", error,
+                                       sizeof error);
         std::fprintf(stderr, "barrowdeep: %s\n", error);
         return finish(1);
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    // The player's screens around the game, with the levels' titles and notes when they are there.
+    bd::resetScreens(screens);
+    char why[200];
+    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
+    else std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
+    screens.settings = &settingsRun.live;
+    screens.settingsChanged = [](void*) { settingsChanged(); };
+    bd::shell::watchScreens(&screens);
+    data.screens = &screens;
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }

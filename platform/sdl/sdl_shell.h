@@ -6,10 +6,16 @@
 
 #include "world/state.h"
 
+namespace bd {
+struct Screens;
+struct Settings;
+}  // namespace bd
+
 namespace bd::shell {
 
 struct WindowOptions {
-    int32_t scale;  // the window starts at this whole multiple of the landscape picture
+    int32_t scale;       // the window starts at this whole multiple of the landscape picture
+    int32_t fullscreen;  // and covers the whole screen at once
 };
 
 enum class OpenResult : int {
@@ -24,6 +30,17 @@ OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRo
 
 // The game whose phase and screen turn the window follows when it shows the panel.
 void watchGame(const Game* game);
+
+// The player's screens: an open one is shown landscape, and a key the settings screen waits for
+// goes to it. Marks them as shown in a window that turns a reversed screen over.
+void watchScreens(Screens* screens);
+
+// The settings the keys and the picture's fit follow (nullptr: the defaults); `changed` is
+// called when F11 changes the full-screen setting.
+void useSettings(Settings* settings, void (*changed)());
+
+// Puts the settings' full screen and fit into effect.
+void applySettings();
 
 // Asks the window, from any thread, to come to the front (a later start of the game).
 void requestRaise(void*);

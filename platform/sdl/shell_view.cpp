@@ -20,9 +20,8 @@ int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r) {
     return c + kPanelW * r;
 }
 
-ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped) {
-    if (phase != 0) return ViewTurn::Portrait;
-    return screenFlipped != 0 ? ViewTurn::SideRight : ViewTurn::SideLeft;
+ViewTurn viewTurnFor(int32_t phase, int32_t, int32_t screenOpen) {
+    return phase == 0 || screenOpen ? ViewTurn::SideLeft : ViewTurn::Portrait;
 }
 
 int32_t viewWidth(ViewTurn turn) { return turn == ViewTurn::Portrait ? kPanelW : kPanelH; }
@@ -83,6 +82,23 @@ PictureRect fitPicture(int32_t windowW, int32_t windowH, int32_t pictureW, int32
     return rect;
 }
 
+PictureRect fitPictureAnySize(int32_t windowW, int32_t windowH, int32_t pictureW, int32_t pictureH) {
+    PictureRect rect{0, 0, pictureW, pictureH};
+    if (windowW <= 0 || windowH <= 0 || pictureW <= 0 || pictureH <= 0) return rect;
+    if (int64_t(windowW) * pictureH <= int64_t(windowH) * pictureW) {
+        rect.w = windowW;
+        rect.h = static_cast<int32_t>(int64_t(windowW) * pictureH / pictureW);
+    } else {
+        rect.h = windowH;
+        rect.w = static_cast<int32_t>(int64_t(windowH) * pictureW / pictureH);
+    }
+    if (rect.w < 1) rect.w = 1;
+    if (rect.h < 1) rect.h = 1;
+    rect.x = (windowW - rect.w) / 2;
+    rect.y = (windowH - rect.h) / 2;
+    return rect;
+}
+
 int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, int32_t& penX,
                 int32_t& penY) {
     if (rect.w <= 0 || rect.h <= 0) return 0;
@@ -94,13 +110,11 @@ int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, 
     return 1;
 }
 
-int32_t padKeyForArrow(Arrow arrow, int32_t screenFlipped) {
+int32_t padKeyForArrow(Arrow arrow) {
     // The pad's buttons in the order they point on the device held with its top to the left:
     // left of the picture is the pad's up (38), above it the pad's right (39), and so on.
     constexpr int32_t kSideLeft[4] = {38, 39, 40, 37};   // Left, Up, Right, Down
-    constexpr int32_t kSideRight[4] = {40, 37, 38, 39};
-    const int i = static_cast<int>(arrow);
-    return screenFlipped != 0 ? kSideRight[i] : kSideLeft[i];
+    return kSideLeft[static_cast<int>(arrow)];
 }
 
 }  // namespace bd::shell

@@ -22,16 +22,18 @@ inline constexpr int kPanelPixels = kPanelW * kPanelH;
 int32_t panelBaseIndex(PanelLayout layout);
 int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r);
 
-// How the player holds the device, and so how the window turns the panel upright.
+// How the window turns the panel for the player.
 enum class ViewTurn : int {
     Portrait,     // the pictures between levels: the panel as it stands
-    SideLeft,     // a level, device on its side with its top to the left
-    SideRight,    // a level, the device turned over (top to the right): "Reverse Screen"
+    SideLeft,     // landscape, as the device on its side with its top to the left shows it
+    SideRight,    // landscape, the device turned over (top to the right)
 };
 
-// The turn the player sees: the display writers turn the picture the other way only while a
-// level is played (phase 0) with the screen reversed.
-ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped);
+// The turn the window shows: landscape while a level is played (phase 0) or one of the player's
+// screens is open, else the portrait pictures. The landscape view is always SideLeft: with the
+// screen reversed the display writers turn the picture the other way, and the window shows it
+// as it stands, turned over, as on the handheld held the wrong way round.
+ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped, int32_t screenOpen = 0);
 
 // Width and height of the upright picture of a turn: 320 x 240 on its side, 240 x 320 upright.
 int32_t viewWidth(ViewTurn turn);
@@ -52,6 +54,9 @@ struct PictureRect {
     int32_t h;
 };
 PictureRect fitPicture(int32_t windowW, int32_t windowH, int32_t pictureW, int32_t pictureH);
+// The same, filling the window as far as the picture's shape allows (any size, not only whole
+// multiples).
+PictureRect fitPictureAnySize(int32_t windowW, int32_t windowH, int32_t pictureW, int32_t pictureH);
 
 // The stylus position on the portrait panel for window point (wx, wy), or 0 when the point
 // lies on the border around the picture.
@@ -62,9 +67,9 @@ int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, 
 enum class Arrow : int { Left, Up, Right, Down };
 
 // The key code of the handheld's direction pad button that points the way of `arrow` for the
-// player. On its side the pad is turned a quarter: the pad's up points left. Turned over, every
-// button points the opposite way, so the same arrow gives the opposite button.
-int32_t padKeyForArrow(Arrow arrow, int32_t screenFlipped);
+// player. On its side the pad is turned a quarter: the pad's up points left. The window shows a
+// reversed screen turned over, so the same button still points the way the arrow does.
+int32_t padKeyForArrow(Arrow arrow);
 
 // The handheld's buttons.
 inline constexpr int32_t kKeyPrevLevel = 193;

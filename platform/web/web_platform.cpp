@@ -47,7 +47,6 @@ struct Web {
 
 Web page;
 
-int32_t screenFlipped() { return page.game != nullptr ? page.game->screenFlipped : 0; }
 int32_t frameCount() { return page.game != nullptr ? page.game->loop.frameCount : 0; }
 
 void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
@@ -56,10 +55,10 @@ void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
 
 int32_t codeForControl(int32_t control) {
     switch (control) {
-        case web::ControlLeft: return shell::padKeyForArrow(Arrow::Left, screenFlipped());
-        case web::ControlUp: return shell::padKeyForArrow(Arrow::Up, screenFlipped());
-        case web::ControlRight: return shell::padKeyForArrow(Arrow::Right, screenFlipped());
-        case web::ControlDown: return shell::padKeyForArrow(Arrow::Down, screenFlipped());
+        case web::ControlLeft: return shell::padKeyForArrow(Arrow::Left);
+        case web::ControlUp: return shell::padKeyForArrow(Arrow::Up);
+        case web::ControlRight: return shell::padKeyForArrow(Arrow::Right);
+        case web::ControlDown: return shell::padKeyForArrow(Arrow::Down);
         case web::ControlLeavePicture: return shell::kKeyLeavePicture;
         case web::ControlPrevLevel: return shell::kKeyPrevLevel;
         case web::ControlNextLevel: return shell::kKeyNextLevel;

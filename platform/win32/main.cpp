@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/game.h"
+#include "game/level_text.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
 #include "platform/win32/text.h"
+#include "platform/version.h"
 #include "platform/win32/win32_shell.h"
 #include "world/datafolder.h"
 
@@ -22,6 +27,10 @@ namespace {
 // Too large for the stack, and alive for the whole run.
 bd::Game game;
 bd::GameData data;
+bd::Screens screens;
+bd::LevelTexts levelTexts;
+bd::SettingsRun settingsRun;
+char settingsPath[bd::kPathMax];
 
 // A program of the windows subsystem started from a console has none of its own: it writes
 // into its parent's console when there is one (under wine, the terminal's).
@@ -48,6 +57,41 @@ void report(const char* line) {
         std::fflush(stderr);
     }
     showBox(line, L"Barrowdeep cannot start", MB_ICONERROR);
+}
+
+// A notice that does not stop the game: stderr only, when there is one.
+void notice(const char* format, const char* a, const char* b = "") {
+    if (!haveStream(STD_ERROR_HANDLE)) return;
+    std::fprintf(stderr, format, a, b);
+    std::fflush(stderr);
+}
+
+void applySound() {
+    const bd::Settings& s = settingsRun.live;
+    bd::setOutputVolume(s.mute ? 0 : s.volume * 256 / bd::kVolumeMax);
+}
+
+// The player changed a setting (on the settings screen, with M, F11 or Alt+Enter): into effect,
+// and into the file unless only the command line's values differ.
+void settingsChanged() {
+    applySound();
+    bd::win32::applySettings();
+    if (bd::takeSettingsChange(settingsRun) && settingsPath[0] != '\0' && !bd::saveSettingsTo(settingsPath, settingsRun.file))
+        notice("barrowdeep: cannot write %s; the settings hold for this run only\n", settingsPath);
+}
+
+void loadSettings(const bd::shell::Options& options) {
+    bd::Settings file;
+    char why[160];
+    settingsPath[0] = '\0';
+    if (!bd::userFilePath(settingsPath, "settings.txt")) {
+        bd::defaultSettings(file);
+    } else if (!bd::loadSettingsFrom(settingsPath, file, why, sizeof why) && why[0] != '\0') {
+        notice("barrowdeep: %s %s: ignored, the default settings apply\n", settingsPath, why);
+    } else if (why[0] != '\0') {
+        notice("barrowdeep: %s %s\n", settingsPath, why);
+    }
+    bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
 }
 
 // The command line as UTF-8 arguments.
@@ -104,17 +148,27 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
         else showBox(bd::shell::kUsage, L"Barrowdeep", MB_ICONINFORMATION);
         return 0;
     }
+    if (options.version) {
+        char line[128];
+        std::snprintf(line, sizeof line, "barrowdeep %s\n", bd::programVersion());
+        if (haveStream(STD_OUTPUT_HANDLE)) std::fputs(line, stdout);
+        else showBox(line, L"Barrowdeep", MB_ICONINFORMATION);
+        return 0;
+    }
 
     if (anotherCopyRuns()) return 0;
 
-    if (!bd::win32::openGameWindow(instance, showMode, options.scale, error, sizeof error)) {
+    bd::setDataRootOption(options.root);
+    loadSettings(options);
+    if (!bd::win32::openGameWindow(instance, showMode, options.scale, settingsRun.live.fullscreen, error, sizeof error)) {
         report(error);
         return finish(1);
     }
 
-    bd::setDataRootOption(options.root);
     bd::win32::setAudioMuted(options.mute);
+    applySound();
     bd::win32::watchGame(&game);
+    bd::win32::useSettings(&settingsRun.live, settingsChanged);
     if (!bd::initGame(game, data)) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure("", "unpack the whole zip, or name the folder with --root DIR", error,
@@ -124,6 +178,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    // The player's screens around the game, with the levels' titles and notes when they are there.
+    bd::resetScreens(screens);
+    char why[200];
+    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
+    else notice("barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
+    screens.settings = &settingsRun.live;
+    screens.settingsChanged = [](void*) { settingsChanged(); };
+    bd::win32::watchScreens(&screens);
+    data.screens = &screens;
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }

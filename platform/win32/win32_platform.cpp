@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/screens.h"
+#include "game/settings.h"
 #include "platform/desktop/desktop_input.h"
 #include "platform/platform.h"
 #include "platform/sdl/shell_view.h"
@@ -33,6 +35,12 @@ struct Shell {
     int32_t inputOpen = 0;
     int32_t quitPosted = 0;
     const Game* game = nullptr;
+    Screens* screens = nullptr;            // the player's screens, when the game has them
+    Settings* settings = nullptr;          // the keys and the picture's fit follow these
+    Settings defaults{};
+    void (*settingsChanged)() = nullptr;   // F11 or Alt+Enter changed the full-screen setting
+    int32_t wheelCode = 0;                 // a wheel notch's key, down until a pass has seen it
+    int32_t wheelSeen = 0;
 
     shell::PanelView panel;
     PictureRect rect{0, 0, 0, 0};
@@ -46,27 +54,16 @@ struct Shell {
 
 Shell sh;
 
-int32_t screenFlipped() { return sh.game != nullptr ? sh.game->screenFlipped : 0; }
+const Settings& settings() { return sh.settings != nullptr ? *sh.settings : sh.defaults; }
 int32_t frameCount() { return sh.game != nullptr ? sh.game->loop.frameCount : 0; }
 
-// The handheld's code for a desktop key; 0 for keys the game does not use.
+// The handheld's code for a key (its virtual-key code, by which the settings name it) under
+// the player's key settings; 0 for keys the game does not use. Escape is always the exit key.
 int32_t codeForKey(WPARAM vk) {
-    switch (vk) {
-        case VK_LEFT: return shell::padKeyForArrow(Arrow::Left, screenFlipped());
-        case VK_UP: return shell::padKeyForArrow(Arrow::Up, screenFlipped());
-        case VK_RIGHT: return shell::padKeyForArrow(Arrow::Right, screenFlipped());
-        case VK_DOWN: return shell::padKeyForArrow(Arrow::Down, screenFlipped());
-        case VK_RETURN:
-        case VK_SPACE: return shell::kKeyLeavePicture;
-        case 'P':
-        case VK_PRIOR: return shell::kKeyPrevLevel;
-        case 'N':
-        case VK_NEXT: return shell::kKeyNextLevel;
-        case 'R':
-        case VK_BACK: return shell::kKeyRestart;
-        case VK_ESCAPE: return shell::kKeyExit;
-        default: return 0;
-    }
+    if (vk == VK_ESCAPE) return shell::kKeyExit;
+    const int32_t action = actionForKey(settings(), static_cast<int32_t>(vk));
+    if (action >= 0) return codeForAction(action);
+    return vk == VK_DELETE ? VK_DELETE : 0;  // Delete, when it does nothing else, clears a key in the settings
 }
 
 uint32_t widen(uint16_t v) {
@@ -83,7 +80,8 @@ void paint(HDC dc) {
         return;
     }
     const int32_t w = shell::viewWidth(sh.panel.turn), h = shell::viewHeight(sh.panel.turn);
-    sh.rect = shell::fitPicture(client.right, client.bottom, w, h);
+    sh.rect = settings().scaling == ScaleFit ? shell::fitPictureAnySize(client.right, client.bottom, w, h)
+                                             : shell::fitPicture(client.right, client.bottom, w, h);
     const PictureRect& p = sh.rect;
     // Black around the picture, never over it: no flicker.
     RECT strips[4] = {{0, 0, client.right, p.y},
@@ -100,18 +98,18 @@ void paint(HDC dc) {
 // The panel as it stands, turned upright for the player.
 void showPanel() {
     // A level standing still shows the same picture frame after frame: the window keeps it.
-    if (!sh.panel.refresh(sh.game) || sh.dibBits == nullptr) return;
+    if (!sh.panel.refresh(sh.game, sh.screens) || sh.dibBits == nullptr) return;
     const int32_t w = shell::viewWidth(sh.panel.turn), h = shell::viewHeight(sh.panel.turn);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) sh.dibBits[y * kDibSide + x] = widen(sh.panel.view[y * w + x]);
     if (sh.dc != nullptr) paint(sh.dc);
 }
 
-void toggleFullScreen() {
+void setFullScreen(bool full) {
     HWND w = sh.window;
-    if (w == nullptr) return;
+    if (w == nullptr || full == sh.fullScreen) return;
     LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
-    if (!sh.fullScreen) {
+    if (full) {
         MONITORINFO mi{};
         mi.cbSize = sizeof mi;
         sh.placement.length = sizeof sh.placement;
@@ -167,11 +165,26 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
             const bool altEnter = wp == VK_RETURN && (lp & (1 << 29)) != 0;
+            const bool repeat = (lp & (1 << 30)) != 0;
             if (wp == VK_F11 || altEnter) {
-                if ((lp & (1 << 30)) == 0) toggleFullScreen();  // not on the key's repeats
+                if (!repeat) {
+                    setFullScreen(!sh.fullScreen);
+                    if (sh.settings != nullptr) {
+                        sh.settings->fullscreen = sh.fullScreen ? 1 : 0;
+                        if (sh.settingsChanged != nullptr) sh.settingsChanged();
+                    }
+                }
                 return 0;
             }
             if (msg == WM_SYSKEYDOWN) return DefWindowProcW(w, msg, wp, lp);  // Alt+F4 and the like
+            if (sh.screens != nullptr && sh.screens->capture != 0 && !repeat && wp != VK_ESCAPE && wp < 256) {
+                // The settings screen waits for a key to bind: it takes the key itself, and a
+                // harmless event wakes the loop to show it.
+                screensCaptureKey(*sh.screens, static_cast<int32_t>(wp));
+                sh.events.push(EventKind::KeyDown, 0);
+                sh.events.push(EventKind::KeyUp, 0);
+                return 0;
+            }
             if (sh.inputOpen && wp < 256) shell::pressKey(sh.events, sh.keyCode[wp], codeForKey(wp));
             return 0;
         }
@@ -199,6 +212,16 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             ReleaseCapture();
             sh.pen.release(sh.events, frameCount());
             return 0;
+        case WM_MOUSEWHEEL: {
+            // On an open screen the wheel moves through its rows, as the arrows do.
+            const int delta = GET_WHEEL_DELTA_WPARAM(wp);
+            if (sh.screens != nullptr && sh.screens->open != ScreenNone && delta != 0 && sh.wheelCode == 0) {
+                sh.wheelCode = shell::padKeyForArrow(delta > 0 ? Arrow::Up : Arrow::Down);
+                sh.wheelSeen = 0;
+                sh.events.push(EventKind::KeyDown, sh.wheelCode);
+            }
+            return 0;
+        }
         case WM_CLOSE:
             // Closing the window is the exit key.
             sh.events.push(EventKind::KeyDown, shell::kKeyExit);
@@ -236,6 +259,10 @@ uint32_t platformTicks() { return GetTickCount(); }
 
 int platformPollEvent(PlatformEvent& event) {
     sh.pen.releaseWhenSeen(sh.events, frameCount());
+    if (sh.wheelCode != 0 && sh.wheelSeen) {
+        sh.events.push(EventKind::KeyUp, sh.wheelCode);
+        sh.wheelCode = 0;
+    }
     MSG msg;
     while (sh.events.count == 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -245,7 +272,9 @@ int platformPollEvent(PlatformEvent& event) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    return sh.events.pop(event);
+    if (sh.events.pop(event)) return 1;
+    if (sh.wheelCode != 0) sh.wheelSeen = 1;  // this pass looks at the keys
+    return 0;
 }
 
 void platformWaitEvent(uint32_t ms) {
@@ -323,7 +352,7 @@ int raiseRunningCopy() {
     return 1;
 }
 
-int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, char* error, int room) {
+int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, int32_t fullScreen, char* error, int room) {
     error[0] = '\0';
     sh.instance = instance;
     WNDCLASSW wc{};
@@ -350,13 +379,32 @@ int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, char* error,
         std::snprintf(error, room, "no drawing surface for the game window");
         return 0;
     }
+    defaultSettings(sh.defaults);
     ShowWindow(w, showMode);
+    if (fullScreen) setFullScreen(true);
     UpdateWindow(w);
     SetForegroundWindow(w);
     return 1;
 }
 
 void watchGame(const Game* game) { sh.game = game; }
+
+void watchScreens(Screens* screens) {
+    sh.screens = screens;
+    // The window shows a reversed screen turned over: the screens draw their text the other
+    // way round so that it reads upright.
+    if (screens != nullptr) screens->turnedOver = 1;
+}
+
+void useSettings(Settings* s, void (*changed)()) {
+    sh.settings = s;
+    sh.settingsChanged = changed;
+}
+
+void applySettings() {
+    setFullScreen(settings().fullscreen != 0);
+    if (sh.window != nullptr) InvalidateRect(sh.window, nullptr, FALSE);
+}
 
 void closeGameWindow() {
     if (sh.memDc != nullptr) {

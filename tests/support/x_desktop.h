@@ -274,14 +274,15 @@ inline bd::png::Image pictureAsShown(const bd::SpriteBank& bank, int32_t index, 
 }
 
 // `tool` render of level 0 of the data folder `data` after `script`, at frame `frame`, three
-// times the size (files in `scratch`); an empty image when the tool fails.
+// times the size (files in `scratch`), with `options` of its own; an empty image when the tool
+// fails.
 inline bd::png::Image renderLevel0(const fs::path& tool, const fs::path& data, const fs::path& scratch,
-                                   const std::string& script, int frame) {
+                                   const std::string& script, int frame, const std::string& options = "") {
     fs::path s = scratch / "script.txt", out = scratch / "render.png";
     std::ofstream(s) << script << "\n";
     int st = 0;
     run(tool.string() + " render --data " + data.string() + " --level 0 --script " + s.string() + " --frame " +
-            std::to_string(frame) + " --scale 3 --out " + out.string() + " 2>/dev/null",
+            std::to_string(frame) + " --scale 3 " + options + " --out " + out.string() + " 2>/dev/null",
         &st);
     bd::png::Image img;
     std::string error;
@@ -291,10 +292,11 @@ inline bd::png::Image renderLevel0(const fs::path& tool, const fs::path& data, c
 
 // The smallest mismatch between `shot` and the renders of frames first..first+frames-1.
 inline double bestLevel0Match(const fs::path& tool, const fs::path& data, const fs::path& scratch,
-                              const bd::png::Image& shot, const std::string& script, int first, int frames) {
+                              const bd::png::Image& shot, const std::string& script, int first, int frames,
+                              const std::string& options = "") {
     double best = 1.0;
     for (int f = first; f < first + frames && best > 0.0; ++f)
-        best = std::min(best, mismatch(shot, renderLevel0(tool, data, scratch, script, f)));
+        best = std::min(best, mismatch(shot, renderLevel0(tool, data, scratch, script, f, options)));
     return best;
 }
 

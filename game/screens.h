@@ -1,0 +1,144 @@
+// The player's screens around the game's own phases: the level list, help, pause and settings
+// (while one of them is open the world stands still), and what is drawn over a level in play:
+// its title and note, the moves and time, the whole map while Tab is held, and the card between
+// a finished level and the next.
+//
+// They listen to keys of their own (codes the handheld never sends) and otherwise only look at
+// the handheld's keys: a game played with the handheld's keys alone runs exactly as it would
+// without them, frame for frame. The card shows over the next level, which starts as it always
+// did; any key puts it away, and the previous-level key plays the finished level again.
+#pragma once
+
+#include <cstdint>
+
+#include "game/controls.h"
+#include "game/level_text.h"
+#include "game/settings.h"
+#include "gfx/draw.h"
+#include "world/state.h"
+
+namespace bd {
+
+struct GameData;
+
+// The game's codes for the actions the handheld has no button for (chosen apart from the
+// handheld's 37..40, 193..197 and 209..212, and from undo and redo in game/controls.h).
+inline constexpr int kKeyLevelList = 76;
+inline constexpr int kKeyHelp = 112;
+inline constexpr int kKeyPause = 19;
+inline constexpr int kKeyInfo = 73;
+inline constexpr int kKeyMute = 77;
+inline constexpr int kKeyWholeMap = 9;
+inline constexpr int kKeyHint = 72;
+inline constexpr int kKeySettings = 113;
+inline constexpr int kKeyWatch = 86;  // the card's "watch the replay"
+
+// The code the game is handed for an action. Walking keys give the direction pad's button that
+// points that way on the screen as the window shows it.
+int32_t codeForAction(int32_t action);
+
+enum ScreenKind : int32_t { ScreenNone = 0, ScreenLevelList, ScreenHelp, ScreenPause, ScreenSettings };
+
+// What the player has done in a level, for the list and the card.
+struct LevelResult {
+    int32_t finished;
+    int32_t bestMoves;    // 0: none known
+    int32_t bestFrames;   // time in frames of play (ten a second)
+    int32_t hasResume;    // a game in progress is saved for it
+};
+
+// What the session layer offers the screens; any of them may be missing (nullptr).
+struct SessionHooks {
+    int (*undo)(Game& game, void* user);
+    int (*redo)(Game& game, void* user);
+    int (*hint)(Game& game, void* user);
+    // The moves of the level in play as the history counts them (undo takes one back).
+    int32_t (*moves)(const Game& game, void* user);
+    // Its frames of play on the line that led here (undo takes them back too).
+    int64_t (*frames)(const Game& game, void* user);
+    // Results kept between runs, merged into what this run has seen.
+    void (*result)(int32_t level, LevelResult& out, void* user);
+    // Chooses a level from the list: resumes it if it has a saved game. 0: start it as usual.
+    int (*resume)(Game& game, int32_t level, void* user);
+    // Plays the best replay of a level on the card's request.
+    int (*watch)(Game& game, int32_t level, void* user);
+    void* user;
+};
+
+inline constexpr int32_t kCaptionFrames = 90;  // a note fades after about nine seconds
+inline constexpr int32_t kTitleFrames = 30;
+
+struct Screens {
+    int32_t open;          // ScreenKind
+    int32_t selected;      // the highlighted row
+    int32_t top;           // the first row shown of a long list
+    int32_t capture;       // settings: a key is awaited for row `selected`, slot capture - 1
+    int32_t slot;          // settings: the key slot (0 or 1) chosen on a key row
+    int32_t dirty;         // the open screen must be drawn again
+    uint32_t lastDrawn;    // when it was drawn last
+
+    // The level in play.
+    int32_t statLevel;
+    int32_t moves;
+    int32_t frames;
+    int32_t captionFrames;  // the note's frames left (0: hidden)
+    int32_t titleFrames;
+
+    // The card of the level just finished.
+    int32_t card;
+    int32_t cardLevel;
+    int32_t cardMoves;
+    int32_t cardFrames;
+    int32_t cardNewBest;
+    int32_t cardPending;    // the card waits for the next frame to see where the game went
+
+    LevelResult results[kLevelCount];
+    int32_t turnedOver;     // the window shows the turned-over picture as it stands
+    int32_t lastLandscape;  // lastFrame holds a frame of play
+
+    Settings* settings;                  // nullptr: no settings screen
+    void (*settingsChanged)(void* user); // applies and saves them
+    void* settingsUser;
+    const LevelTexts* texts;             // nullptr: levels by number only
+    SessionHooks hooks;
+
+    BackBuffer lastFrame;    // the last frame shown, behind an open screen
+    BackBuffer cardPicture;  // the finished level's last frame, behind the card
+};
+
+// Everything closed and counted from zero; keeps the settings, texts and hooks.
+void resetScreens(Screens& s);
+
+// Called by the frame loop before the handheld's keys are read: acts on the screens' own keys
+// and, while a screen is open, on every key, drawing it. 1 when a screen is open (the loop's
+// frame does not run), else 0.
+int screensBeforeKeys(Game& game, GameData& data, Screens& s);
+// After the handheld's keys were read: counts an accepted move.
+void screensAfterKeys(Game& game, Screens& s, int keyActed);
+// Around the loop's frame: before updatePhase, after it, and after the frame is composed (the
+// overlays are drawn here, before the touch menu).
+struct FrameWatch {
+    int32_t starting;       // a level request was waiting for the phase update
+    int32_t advanceBefore;  // an advance was still asked for after it (not the hero's doing)
+};
+FrameWatch screensFrameStart(const Game& game);
+void screensAfterPhase(Game& game, Screens& s, FrameWatch& w);
+void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w);
+// A level has just started (counted from zero, its title and note shown).
+void screensLevelStarted(const Game& game, Screens& s);
+// After the touch menu: keeps the frame for what is drawn behind a screen.
+void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
+// The window lost the focus: a level in play pauses.
+void screensFocusLost(Game& game, Screens& s);
+
+// The settings screen waits for a key to bind: the window hands it the key's virtual-key code
+// (instead of its action). 1 when it was taken.
+int screensCaptureKey(Screens& s, int32_t vk);
+
+// Opens a screen (ScreenNone closes), as its key does.
+void openScreen(Game& game, Screens& s, int32_t kind);
+
+// The frames of play as the status strip shows them: "m:ss".
+void formatTime(int32_t frames, char* out, int32_t room);
+
+}  // namespace bd

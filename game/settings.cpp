@@ -1,0 +1,382 @@
+#include "game/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "world/file_io.h"
+
+namespace bd {
+
+namespace {
+
+struct ActionInfo {
+    const char* name;
+    const char* label;
+    uint8_t keys[2];
+};
+
+// The defaults: the arrows and a second set on WASD for walking; the keys of the README.
+constexpr ActionInfo kActions[kActionCount] = {
+    {"walk-left", "Walk left", {37, 'A'}},
+    {"walk-up", "Walk up", {38, 'W'}},
+    {"walk-right", "Walk right", {39, 'D'}},
+    {"walk-down", "Walk down", {40, 'S'}},
+    {"go-on", "Go on", {13, 32}},
+    {"restart", "Restart level", {'R', 8}},
+    {"previous-level", "Previous level", {'P', 33}},
+    {"next-level", "Next level", {'N', 34}},
+    {"undo", "Undo", {'U', 'Z'}},
+    {"redo", "Redo", {'Y', 0}},
+    {"level-list", "Level list", {'L', 0}},
+    {"help", "Help", {112, 191}},
+    {"pause", "Pause", {19, 'K'}},
+    {"info", "Level note", {'I', 0}},
+    {"mute", "Sound on/off", {'M', 0}},
+    {"whole-map", "Whole map (hold)", {9, 0}},
+    {"hint", "Hint", {'H', 0}},
+    {"settings", "Settings", {113, 0}},
+};
+
+struct KeyInfo {
+    uint8_t vk;
+    const char* name;
+};
+
+constexpr KeyInfo kNamedKeys[] = {
+    {8, "Backspace"}, {9, "Tab"},      {13, "Enter"},    {19, "Pause"},  {27, "Escape"}, {32, "Space"},
+    {33, "PageUp"},   {34, "PageDown"}, {35, "End"},     {36, "Home"},   {37, "Left"},   {38, "Up"},
+    {39, "Right"},    {40, "Down"},     {45, "Insert"},  {46, "Delete"}, {186, ";"},     {187, "="},
+    {188, ","},       {189, "-"},       {190, "."},      {191, "/"},     {192, "`"},     {219, "["},
+    {220, "\\"},      {221, "]"},       {222, "'"},
+};
+
+// Letters, digits, F1..F12 and the keypad's digits are named by rule.
+char generated[256][8];
+
+const char* generatedName(int32_t vk) {
+    char* out = generated[vk];
+    if (out[0] != '\0') return out;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        out[0] = static_cast<char>(vk);
+        out[1] = '\0';
+    } else if (vk >= 112 && vk <= 123) {
+        std::snprintf(out, 8, "F%d", static_cast<int>(vk - 111));
+    } else if (vk >= 96 && vk <= 105) {
+        std::snprintf(out, 8, "Pad%d", static_cast<int>(vk - 96));
+    } else {
+        return nullptr;
+    }
+    return out;
+}
+
+bool sameWord(const char* a, size_t n, const char* b) {
+    if (std::strlen(b) != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The words of one line, split at spaces and tabs.
+struct Words {
+    const char* at[5];
+    size_t len[5];
+    int count;
+};
+
+Words split(const char* line, size_t n) {
+    Words w{};
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= n) break;
+        size_t start = i;
+        while (i < n && line[i] != ' ' && line[i] != '\t') ++i;
+        if (w.count == 5) {
+            w.count = 6;  // too many
+            return w;
+        }
+        w.at[w.count] = line + start;
+        w.len[w.count] = i - start;
+        ++w.count;
+    }
+    return w;
+}
+
+// A whole number of at most six digits, possibly negative; 0 when it is none.
+int number(const char* s, size_t n, int32_t& out) {
+    size_t i = 0;
+    bool negative = n > 0 && s[0] == '-';
+    if (negative) ++i;
+    if (i == n || n - i > 6) return 0;
+    int32_t v = 0;
+    for (; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return 0;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = negative ? -v : v;
+    return 1;
+}
+
+int onOff(const char* s, size_t n, int32_t& out) {
+    if (sameWord(s, n, "on")) out = 1;
+    else if (sameWord(s, n, "off")) out = 0;
+    else return 0;
+    return 1;
+}
+
+void note(char* notice, size_t size, int line, const char* what) {
+    if (notice[0] == '\0') std::snprintf(notice, size, "line %d: %s", line, what);
+}
+
+}  // namespace
+
+void defaultSettings(Settings& s) {
+    std::memset(&s, 0, sizeof s);
+    s.volume = kVolumeMax;
+    s.mute = 0;
+    s.scaling = ScaleWhole;
+    s.fullscreen = 0;
+    for (int a = 0; a < kActionCount; ++a) {
+        s.keys[a][0] = kActions[a].keys[0];
+        s.keys[a][1] = kActions[a].keys[1];
+    }
+}
+
+const char* actionName(int32_t action) { return action >= 0 && action < kActionCount ? kActions[action].name : ""; }
+const char* actionLabel(int32_t action) { return action >= 0 && action < kActionCount ? kActions[action].label : ""; }
+
+const char* keyName(int32_t vk) {
+    if (vk <= 0 || vk > 255) return nullptr;
+    for (const KeyInfo& k : kNamedKeys)
+        if (k.vk == vk) return k.name;
+    return generatedName(vk);
+}
+
+const char* keyLabel(int32_t vk) { return vk == 191 ? "?" : keyName(vk); }
+
+int32_t keyByName(const char* name, size_t length) {
+    for (int32_t vk = 1; vk < 256; ++vk) {
+        const char* n = keyName(vk);
+        if (n != nullptr && sameWord(name, length, n)) return vk;
+    }
+    return 0;
+}
+
+int32_t actionForKey(const Settings& s, int32_t vk) {
+    if (vk <= 0 || vk == kVkEscape) return -1;
+    for (int32_t a = 0; a < kActionCount; ++a)
+        if (s.keys[a][0] == vk || s.keys[a][1] == vk) return a;
+    return -1;
+}
+
+int bindKey(Settings& s, int32_t action, int32_t slot, int32_t vk) {
+    if (action < 0 || action >= kActionCount || slot < 0 || slot > 1) return 0;
+    if (vk != 0 && (vk == kVkEscape || keyName(vk) == nullptr)) return 0;
+    if (vk != 0)
+        for (auto& pair : s.keys)
+            for (uint8_t& k : pair)
+                if (k == vk) k = 0;
+    s.keys[action][slot] = static_cast<uint8_t>(vk);
+    return 1;
+}
+
+int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, size_t noticeSize) {
+    defaultSettings(out);
+    notice[0] = '\0';
+    auto refuse = [&](int line, const char* why) {
+        defaultSettings(out);
+        std::snprintf(notice, noticeSize, "line %d: %s", line, why);
+        return 0;
+    };
+    if (size > kSettingsFileMax) {
+        defaultSettings(out);
+        std::snprintf(notice, noticeSize, "larger than %zu bytes", kSettingsFileMax);
+        return 0;
+    }
+    Settings read = out;
+    int keySeen[kActionCount] = {};  // the line that binds the action, 0 for its default keys
+    const char* end = bytes + size;
+    const char* line = bytes;
+    int lineNo = 0;
+    while (line < end) {
+        ++lineNo;
+        const char* eol = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+        if (eol == nullptr) eol = end;
+        size_t n = static_cast<size_t>(eol - line);
+        if (n > 0 && line[n - 1] == '\r') --n;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if ((c < 32 && c != '\t') || c > 126) return refuse(lineNo, "holds bytes that are not text");
+        }
+        Words w = split(line, n);
+        line = eol + 1;
+        if (w.count == 0 || w.at[0][0] == '#') continue;
+        if (w.count > 4) return refuse(lineNo, "has too many words");
+        const char* word = w.at[0];
+        const size_t len = w.len[0];
+        int32_t v = 0;
+        if (sameWord(word, len, "volume")) {
+            if (w.count != 2 || !number(w.at[1], w.len[1], v)) return refuse(lineNo, "volume wants a number 0 to 10");
+            if (v < 0 || v > kVolumeMax) {
+                note(notice, noticeSize, lineNo, "volume held to 0 to 10");
+                v = v < 0 ? 0 : kVolumeMax;
+            }
+            read.volume = v;
+        } else if (sameWord(word, len, "mute") || sameWord(word, len, "fullscreen")) {
+            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
+            (word[0] == 'm' || word[0] == 'M' ? read.mute : read.fullscreen) = v;
+        } else if (sameWord(word, len, "scaling")) {
+            if (w.count == 2 && sameWord(w.at[1], w.len[1], "whole")) read.scaling = ScaleWhole;
+            else if (w.count == 2 && sameWord(w.at[1], w.len[1], "fit")) read.scaling = ScaleFit;
+            else return refuse(lineNo, "scaling wants whole or fit");
+        } else if (sameWord(word, len, "key")) {
+            if (w.count < 3) return refuse(lineNo, "key wants an action and one or two keys");
+            int32_t action = -1;
+            for (int32_t a = 0; a < kActionCount; ++a)
+                if (sameWord(w.at[1], w.len[1], kActions[a].name)) action = a;
+            if (action < 0) return refuse(lineNo, "names no action");
+            if (keySeen[action]) return refuse(lineNo, "binds an action a second time");
+            keySeen[action] = lineNo;
+            int32_t keys[2] = {0, 0};
+            for (int k = 0; k + 2 < w.count; ++k) {
+                if (sameWord(w.at[k + 2], w.len[k + 2], "none")) continue;
+                keys[k] = keyByName(w.at[k + 2], w.len[k + 2]);
+                if (keys[k] == 0) return refuse(lineNo, "names a key this game does not know");
+            }
+            if (keys[0] == kVkEscape || keys[1] == kVkEscape) {
+                // Escape always quits: the action keeps its default keys.
+                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always quits)");
+                continue;
+            }
+            read.keys[action][0] = static_cast<uint8_t>(keys[0]);
+            read.keys[action][1] = static_cast<uint8_t>(keys[1]);
+        } else {
+            return refuse(lineNo, "is no setting of this game");
+        }
+    }
+    // A key given to two actions: what the file binds wins over a default, and of two lines of
+    // the file the first wins.
+    auto before = [&](int32_t b, int32_t a) {
+        if ((keySeen[b] != 0) != (keySeen[a] != 0)) return keySeen[b] != 0;
+        return keySeen[b] != 0 ? keySeen[b] < keySeen[a] : b < a;
+    };
+    for (int32_t a = 0; a < kActionCount; ++a)
+        for (int slot = 0; slot < 2; ++slot) {
+            const uint8_t k = read.keys[a][slot];
+            if (k == 0) continue;
+            for (int32_t b = 0; b < kActionCount; ++b) {
+                if (b == a || (read.keys[b][0] != k && read.keys[b][1] != k) || !before(b, a)) continue;
+                read.keys[a][slot] = 0;
+                if (notice[0] == '\0' && keySeen[a] != 0)
+                    std::snprintf(notice, noticeSize, "the key %s is bound twice; %s keeps it", keyName(k), kActions[b].name);
+                break;
+            }
+        }
+    out = read;
+    return 1;
+}
+
+size_t formatSettings(const Settings& s, char* out, size_t room) {
+    size_t n = 0;
+    auto put = [&](const char* text) {
+        const size_t len = std::strlen(text);
+        if (n + len + 1 > room) {
+            n = room + 1;
+            return;
+        }
+        std::memcpy(out + n, text, len);
+        n += len;
+        out[n] = '\0';
+    };
+    char line[160];
+    put("# Barrowdeep settings (the game rewrites this file when you change them in the game)\n");
+    std::snprintf(line, sizeof line, "volume %d\nmute %s\nscaling %s\nfullscreen %s\n", static_cast<int>(s.volume),
+                  s.mute ? "on" : "off", s.scaling == ScaleFit ? "fit" : "whole", s.fullscreen ? "on" : "off");
+    put(line);
+    for (int32_t a = 0; a < kActionCount; ++a) {
+        const char* k0 = keyName(s.keys[a][0]);
+        const char* k1 = keyName(s.keys[a][1]);
+        std::snprintf(line, sizeof line, "key %s %s %s\n", kActions[a].name, k0 ? k0 : "none", k1 ? k1 : "none");
+        put(line);
+    }
+    return n > room ? 0 : n;
+}
+
+int loadSettingsFrom(const char* path, Settings& out, char* notice, size_t noticeSize) {
+    defaultSettings(out);
+    notice[0] = '\0';
+    FILE* f = openFile(path, "rb");
+    if (f == nullptr) return 0;  // no file: the defaults, quietly
+    char bytes[kSettingsFileMax + 1];
+    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) {
+        std::snprintf(notice, noticeSize, "cannot be read");
+        return 0;
+    }
+    return parseSettings(bytes, got, out, notice, noticeSize);
+}
+
+int saveSettingsTo(const char* path, const Settings& s) {
+    char text[kSettingsFileMax];
+    const size_t n = formatSettings(s, text, sizeof text);
+    char temp[1100];
+    if (n == 0 || std::snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return 0;
+    FILE* f = openFile(temp, "wb");
+    if (f == nullptr) return 0;
+    bool ok = std::fwrite(text, 1, n, f) == n && std::fflush(f) == 0;
+#ifdef _WIN32
+    ok = ok && _commit(_fileno(f)) == 0;
+#else
+    ok = ok && fsync(fileno(f)) == 0;
+#endif
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || !replaceFile(temp, path)) {
+        removeFile(temp);
+        return 0;
+    }
+    return 1;
+}
+
+void startSettingsRun(SettingsRun& run, const Settings& file, const Settings& commandLine, uint32_t overridden) {
+    run.file = file;
+    run.live = file;
+    run.overridden = overridden;
+    if (overridden & FieldVolume) run.live.volume = commandLine.volume;
+    if (overridden & FieldMute) run.live.mute = commandLine.mute;
+    if (overridden & FieldScaling) run.live.scaling = commandLine.scaling;
+    if (overridden & FieldFullscreen) run.live.fullscreen = commandLine.fullscreen;
+    run.seen = run.live;
+}
+
+int takeSettingsChange(SettingsRun& run) {
+    struct Field {
+        uint32_t bit;
+        int32_t Settings::*value;
+    };
+    static constexpr Field kFields[] = {{FieldVolume, &Settings::volume},
+                                        {FieldMute, &Settings::mute},
+                                        {FieldScaling, &Settings::scaling},
+                                        {FieldFullscreen, &Settings::fullscreen}};
+    const Settings before = run.file;
+    for (const Field& f : kFields) {
+        if (run.live.*f.value != run.seen.*f.value) run.overridden &= ~f.bit;
+        if (!(run.overridden & f.bit)) run.file.*f.value = run.live.*f.value;
+    }
+    std::memcpy(run.file.keys, run.live.keys, sizeof run.file.keys);
+    run.seen = run.live;
+    return std::memcmp(&before, &run.file, sizeof before) != 0;
+}
+
+}  // namespace bd

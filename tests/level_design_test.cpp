@@ -1,0 +1,275 @@
+// The level designer's checks: first on small maps whose answer is known, then on the shipped
+// set, where a level that breaks a rule fails with its name and the rule (unless the folder's
+// exceptions file still allows it, for a level not yet reworked).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/level_design.h"
+#include "session/script.h"
+#include "world/level_pack.h"
+#include "world/text_map.h"
+
+using namespace bd;
+using namespace bd::design;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLevelDir = std::string(BD_SOURCE_DIR) + "/data/levels";
+
+std::unique_ptr<TextMap> mapOf(const char* text) {
+    auto m = std::make_unique<TextMap>();
+    char error[256] = "";
+    EXPECT_EQ(parseTextMap(text, *m, error, sizeof error), 1) << error;
+    EXPECT_EQ(checkLevelSource(*m, error, sizeof error), 1) << error;
+    return m;
+}
+
+std::vector<ScriptMove> script(const char* text) {
+    std::vector<ScriptMove> moves;
+    std::string error;
+    EXPECT_EQ(parseScript(text, moves, error), 1) << error;
+    return moves;
+}
+
+// The ball must go into the box to open the door; the key lies about for nothing.
+const char* const kBallRoom =
+    "title: Ball room\nnote: N\nneeds: b\n"
+    "middle:\n"
+    "#######\n"
+    "#>o.b.#\n"
+    "#.k..E#\n"
+    "#######\n";
+
+TEST(Search, FindsTheShortestScriptInFramesAndProvesNoSolution) {
+    auto m = mapOf(kBallRoom);
+    auto g = std::make_unique<Game>();
+    startGame(*m, "", false, *g);
+    const SearchResult r = search(*g, SearchOptions{});
+    ASSERT_TRUE(r.found);
+    // Two pushes drop the ball; every key after that runs a rule step at once, so pressing
+    // against the filled box is the fastest way to let the door open before walking to it.
+    EXPECT_EQ(scriptText(r.script), "16R D 2R\n");
+    EXPECT_EQ(framesToFinish(*g, r.script), 19);
+    // With the box gone the ball can never drop, and the search says so having seen everything.
+    startGame(*m, "b", false, *g);
+    const SearchResult none = search(*g, SearchOptions{});
+    EXPECT_FALSE(none.found);
+    EXPECT_TRUE(none.exhaustive);
+    // A state limit ends the search without a verdict.
+    startGame(*m, "", false, *g);
+    SearchOptions tight;
+    tight.maxStates = 50;
+    const SearchResult cut = search(*g, tight);
+    EXPECT_FALSE(cut.found);
+    EXPECT_FALSE(cut.exhaustive);
+}
+
+TEST(Needs, ProvesWhatTheIdeaRestsOnAndCatchesWhatItDoesNot) {
+    auto m = mapOf(kBallRoom);
+    struct Case {
+        char object;
+        bool needed;
+    };
+    // Without the ball there is none left to drop: the door opens by itself.
+    for (const Case c : {Case{'b', true}, Case{'o', false}, Case{'k', false}}) {
+        const NeedResult r = checkNeed(*m, c.object, 100000);
+        EXPECT_EQ(r.needed, c.needed) << c.object;
+        EXPECT_EQ(r.proven, true) << c.object;
+        if (!c.needed) {
+            EXPECT_GT(r.solvedIn, 0) << c.object;
+        }
+    }
+    EXPECT_EQ(needsOf(*m), "b");
+}
+
+TEST(Needs, TheLevelSourceNamesOnlyObjectsItHolds) {
+    auto m = std::make_unique<TextMap>();
+    char error[256] = "";
+    for (const char* text : {"title: T\nnote: N\nneeds: k\nmiddle:\n#>E#\n", "title: T\nnote: N\nneeds: kL\nmiddle:\n#>kLE#\n"}) {
+        ASSERT_EQ(parseTextMap(text, *m, error, sizeof error), 1) << error;
+        EXPECT_EQ(checkLevelSource(*m, error, sizeof error), 0) << text;
+        EXPECT_NE(std::string(error).find("line 3: needs: 'k' is not one object of this map"), std::string::npos) << error;
+    }
+}
+
+TEST(Idle, CountsWaitsAndKeysThatChangeNothingButTheFacing) {
+    auto m = mapOf("title: T\nnote: N\nmiddle:\n######\n#>..b#\n######\ntop:\n......\n...x..\n......\n");
+    auto g = std::make_unique<Game>();
+    startGame(*m, "", false, *g);
+    // L: turns to face the wall; '.': a wait; R R: walks; the exit takes him at the second.
+    EXPECT_EQ(idleFrames(*g, script("L . R R")), 2);
+    EXPECT_EQ(framesToFinish(*g, script("L . R R")), 4);
+    // Pushing the box along counts; the box against the wall does not.
+    auto boxed = mapOf("title: T\nnote: N\nmiddle:\n######\n#>b..#\n#...E#\n######\n");
+    startGame(*boxed, "", false, *g);
+    EXPECT_EQ(idleFrames(*g, script("R R R R")), 2);
+}
+
+// A lit torch must light the keg whose blast moves the block; the solution lights the keg just
+// in time, and one frame later is already too late.
+const char* const kHeavyGoing =
+    "title: Heavy going\nnote: N\n"
+    "middle:\n"
+    "###########\n"
+    "#>...#....#\n"
+    "#..T.#....#\n"
+    "#.....h..E#\n"
+    "#..g.#....#\n"
+    "#....#....#\n"
+    "###########\n";
+
+TEST(Slack, FindsTheKeyThatCannotComeLateAndForgivesWhereTimeDoesNotMatter) {
+    auto heavy = mapOf(kHeavyGoing);
+    auto g = std::make_unique<Game>();
+    startGame(*heavy, "", false, *g);
+    const std::vector<ScriptMove> tight = script("2R 2D L 2D 2R D R U L 9. U R 3. 3R U 2R D R");
+    ASSERT_EQ(framesToFinish(*g, tight), 35);
+    const SlackResult late = checkSlack(*g, tight, 3, 200000);
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.frame, 22);
+    EXPECT_EQ(late.late, 1);
+    EXPECT_TRUE(late.proven);
+
+    auto ball = mapOf(kBallRoom);
+    startGame(*ball, "", true, *g);
+    EXPECT_TRUE(checkSlack(*g, script("16R D 2R"), 3, 100000).ok);
+}
+
+TEST(Exceptions, ReadsLevelsAndSetRulesAndRefusesMistakes) {
+    const fs::path dir = fs::temp_directory_path() / ("bd_exceptions_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "exceptions").string();
+    Exceptions e;
+    std::string error;
+    std::ofstream(path) << "# levels not yet reworked\n07 idle slack   # waits for the glass\n\nset curve\n";
+    ASSERT_EQ(readExceptions(path, e, error), 1) << error;
+    ASSERT_EQ(e.entries.size(), 3u);
+    EXPECT_TRUE(e.excepts(7, "idle"));
+    EXPECT_TRUE(e.excepts(7, "slack"));
+    EXPECT_FALSE(e.excepts(7, "needs"));
+    EXPECT_TRUE(e.excepts(-1, "curve"));
+    EXPECT_EQ(e.entries[0].why, "waits for the glass");
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    for (const Case c : {Case{"7 idle\n", ":1: '7' is neither"}, Case{"51 idle\n", ":1: '51' is neither"},
+                         Case{"\n03 boredom\n", ":2: unknown level rule 'boredom'"},
+                         Case{"set slack\n", ":1: unknown set rule 'slack'"}, Case{"12\n", ":1: names no rule"}}) {
+        std::ofstream(path) << c.text;
+        EXPECT_EQ(readExceptions(path, e, error), 0) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+    EXPECT_EQ(readExceptions((dir / "none").string(), e, error), 1);
+    EXPECT_TRUE(e.entries.empty());
+    fs::remove_all(dir);
+}
+
+TEST(SetRules, SharedLayoutsAndSharedRunsBelongToTheLaterLevel) {
+    const char* room = "title: T\nnote: N\nmiddle:\n#######\n#>.#.E#\n#..#..#\n#######\n";
+    const char* other = "title: T\nnote: N\nmiddle:\n#######\n#>...E#\n#.#.#.#\n#######\n";
+    std::vector<LevelInput> levels(3);
+    const char* maps[3] = {room, other, room};
+    const char* scripts[3] = {"20R", "19R 5L", "D 20R"};
+    for (int i = 0; i < 3; ++i) {
+        levels[i].number = i;
+        levels[i].name = "0" + std::to_string(i) + "-room";
+        levels[i].map = std::shared_ptr<TextMap>(mapOf(maps[i]).release());
+        levels[i].moves = script(scripts[i]);
+    }
+    std::vector<LevelFigures> figures(3);
+    std::vector<Finding> findings;
+    checkSet(levels, figures, Exceptions{}, findings);
+    std::vector<std::string> said;
+    for (const Finding& f : findings)
+        if (f.level >= 0) said.push_back(std::to_string(f.level) + " " + f.rule + ": " + f.why);
+    EXPECT_EQ(said, (std::vector<std::string>{"2 layout: shares its layout with 00-room",
+                                              "2 runs: its solution shares a run of 20 frames with 00-room's"}));
+    EXPECT_EQ(longestSharedRun(script("19R 5L"), script("20R")), 19);
+}
+
+// ---- The shipped levels ----
+
+struct ShippedSet {
+    std::vector<LevelInput> levels;
+    Exceptions exceptions;
+    void load() {
+        std::string error;
+        ASSERT_EQ(loadLevelSet(kLevelDir.c_str(), levels, error), 1) << error;
+        ASSERT_EQ(readExceptions(kLevelDir + "/exceptions", exceptions, error), 1) << error;
+    }
+};
+
+std::string describe(const std::vector<Finding>& findings, const std::vector<LevelInput>& levels) {
+    std::string out;
+    for (const Finding& f : findings)
+        out += "\n  " + (f.level < 0 ? std::string("the set") : levels[static_cast<size_t>(f.level)].name) + " breaks '" +
+               f.rule + "': " + f.why;
+    return out;
+}
+
+// The searches are long under the sanitizers; the normal build runs them on every change.
+bool searchesTooSlowHere() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+class ShippedLevel : public testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevel, KeepsTheDesignRules) {
+    if (searchesTooSlowHere()) GTEST_SKIP() << "the design checks' searches run in the normal build";
+    ShippedSet set;
+    ASSERT_NO_FATAL_FAILURE(set.load());
+    CheckOptions options;
+    options.slack = 3;
+    options.maxStates = 1500000;
+    options.skipExcepted = true;
+    std::vector<Finding> findings;
+    checkLevel(set.levels[static_cast<size_t>(GetParam())], options, set.exceptions, findings);
+    EXPECT_TRUE(findings.empty()) << describe(findings, set.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, testing::Range(0, kLevelCount),
+                         [](const testing::TestParamInfo<int>& param) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "L%02d", param.param);
+                             return std::string(name);
+                         });
+
+TEST(ShippedSet, KeepsTheRulesOfTheWholeSet) {
+    if (searchesTooSlowHere()) GTEST_SKIP() << "the design checks' searches run in the normal build";
+    ShippedSet set;
+    ASSERT_NO_FATAL_FAILURE(set.load());
+    CheckOptions options;
+    options.slack = 0;
+    options.maxStates = 1500000;
+    // The states of every level are needed only for the curve.
+    options.search = !set.exceptions.excepts(-1, "curve");
+    options.skipExcepted = true;
+    std::vector<LevelFigures> figures;
+    std::vector<Finding> levelFindings, findings;
+    for (const LevelInput& level : set.levels) {
+        Exceptions all = set.exceptions;
+        for (const char* rule : {"slack", "needs"}) all.entries.push_back({level.number, rule, ""});
+        figures.push_back(checkLevel(level, options, all, levelFindings));
+    }
+    checkSet(set.levels, figures, set.exceptions, findings);
+    EXPECT_TRUE(findings.empty()) << describe(findings, set.levels);
+}
+
+}  // namespace

@@ -1,0 +1,568 @@
+// The player's screens, driven through the real frame loop on the headless platform: what they
+// draw where it matters, what they do with keys, and that the handheld's keys alone still play
+// exactly as without them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/controls.h"
+#include "game/game.h"
+#include "game/level_text.h"
+#include "game/screens.h"
+#include "game/settings.h"
+#include "game/text.h"
+#include "gfx/graphics_file.h"
+#include "platform/headless/clock_events.h"
+#include "platform/headless/script.h"
+#include "tests/support/graphics.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text_map.h"
+#include "world/datafolder.h"
+#include "world/level.h"
+
+using namespace bd;
+
+namespace {
+
+// Every level one small room: two steps right from the hero to the way out.
+const char kRoom[] = R"(
+title: Room
+note: x
+ground:
+______
+______
+______
+middle:
+######
+#>...#
+######
+top:
+......
+...x..
+......
+)";
+
+// A level larger than the screen, for the whole map.
+const char kHall[] = R"(
+title: Hall
+note: x
+ground:
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+__________________
+middle:
+##################
+#>...............#
+#................#
+#................#
+#................#
+#................#
+#................#
+#................#
+#................#
+#................#
+#................#
+#...............E#
+##################
+)";
+
+constexpr int kHallLevel = 7;
+
+struct Screened : ::testing::Test {
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+    std::unique_ptr<GameData> data = std::make_unique<GameData>();
+    std::unique_ptr<Screens> screens = std::make_unique<Screens>();
+    std::unique_ptr<LevelTexts> texts = std::make_unique<LevelTexts>();
+    test::OwnedBank bank;
+    Settings settings{};
+    int changes = 0;
+
+    void SetUp() override {
+        headless::reset();
+        headless::setTicks(1000);
+        const LevelTable room = test::tableFromText(test::dedent(kRoom));
+        const LevelTable hall = test::tableFromText(test::dedent(kHall));
+        for (int n = 0; n < kLevelCount; ++n) data->levels.levels[n] = n == kHallLevel ? hall.levels[0] : room.levels[0];
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+        ASSERT_EQ(loadSpriteBankFromBytes(bank.bank, file.data(), file.size()), 1);
+        data->sprites = bank.bank;
+        data->writeDisplay = selectDisplayWriter();
+        const std::string text =
+            "00\tFirst steps\tWalk to the door.\n03\tKey and lock\tPush the key into the lock.\n"
+            "12\tPlaying with fire\tMind the flames.\n13\tLocked away\tNot yet.\n";
+        char why[100];
+        ASSERT_TRUE(parseLevelTexts(text.data(), text.size(), *texts, why, sizeof why)) << why;
+        defaultSettings(settings);
+        resetScreens(*screens);
+        screens->texts = texts.get();
+        screens->settings = &settings;
+        screens->settingsUser = this;
+        screens->settingsChanged = [](void* user) { ++static_cast<Screened*>(user)->changes; };
+        data->screens = screens.get();
+        enableTextLog(1);
+    }
+    void TearDown() override {
+        enableTextLog(0);
+        data->sprites = SpriteBank{};  // the bank's owner gives it back
+    }
+
+    int pass() { return framePass(*game, *data); }
+    void drain() {
+        while (headless::pendingEvents() > 0) pass();
+    }
+    // One code pressed, seen by a pass, released.
+    void press(int code) {
+        clearTextLog();
+        headless::pushKey(EventKind::KeyDown, code);
+        drain();
+        pass();
+        headless::pushKey(EventKind::KeyUp, code);
+        drain();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clearTextLog();
+            headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
+        }
+    }
+    void walk(char letter) {
+        clearTextLog();
+        headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter(letter)));
+    }
+    // A game past the title, in level `n`, reached `highest`.
+    void playLevel(int32_t n, int32_t highest) {
+        openGame(*game, highest);
+        frames(1);
+        game->progress.level = n - 1;
+        game->progress.advanceRequest = 1;
+        game->phase = Playing;
+        frames(1);
+        ASSERT_EQ(game->progress.level, n);
+    }
+    std::string drawnAt(int32_t y0, int32_t y1) const {
+        std::string all;
+        for (int32_t i = 0; i < textLogCount(); ++i)
+            if (textLogEntry(i).y >= y0 && textLogEntry(i).y < y1) all += std::string(textLogEntry(i).text) + "|";
+        return all;
+    }
+};
+
+TEST_F(Screened, TheLevelListShowsTitlesMarksAndLocks) {
+    playLevel(3, 12);
+    screens->results[3] = LevelResult{1, 23, 415, 0};
+    press(kKeyLevelList);
+    ASSERT_EQ(screens->open, ScreenLevelList);
+    // The level in play is chosen; its row holds number, title, best moves and time, and a check.
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("Key and lock", &x, &y));
+    const std::string row = drawnAt(y, y + 1);
+    EXPECT_NE(row.find("03|"), std::string::npos) << row;
+    EXPECT_NE(row.find("|23|"), std::string::npos) << row;
+    EXPECT_NE(row.find("0:41"), std::string::npos) << row;
+    EXPECT_NE(row.find(kMarkCheck), std::string::npos) << row;
+    // Level 12 is the one to play next, 13 is locked: neither has a check.
+    press(kKeyNextLevel);
+    ASSERT_TRUE(findDrawnText("Playing with fire", &x, &y));
+    EXPECT_EQ(drawnAt(y, y + 1).find(kMarkCheck), std::string::npos) << drawnAt(y, y + 1);
+    EXPECT_NE(drawnAt(y, y + 1).find(kMarkRight), std::string::npos) << drawnAt(y, y + 1);
+    ASSERT_TRUE(findDrawnText("Locked away", &x, &y));
+    EXPECT_EQ(drawnAt(y, y + 1).find(kMarkCheck), std::string::npos) << drawnAt(y, y + 1);
+    // The world stands still behind the list.
+    const int32_t frame = game->loop.frameCount;
+    frames(5);
+    EXPECT_EQ(game->loop.frameCount, frame);
+    // A locked level cannot be chosen; the highest reached can.
+    screens->selected = 13;
+    press(kKeyLeavePicture);
+    EXPECT_EQ(screens->open, ScreenLevelList);
+    screens->selected = 12;
+    press(kKeyLeavePicture);
+    EXPECT_EQ(screens->open, ScreenNone);
+    frames(1);
+    EXPECT_EQ(game->progress.level, 12);
+    EXPECT_EQ(game->phase, Playing);
+}
+
+TEST_F(Screened, TheListOpensOnTheTitleAndStartsTheChosenLevel) {
+    openGame(*game, 5);
+    frames(1);
+    ASSERT_EQ(game->phase, Picture);
+    press(kKeyLevelList);
+    ASSERT_EQ(screens->open, ScreenLevelList);
+    EXPECT_TRUE(findDrawnText("First steps"));
+    // Up twice from the highest reached, and in.
+    press(39);
+    press(39);
+    press(kKeyLeavePicture);
+    frames(2);
+    EXPECT_EQ(game->phase, Playing);
+    EXPECT_EQ(game->progress.level, 3);
+    // Its title and note show as it starts.
+    playLevel(3, 5);
+    EXPECT_TRUE(findDrawnText("Push the key into the lock."));
+    EXPECT_TRUE(findDrawnText("Key and lock"));
+}
+
+TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
+    playLevel(0, 0);
+    frames(1);
+    EXPECT_TRUE(findDrawnText("Walk to the door."));
+    // Level 0 teaches its keys, as the settings have them.
+    EXPECT_TRUE(findDrawnText("WASD"));
+    walk('U');  // into the wall: the key still goes to the game, and the note goes
+    frames(1);
+    EXPECT_FALSE(findDrawnText("Walk to the door."));
+    press(kKeyInfo);
+    frames(1);
+    EXPECT_TRUE(findDrawnText("Walk to the door."));
+    // It fades by itself.
+    frames(kCaptionFrames + 1);
+    EXPECT_FALSE(findDrawnText("Walk to the door."));
+}
+
+TEST_F(Screened, TheStatusStripCountsMovesAndFollowsTheSessionsCount) {
+    playLevel(0, 0);
+    walk('U');
+    walk('L');
+    frames(10);
+    EXPECT_TRUE(findDrawnText("2 moves"));
+    // Where a history keeps the count (undo takes a move back), the strip shows its count.
+    struct History {
+        int32_t moves = 5;
+    } history;
+    screens->hooks.user = &history;
+    screens->hooks.moves = [](const Game&, void* u) { return static_cast<History*>(u)->moves; };
+    screens->hooks.undo = [](Game&, void* u) { return --static_cast<History*>(u)->moves >= 0 ? 1 : 0; };
+    press(kKeyUndo);
+    frames(1);
+    EXPECT_TRUE(findDrawnText("4 moves"));
+    // Never over the hero: he stands in the top left cell of the small room, well inside.
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("4 moves", &x, &y));
+    EXPECT_TRUE(y < 20 || y > 220) << y;
+}
+
+TEST_F(Screened, TheCardShowsOverTheNextLevelAndKeysStillAct) {
+    playLevel(0, 0);
+    walk('R');
+    walk('R');  // onto the way out
+    frames(2);
+    ASSERT_EQ(game->progress.level, 1);
+    ASSERT_EQ(screens->card, 1);
+    EXPECT_TRUE(findDrawnText("Level 0 done"));
+    EXPECT_TRUE(findDrawnText("2 moves"));
+    EXPECT_TRUE(findDrawnText("New best!"));
+    EXPECT_EQ(screens->results[0].bestMoves, 2);
+    // The previous-level key plays it again, as it always did; the card goes.
+    press(kKeyPrevLevel);
+    frames(1);
+    EXPECT_EQ(game->progress.level, 0);
+    EXPECT_EQ(screens->card, 0);
+    // A slower finish is no new best; the best stays.
+    walk('L');
+    walk('R');
+    walk('R');
+    walk('R');
+    frames(2);
+    EXPECT_TRUE(findDrawnText("Level 0 done"));
+    EXPECT_FALSE(findDrawnText("New best!"));
+    EXPECT_EQ(screens->results[0].bestMoves, 2);
+    // Any key puts it away and still does its work: here it moves the hero of level 1.
+    walk('R');
+    EXPECT_EQ(screens->card, 0);
+    frames(1);
+    EXPECT_TRUE(isAnyHero(game->world.map[mapIndex(2, 1, kMiddle)]));
+}
+
+TEST_F(Screened, PauseAndLostFocusStopTheWorld) {
+    playLevel(0, 0);
+    press(kKeyPause);
+    ASSERT_EQ(screens->open, ScreenPause);
+    EXPECT_TRUE(findDrawnText("Paused"));
+    const auto before = std::make_unique<Game>(*game);
+    walk('R');
+    frames(3);
+    EXPECT_EQ(game->loop.frameCount, before->loop.frameCount);
+    EXPECT_EQ(std::memcmp(game->world.map, before->world.map, sizeof game->world.map), 0);
+    press(kKeyPause);
+    EXPECT_EQ(screens->open, ScreenNone);
+    frames(1);
+    EXPECT_GT(game->loop.frameCount, before->loop.frameCount);
+    // The window losing the focus pauses too.
+    headless::pushEvent(PlatformEvent{EventKind::FocusLost, 0, 0, 0});
+    drain();
+    EXPECT_EQ(screens->open, ScreenPause);
+    // Its entries: the second opens the level list.
+    press(37);
+    press(kKeyLeavePicture);
+    EXPECT_EQ(screens->open, ScreenLevelList);
+}
+
+TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
+    openGame(*game, 0);
+    frames(1);
+    press(kKeyHelp);
+    ASSERT_EQ(screens->open, ScreenHelp);
+    EXPECT_TRUE(findDrawnText("WASD"));
+    EXPECT_TRUE(findDrawnText("Pause K"));
+    EXPECT_TRUE(findDrawnText("Escape"));
+    // A key bound anew shows as bound.
+    bindKey(settings, ActLevelList, 1, 'J');
+    press(39);
+    EXPECT_TRUE(findDrawnText("L J"));
+    press(kKeyHelp);
+    EXPECT_EQ(screens->open, ScreenNone);
+    EXPECT_EQ(game->phase, Picture);
+}
+
+TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
+    playLevel(0, 0);
+    press(kKeySettings);
+    ASSERT_EQ(screens->open, ScreenSettings);
+    press(38);  // left on the volume row: one step down
+    EXPECT_EQ(settings.volume, kVolumeMax - 1);
+    press(kKeyMute);
+    EXPECT_EQ(settings.mute, 1);
+    EXPECT_EQ(changes, 2);
+    // Down to the first key row, its second slot, and a new key for it.
+    for (int i = 0; i < 4; ++i) press(37);
+    press(40);
+    press(kKeyLeavePicture);
+    ASSERT_NE(screens->capture, 0);
+    EXPECT_TRUE(findDrawnText("press a key"));
+    EXPECT_EQ(screensCaptureKey(*screens, 'J'), 1);
+    EXPECT_EQ(settings.keys[ActWalkLeft][1], 'J');
+    EXPECT_EQ(actionForKey(settings, 'A'), -1);
+    press(kKeyRestart);  // back
+    EXPECT_EQ(screens->open, ScreenNone);
+}
+
+TEST_F(Screened, TheWholeMapWhileTabIsHeldOnALargeLevelOnly) {
+    playLevel(kHallLevel, kHallLevel);
+    headless::pushKey(EventKind::KeyDown, kKeyWholeMap);
+    drain();
+    frames(1);
+    EXPECT_TRUE(findDrawnText("The whole level"));
+    headless::pushKey(EventKind::KeyUp, kKeyWholeMap);
+    drain();
+    frames(1);
+    EXPECT_FALSE(findDrawnText("The whole level"));
+    playLevel(0, kHallLevel);
+    headless::pushKey(EventKind::KeyDown, kKeyWholeMap);
+    drain();
+    frames(1);
+    EXPECT_FALSE(findDrawnText("The whole level"));
+}
+
+TEST_F(Screened, TheMenusNewButtonsActAsTheirKeys) {
+    playLevel(0, 0);
+    auto tap = [&](int32_t u, int32_t v) {
+        // Landscape (u, v) as the stylus reports it on the portrait screen.
+        headless::pushPen(EventKind::PenDown, 239 - v, u);
+        drain();
+        frames(1);
+        headless::pushPen(EventKind::PenUp, 0, 0);
+        drain();
+    };
+    tap(160, 120);  // opens the menu
+    ASSERT_EQ(game->menuShown, 1);
+    tap(160, 116);  // the middle of the new slab: the level list
+    frames(1);
+    EXPECT_EQ(screens->open, ScreenLevelList);
+}
+
+// The handheld's keys alone play exactly as without the screens, frame for frame, through the
+// end of a level, the card and the next level.
+TEST(ScreensLeaveTheGameAlone, TheSameFramesWithAndWithoutThem) {
+    const LevelTable room = test::tableFromText(test::dedent(kRoom));
+    auto record = [&](bool withScreens) {
+        auto game = std::make_unique<Game>();
+        auto data = std::make_unique<GameData>();
+        auto screens = std::make_unique<Screens>();
+        Settings settings;
+        defaultSettings(settings);
+        resetScreens(*screens);
+        screens->settings = &settings;
+        for (auto& level : data->levels.levels) level = room.levels[0];
+        if (withScreens) data->screens = screens.get();
+        std::vector<Game> frames;
+        data->afterFrameUser = &frames;
+        data->afterFrame = [](const Game& g, const GameData&, void* u) { static_cast<std::vector<Game>*>(u)->push_back(g); };
+        headless::reset();
+        openGame(*game, 3);
+        std::vector<ScriptMove> steps;
+        std::string error;
+        EXPECT_TRUE(parseScript("2. R 3. L D 4. R R 5. R R R 6. U U 3.", steps, error)) << error;
+        headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
+        headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('R')));  // the title: to the second screen
+        for (int key : {kKeyLeavePicture, kKeyRestart, kKeyNextLevel, kKeyPrevLevel}) {
+            headless::pushKey(EventKind::KeyDown, key);
+            headless::drainEvents(*game, *data);
+            framePass(*game, *data);
+            headless::pushKey(EventKind::KeyUp, key);
+            headless::drainEvents(*game, *data);
+            for (ScriptMove m : steps) headless::runScriptMove(*game, *data, m);
+        }
+        return frames;
+    };
+    const std::vector<Game> plain = record(false), screened = record(true);
+    ASSERT_EQ(plain.size(), screened.size());
+    ASSERT_GT(plain.size(), 100u);
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(std::memcmp(&plain[i], &screened[i], sizeof(Game)), 0) << "frame " << i;
+}
+
+// ---- the files behind the screens ------------------------------------------------------
+
+TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
+    Settings s;
+    defaultSettings(s);
+    s.volume = 3;
+    s.mute = 1;
+    s.scaling = ScaleFit;
+    bindKey(s, ActHelp, 1, 'Q');
+    char text[kSettingsFileMax];
+    const size_t n = formatSettings(s, text, sizeof text);
+    ASSERT_GT(n, 0u);
+    Settings back;
+    char notice[120];
+    ASSERT_EQ(parseSettings(text, n, back, notice, sizeof notice), 1) << notice;
+    EXPECT_STREQ(notice, "");
+    EXPECT_EQ(std::memcmp(&s, &back, sizeof s), 0);
+
+    struct Case {
+        const char* text;
+        int accepted;
+        const char* notice;  // part of it
+        int32_t volume;
+        int32_t walkLeft1;   // the second key of walk-left
+    } cases[] = {
+        {"volume 4\n", 1, "", 4, 'A'},
+        {"# a comment\r\n\r\nvolume 2\r\nmute on\r\n", 1, "", 2, 'A'},
+        {"volume 99\n", 1, "volume held", kVolumeMax, 'A'},
+        {"volume -3\n", 1, "volume held", 0, 'A'},
+        {"volume loud\n", 0, "line 1", kVolumeMax, 'A'},
+        {"volume 4\nsparkles on\n", 0, "line 2", kVolumeMax, 'A'},
+        {"key walk-left Left J\n", 1, "", kVolumeMax, 'J'},
+        {"key walk-left Left Escape\n", 1, "Escape", kVolumeMax, 'A'},
+        {"key walk-left Left Wobble\n", 0, "key", kVolumeMax, 'A'},
+        {"key dance Left\n", 0, "action", kVolumeMax, 'A'},
+        {"key walk-left Left\nkey walk-left Right\n", 0, "second time", kVolumeMax, 'A'},
+        {"key help F1 A\n", 1, "", kVolumeMax, 0},  // the file's binding takes the default's key
+        {"key help F1 A\nkey walk-left Left A\n", 1, "bound twice", kVolumeMax, 0},
+        {"key walk-left Left A\nkey help F1 A\n", 1, "bound twice", kVolumeMax, 'A'},
+        {"volume 4\n\x01\x02garbage\n", 0, "not text", kVolumeMax, 'A'},
+        {"scaling sideways\n", 0, "whole or fit", kVolumeMax, 'A'},
+    };
+    for (const Case& c : cases) {
+        Settings out;
+        EXPECT_EQ(parseSettings(c.text, std::strlen(c.text), out, notice, sizeof notice), c.accepted) << c.text;
+        EXPECT_NE(std::string(notice).find(c.notice), std::string::npos) << c.text << " -> " << notice;
+        EXPECT_EQ(out.volume, c.volume) << c.text;
+        EXPECT_EQ(out.keys[ActWalkLeft][1], c.walkLeft1) << c.text;
+        // Escape stays the way out whatever the file says.
+        EXPECT_EQ(actionForKey(out, kVkEscape), -1) << c.text;
+    }
+    std::string huge(kSettingsFileMax + 1, '#');
+    EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);
+}
+
+TEST(SettingsFile, TheCommandLineHoldsForOneRunUnlessThePlayerChangesIt) {
+    Settings file, given;
+    defaultSettings(file);
+    file.volume = 6;
+    defaultSettings(given);
+    given.volume = 2;
+    given.fullscreen = 1;
+    SettingsRun run;
+    startSettingsRun(run, file, given, FieldVolume | FieldFullscreen);
+    EXPECT_EQ(run.live.volume, 2);
+    EXPECT_EQ(run.live.fullscreen, 1);
+    // The player turns the sound off: that is saved, the command line's values are not.
+    run.live.mute = 1;
+    EXPECT_EQ(takeSettingsChange(run), 1);
+    EXPECT_EQ(run.file.mute, 1);
+    EXPECT_EQ(run.file.volume, 6);
+    EXPECT_EQ(run.file.fullscreen, 0);
+    // He changes the volume himself: now it is his.
+    run.live.volume = 8;
+    EXPECT_EQ(takeSettingsChange(run), 1);
+    EXPECT_EQ(run.file.volume, 8);
+    EXPECT_EQ(takeSettingsChange(run), 0);
+}
+
+TEST(SettingsFile, SavedWholeThroughANewFile) {
+    bd::test::TempDir folder("settings");
+    const std::string path = (folder.path / "settings.txt").string();
+    Settings s, back;
+    defaultSettings(s);
+    s.volume = 1;
+    char notice[120];
+    EXPECT_EQ(loadSettingsFrom(path.c_str(), back, notice, sizeof notice), 0);  // none yet: defaults, quietly
+    EXPECT_STREQ(notice, "");
+    ASSERT_EQ(saveSettingsTo(path.c_str(), s), 1);
+    EXPECT_EQ(loadSettingsFrom(path.c_str(), back, notice, sizeof notice), 1);
+    EXPECT_EQ(back.volume, 1);
+    // Saved again over the first: replaced whole, nothing left beside it.
+    s.volume = 2;
+    ASSERT_EQ(saveSettingsTo(path.c_str(), s), 1);
+    EXPECT_EQ(loadSettingsFrom(path.c_str(), back, notice, sizeof notice), 1);
+    EXPECT_EQ(back.volume, 2);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+TEST(LevelTextFile, TitlesAndNotesByNumberAndRefusals) {
+    auto t = std::make_unique<LevelTexts>();
+    char why[100];
+    const std::string good = "# made by a tool\n07\tSeven\tA note\twith a tab\n50\tLast\n00\t\xff" "Odd\tn\n";
+    ASSERT_EQ(parseLevelTexts(good.data(), good.size(), *t, why, sizeof why), 1) << why;
+    EXPECT_STREQ(t->title[7], "Seven");
+    EXPECT_STREQ(t->note[7], "A note?with a tab");
+    EXPECT_STREQ(t->title[50], "Last");
+    EXPECT_STREQ(t->note[50], "");
+    EXPECT_STREQ(t->title[0], "?Odd");
+    EXPECT_STREQ(t->title[1], "");
+    const std::string longTitle = "01\t" + std::string(200, 'x') + "\tn\n";
+    ASSERT_EQ(parseLevelTexts(longTitle.data(), longTitle.size(), *t, why, sizeof why), 1);
+    EXPECT_EQ(std::strlen(t->title[1]), size_t(kLevelTitleMax - 1));
+    for (const char* bad : {"7\tSeven\n", "51\tToo far\n", "07 Seven\n", "ab\tx\n"}) {
+        EXPECT_EQ(parseLevelTexts(bad, std::strlen(bad), *t, why, sizeof why), 0) << bad;
+        EXPECT_NE(std::string(why).find("line 1"), std::string::npos) << why;
+        EXPECT_STREQ(t->title[7], "");
+    }
+}
+
+// The banner's plate is solid: objects under it no longer show through between the word and
+// the number. The data build's own graphics file, when it has been built.
+TEST(ShippedArt, TheBannerPlateHidesWhatIsUnderIt) {
+    const std::string path = std::string(BD_BINARY_DIR) + "/data/Barrowdeep/GrDataC.dat";
+    test::OwnedBank owned;
+    if (!loadSpriteBankFrom(owned.bank, path.c_str())) GTEST_SKIP() << "the game data is not built";
+    for (int g = 0; g < kGlyphCount; ++g) {
+        const Sprite& sp = owned.bank.glyphs[g];
+        // Rows 2..18 from the top hold the plate, stored bottom row first.
+        for (int row = 2; row <= 18; ++row)
+            for (int x = (g == 10 ? 5 : 0); x < sp.width; ++x)
+                EXPECT_EQ(sp.pixels[((sp.height - 1 - row) * sp.width + x) * 4 + 3], 255) << "glyph " << g << " " << x << "," << row;
+    }
+}
+
+}  // namespace

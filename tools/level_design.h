@@ -1,0 +1,159 @@
+// The level designer's checks: what makes a level a fair puzzle rather than just a finishable
+// map. Each level's idea is needed (taking out any object its `needs:` line names leaves it
+// unsolvable), its timing forgives a late key, its solution is mostly walking and pushing rather
+// than waiting, and it is the shortest there is; across the set the levels look and play
+// differently, every object is used, and the difficulty rises. barrowdeep-tool's `check --slack`,
+// `check --needs` and `levels-report`, and the levels test, all use these.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/script.h"
+#include "world/state.h"
+#include "world/text_map.h"
+
+namespace bd::design {
+
+// A fresh game at the start of a level map, with every object written as one of the legend
+// characters of `remove` taken out, on the given water parity (the water's step count is never
+// reset between levels, so a player may meet a level on either).
+void startGame(const TextMap& map, const std::string& remove, bool oddSteps, Game& game);
+
+// Every input a player can give is tried, frame by frame: the first script found is the
+// shortest in frames, and a search that ends without one proves that the level cannot be
+// finished.
+struct SearchOptions {
+    long maxStates = 1000000;
+    // A stage of a long level: stop once the hero stands here (-1: only the exit counts).
+    int reachX = -1, reachY = -1;
+};
+
+struct SearchResult {
+    bool found = false;
+    bool exhaustive = false;  // every reachable state was seen (no solution: proven)
+    long states = 0;          // states explored
+    int depth = 0;            // steps of the search reached
+    std::vector<ScriptMove> script;  // the frames to the goal, when found
+};
+
+// The solver's search (solver/search.h), one thread.
+SearchResult search(const Game& start, const SearchOptions& options);
+
+// Plays moves from a copy of start; the frames it took to finish, or -1.
+int framesToFinish(const Game& start, const std::vector<ScriptMove>& moves);
+
+// Frames of the script in which the hero neither moved nor pushed anything: waits, and keys
+// that changed nothing on the map beyond the way he faces.
+int idleFrames(const Game& start, const std::vector<ScriptMove>& moves);
+
+// Every key of the script, 1 to `slack` frames late: can the level still be finished from
+// there? Tries the rest of the script as it stands, then with the lateness taken out of the
+// waits that follow, then a search.
+struct SlackResult {
+    bool ok = true;
+    int frame = -1;    // 0-based frame of the key that cannot be late
+    int late = 0;      // by how many frames
+    bool proven = true;  // false: the search ran out of states rather than proving it
+};
+SlackResult checkSlack(const Game& start, const std::vector<ScriptMove>& moves, int slack, long maxStates);
+
+// The needs proof for one object: with it taken out the level cannot be finished on either
+// water parity. `states` receives the states seen.
+struct NeedResult {
+    char object = 0;
+    bool needed = false;
+    bool proven = false;  // false: the search hit its state limit
+    long states = 0;
+    int solvedIn = 0;     // frames of a solution found without it
+};
+NeedResult checkNeed(const TextMap& map, char object, long maxStates);
+
+// The legend characters of the needs: line.
+std::string needsOf(const TextMap& map);
+
+// ---- The whole set ----
+
+// One level as the checks see it.
+struct LevelInput {
+    int number = -1;
+    std::string path;      // the level source
+    std::string name;      // NN-name
+    std::shared_ptr<TextMap> map;
+    std::vector<ScriptMove> moves;  // its shipped solution
+};
+
+// The 51 sources of a folder with their solutions. Returns 1, or 0 with "FILE:LINE: reason".
+int loadLevelSet(const char* dir, std::vector<LevelInput>& out, std::string& error);
+
+// Levels not yet brought up to the rules, by rule, as the folder's `exceptions` file lists them:
+//   NN rule rule ...   # why
+//   set rule ...       # a rule of the whole set
+// Level rules: finish slack needs idle shortest layout runs.
+// Set rules: idle-total objects water-pipes curve.
+struct Exceptions {
+    struct Entry {
+        int level;  // -1 for the set
+        std::string rule;
+        std::string why;
+    };
+    std::vector<Entry> entries;
+    bool excepts(int level, const std::string& rule) const;
+};
+// A missing file is an empty list. Returns 1, or 0 with "FILE:LINE: reason".
+int readExceptions(const std::string& path, Exceptions& out, std::string& error);
+
+struct Finding {
+    int level;  // -1 for the set
+    std::string rule;
+    std::string why;
+};
+
+// What the checks measure of one level.
+struct LevelFigures {
+    int number = -1;
+    std::string name;
+    int width = 0, height = 0;
+    std::string objects;  // legend characters present (walls, floor and hero left out)
+    int frames = 0, keys = 0, idle = 0;
+    bool finishesBoth = false;
+    SlackResult slack;
+    bool slackChecked = false;
+    std::vector<NeedResult> needs;
+    bool searched = false;
+    SearchResult shortest;  // from the even parity start, without the script
+};
+
+struct CheckOptions {
+    int slack = 3;
+    long maxStates = 1000000;
+    bool search = true;          // the shortest search (and so the states figure)
+    bool skipExcepted = false;   // leave out the costly checks of rules the exceptions allow
+};
+
+// Measures one level and adds what breaks a level rule to findings (excepted ones left out).
+LevelFigures checkLevel(const LevelInput& level, const CheckOptions& options, const Exceptions& exceptions,
+                        std::vector<Finding>& findings);
+
+// The rules between levels and of the whole set, from the levels' figures; `levels` and `figures`
+// in the same order. Without states (searched false somewhere) the curve is left out.
+void checkSet(const std::vector<LevelInput>& levels, const std::vector<LevelFigures>& figures,
+              const Exceptions& exceptions, std::vector<Finding>& findings);
+
+// The legend characters of the objects a map holds (walls, floor and the hero left out).
+std::string objectsOf(const TextMap& map);
+
+// check's designer options on one level source and script: --slack N (every key 1..N frames
+// late still leaves the level finishable, on both water parities) and --needs (the proof of the
+// needs: line). Prints what it finds; returns 1 when all holds.
+int printDesignChecks(const std::string& levelPath, const std::vector<ScriptMove>& moves, int slack, bool needs);
+
+// The objects every level set must use in at least two levels, as legend characters.
+extern const char kRequiredObjects[];
+
+// The longest run of frames two scripts share.
+int longestSharedRun(const std::vector<ScriptMove>& a, const std::vector<ScriptMove>& b);
+
+}  // namespace bd::design
