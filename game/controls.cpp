@@ -1,5 +1,6 @@
 #include "game/controls.h"
 
+#include "game/game.h"
 #include "game/screens.h"
 #include "gfx/draw.h"
 #include "world/datafolder.h"
@@ -78,6 +79,7 @@ int readDirectionKeys(Game& game) {
         }
         game.hero.directionRequest = keys[i].direction;
         game.tick.tickCounter = 3;  // the next world tick runs the rules at once
+        game.frameInput.key = keys[i].direction;  // a step of the level's history
         return 1;
     }
     for (const ButtonKeys& b : kButtonKeys) {
@@ -85,6 +87,14 @@ int readDirectionKeys(Game& game) {
         in.keyPressed[b.key] = 0;
         in.keyPressed[b.key2] = 0;
         b.act(game);
+        return 1;
+    }
+    // The level's history: the frame the key brings shows the state it goes back or forth to.
+    for (int key : {kKeyUndo, kKeyRedo}) {
+        if (!in.keyPressed[key]) continue;
+        in.keyPressed[key] = 0;
+        if (key == kKeyUndo) requestUndo(game);
+        else requestRedo(game);
         return 1;
     }
     return 0;

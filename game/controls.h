@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gfx/draw.h"
+#include "platform/platform.h"
 #include "world/state.h"
 
 namespace bd {
@@ -20,9 +21,8 @@ inline constexpr int kKeyNextLevel = 194, kKeyNextLevel2 = 212;
 inline constexpr int kKeyLeavePicture = 195, kKeyLeavePicture2 = 209;
 inline constexpr int kKeyRestart = 196, kKeyRestart2 = 210;
 
-// Undo and redo of the level's history (the desktop sends these for Z, U, Ctrl+Z and for Y,
-// Ctrl+Y, Ctrl+Shift+Z; see platform/platform.h).
-inline constexpr int kKeyUndo = 90, kKeyRedo = 89;
+// Undo and redo of the level's history: kKeyUndo and kKeyRedo of platform/platform.h, which a
+// front end sends for its own undo and redo keys.
 
 // Turns recorded keys into one action. 1 when it acted on a key (a direction accepted, or a
 // button consumed whether or not it could do anything), else 0.

@@ -1,10 +1,14 @@
 #include "game/game.h"
 
+#include <cstdio>
+
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
+#include "game/player_files.h"
 #include "game/progress.h"
 #include "game/screens.h"
+#include "game/watch.h"
 #include "game/window.h"
 #include "platform/platform.h"
 #include "session/level_start.h"
@@ -20,6 +24,7 @@ int initGame(Game& game, GameData& data) {
     if (!loadSpriteBank(data.sprites)) return 0;
     seedRandom(platformTicks());
     openGame(game, loadProgress());
+    loadResume(data);
     return 1;
 }
 
@@ -35,6 +40,36 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapHeight = 0;
 }
 
+namespace {
+
+// A resume file asks for at most this many frames to be run, undo and redo included (a few
+// seconds): one that asks for more is no honest record of play.
+constexpr uint64_t kResumeWorkFrames = 2000000;
+
+// The level just started, played again from the resume file to the moment it was left.
+void comeBackToResume(Game& game, GameData& data) {
+    History& h = data.history;
+    data.resumeLoaded = 0;
+    uint64_t work = 0;
+    for (const ScriptRun& r : data.resume.inputs) {
+        for (int32_t i = 0; i < r.count; ++i) {
+            historyPlay(h, game, r.move);
+            work += r.move == kMoveUndo || r.move == kMoveRedo ? 0 : 1;
+            if (work + h.rebuilt > kResumeWorkFrames) {
+                std::fprintf(stderr, "barrowdeep: resume.txt asks for more play than a resume can hold; the level starts afresh\n");
+                startLevel(game, data.levels, h.level);
+                historyBegin(h, game, data.levels, h.level);
+                game.sounds.count = 0;
+                return;
+            }
+        }
+    }
+    game.sounds.count = 0;
+    game.frameInput.resumed = 1;
+}
+
+}  // namespace
+
 void updatePhase(Game& game, GameData& data) {
     Progress& p = game.progress;
     if (game.phase == Starting) {
@@ -44,18 +79,22 @@ void updatePhase(Game& game, GameData& data) {
     }
     if (game.phase == Resume) {
         // One below, and the advance of the next frame starts the highest level reached (or the
-        // last level again once every level is done).
+        // last level again once every level is done), or the level left in the middle last time.
         p.level = p.highestLevel == kLevelCount ? kLevelCount - 2 : p.highestLevel - 1;
+        if (data.resumeLoaded && data.resume.level <= p.level + 1) p.level = data.resume.level - 1;
         p.advanceRequest = 1;
         game.phase = Playing;
         return;
     }
+    bool advanced = false;
     if (p.advanceRequest) {
         p.advanceRequest = 0;
         p.level += 1;
+        advanced = true;
         if (p.level >= kLevelCount) {
             game.phase = Picture;
             game.pictureIndex = 2;
+            historyEnd(data.history);
         } else {
             p.restartRequest = 1;
         }
@@ -67,8 +106,59 @@ void updatePhase(Game& game, GameData& data) {
     if (p.restartRequest) {
         p.restartRequest = 0;
         // After the last level the end picture shows and no level starts.
-        if (p.level >= 0 && p.level < kLevelCount) startLevel(game, data.levels, p.level);
+        if (p.level >= 0 && p.level < kLevelCount) {
+            History& h = data.history;
+            const bool again = !advanced && historyActive(h) && h.level == p.level;
+            const bool resuming = !again && data.resumeLoaded && data.resume.level == p.level;
+            if (resuming) {
+                // The level comes back on the water steps it was played on.
+                if (((game.water.stepCounter ^ data.resume.water) & 1) != 0) game.water.stepCounter += 1;
+                game.hero.submergedCounter = data.resume.submerged;
+            }
+            startLevel(game, data.levels, p.level);
+            if (!data.watch.on) data.watch.borrowed = 0;  // from here on the line of play is the player's own
+            if (again) {
+                game.frameInput.restarted = 1;
+            } else {
+                historyBegin(h, game, data.levels, p.level);
+                game.frameInput.started = 1;
+            }
+            if (resuming) comeBackToResume(game, data);
+        }
     }
+}
+
+void requestUndo(Game& game) {
+    if (game.phase == Playing) game.frameInput.command = kMoveUndo;
+}
+void requestRedo(Game& game) {
+    if (game.phase == Playing) game.frameInput.command = kMoveRedo;
+}
+void requestRestart(Game& game) {
+    if (game.phase == Playing) game.progress.restartRequest = 1;
+}
+int32_t currentMoves(const GameData& data) { return historyMoves(data.history); }
+int64_t currentFrames(const GameData& data) { return static_cast<int64_t>(historyFrames(data.history)); }
+
+void playLevelFrame(Game& game, GameData& data) {
+    History& h = data.history;
+    const FrameInput in = game.frameInput;
+    game.frameInput.command = 0;  // taken; one asked for later in this frame waits for the next
+    if (in.resumed) return;  // the moment the level was left, shown as it was
+    if (historyActive(h) && in.command == kMoveUndo) {
+        historyUndo(h, game);
+        return;
+    }
+    if (historyActive(h) && in.command == kMoveRedo) {
+        historyRedo(h, game);
+        return;
+    }
+    // The key of this pass, if any, is already the hero's request (readDirectionKeys).
+    stepFrame(game, 0);
+    if (!historyActive(h)) return;
+    const ScriptMove move = in.started ? kMoveWait : in.restarted ? kMoveRestart : static_cast<ScriptMove>(in.key);
+    historyRecord(h, game, move);
+    if (levelFinished(game) && !data.watch.borrowed) saveReplays(game, data);
 }
 
 namespace {
@@ -76,12 +166,12 @@ namespace {
 // The frame itself, once it is due.
 void runFrame(Game& game, GameData& data, uint32_t now) {
     game.loop.nextFrameTime = now + kFramePeriodMs;
+    const int played = feedWatchFrame(game, data);
     FrameWatch watch = screensFrameStart(game);
     updatePhase(game, data);
     if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
-        // The key of this pass, if any, is already the hero's request (readDirectionKeys).
-        stepFrame(game, 0);
+        if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
         drawPlayFrame(game, data.sprites, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
@@ -96,6 +186,9 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     playRequestedSounds(game.sounds);
     game.sounds.count = 0;
     game.sounds.dropped = 0;
+    // An undo or redo asked for after the step (a button of the touch menu) is the next frame's.
+    game.frameInput = FrameInput{0, game.frameInput.command, 0, 0, 0};
+    saveResumeNowAndThen(game, data);
 }
 
 // Milliseconds since the previous frame, in 32 bits: right across the clock's wrap-around.
@@ -114,11 +207,13 @@ int framePass(Game& game, GameData& data) {
     }
     // The player's screens first: while one is open the world stands still.
     if (data.screens != nullptr && screensBeforeKeys(game, data, *data.screens)) return PassIdle;
-    int keyActed = readDirectionKeys(game);
+    int keyActed = watchKeys(game, data);
+    keyActed = readDirectionKeys(game) || keyActed;
     if (data.screens != nullptr) screensAfterKeys(game, *data.screens, keyActed);
     uint32_t now = platformTicks();
     if (game.phase == Picture && game.pictureIndex == 0) {
         // The title stays until a key moves on to the second screen.
+        game.frameInput = FrameInput{};
         if (keyActed) {
             game.pictureIndex = 1;
         } else {
@@ -128,8 +223,9 @@ int framePass(Game& game, GameData& data) {
     }
     if (!keyActed && game.loop.frameCount > 0) {
         uint32_t elapsed = sincePreviousFrame(game, now);
-        if (elapsed <= kFramePeriodMs) {
-            platformWaitEvent(kFramePeriodMs + 1 - elapsed);
+        const uint32_t period = framePeriod(data);
+        if (elapsed <= period) {
+            platformWaitEvent(period + 1 - elapsed);
             return PassIdle;
         }
     }

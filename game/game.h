@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gfx/compose.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
+#include "session/history.h"
+#include "session/records.h"
 #include "world/state.h"
 
 namespace bd {
@@ -15,13 +19,31 @@ struct Screens;
 
 // What the game loads once and the loop's own equipment; lives beside the `Game` record for
 // the whole run (it is too large for the stack: keep it static or on the heap).
+// A replay being watched (game/watch.h).
+struct Watch {
+    int32_t on;
+    int32_t speed;        // 1, 2, 4 or 8
+    int32_t paused;
+    int32_t stepOnce;     // one frame while paused
+    std::vector<ScriptMove> moves;
+    size_t next;
+    int32_t borrowed;     // the line of play since the level started came from a script: no replay of it
+};
+
 struct GameData {
     LevelTable levels;
     SpriteBank sprites;
     BackBuffer back;
     DisplayWriter writeDisplay;  // chosen once before the first frame; nullptr draws nowhere
-    int32_t saveProgressOn;      // 0 for the tools: they never touch the player's progress
+    int32_t saveProgressOn;      // 0 for the tools: they never touch the player's files
     int32_t quitSequenceDone;    // the window's quit sequence has run
+    History history;             // of the level in play
+    ResumeRecord resume;         // the level left in the middle last time, while resumeLoaded
+    int32_t resumeLoaded;
+    int32_t resumeSavedAt;       // frame count at the last write of the resume file
+    size_t resumeSavedFrames;    // the history's log length then
+    std::string levelTitles[kLevelCount];  // for the replays' headers; empty where unknown
+    Watch watch;
     // Called at the end of every frame, after the display writer and before the frame's sound
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
@@ -41,6 +63,20 @@ void openGame(Game& game, int32_t highestLevel);
 
 // Once at the start of every frame: phase changes, level advance and restart, saving progress.
 void updatePhase(Game& game, GameData& data);
+
+// What the player can ask of the level's history from anywhere in the game (keys, buttons):
+// the next frame of play undoes the last step, redoes the last undo, or restarts the level (a
+// step of the history, which undo takes back).
+void requestUndo(Game& game);
+void requestRedo(Game& game);
+void requestRestart(Game& game);
+// Direction keys on the current line of play, and its frames since the level started.
+int32_t currentMoves(const GameData& data);
+int64_t currentFrames(const GameData& data);
+
+// One frame of the level in play, with its history: undo, redo, or stepFrame and the record of
+// it (and the replays when it finishes the level).
+void playLevelFrame(Game& game, GameData& data);
 
 enum PassResult : int {
     PassQuit = 0,   // the platform's quit event arrived: the loop ends

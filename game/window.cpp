@@ -1,6 +1,7 @@
 #include "game/window.h"
 
 #include "audio/wave_output.h"
+#include "game/player_files.h"
 #include "game/screens.h"
 #include "world/datafolder.h"
 
@@ -9,8 +10,9 @@ namespace bd {
 namespace {
 
 // Input, then sound, then the display; the quit event ends the loop after what is pending.
-void runQuitSequence(GameData& data) {
+void runQuitSequence(const Game& game, GameData& data) {
     data.quitSequenceDone = 1;
+    saveResumeAtQuit(game, data);  // the next start comes back to the level as it is now
     platformCloseInput();
     shutdownAudio();
     platformCloseDisplay();
@@ -50,7 +52,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
         default:
             return;
     }
-    if (quitRequested && !data.quitSequenceDone) runQuitSequence(data);
+    if (quitRequested && !data.quitSequenceDone) runQuitSequence(game, data);
 }
 
 }  // namespace bd

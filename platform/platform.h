@@ -16,6 +16,26 @@ uint32_t platformTicks();
 // FocusLost: the game's window is no longer the one the player types into.
 enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit, FocusLost };
 
+// Key codes are the handheld's virtual-key codes: 37..40 the direction pad, 193..197 and
+// 209..212 its buttons (game/controls.h). Two more codes stand for the level's history, and a
+// front end sends them for whatever keys and modifiers it offers for undo and redo, so the game
+// never sees modifiers:
+//   kKeyUndo (90)  undo: Z, U, Ctrl+Z on a keyboard; X on a controller
+//   kKeyRedo (89)  redo: Y, Ctrl+Y, Ctrl+Shift+Z; Y on a controller
+// and, for watching a replay (the leave-picture key, Enter or Space, pauses and goes on):
+//   kKeyWatchSpeed1/2/4/8 (225, 226, 228, 232)  play at 1, 2, 4, 8 times the speed: keys 1 2 4 8
+//   kKeyWatchStep (233)   one frame, paused: the full stop
+//   kKeyWatchBest (234)   watch the player's best replay of the level in play: V
+// A front end sends nothing for keys the game does not use.
+inline constexpr int32_t kKeyUndo = 90;
+inline constexpr int32_t kKeyRedo = 89;
+inline constexpr int32_t kKeyWatchSpeed1 = 225;
+inline constexpr int32_t kKeyWatchSpeed2 = 226;
+inline constexpr int32_t kKeyWatchSpeed4 = 228;
+inline constexpr int32_t kKeyWatchSpeed8 = 232;
+inline constexpr int32_t kKeyWatchStep = 233;
+inline constexpr int32_t kKeyWatchBest = 234;
+
 struct PlatformEvent {
     EventKind kind;
     int32_t key;     // virtual-key code (only the low 8 bits are used by the game)

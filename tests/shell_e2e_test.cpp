@@ -75,6 +75,9 @@ protected:
         root = dir / "root";
         setenv("DISPLAY", x->display.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        // The player's own files (progress, resume, replays) of each run stay in its folder:
+        // a level left in the middle by one run must not come back in the next.
+        setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "session/script.h"
 #include "tests/support/graphics.h"
 #include "tests/support/text_map.h"
 #include "tools/png_io.h"
@@ -225,4 +226,70 @@ TEST_F(Tools, RenderDrawsTheFrameAsThePlayerSeesIt) {
     EXPECT_NEAR(p[2], 100, 8);
     const uint8_t* corner = &img.rgba[0];
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "outside the map is black";
+}
+
+namespace {
+
+// A trace line without what is not the state of the level: its frame number and the sounds
+// asked for in that frame.
+std::string stateOf(const std::string& line) {
+    std::string s = line.substr(line.find(",\"level\""));
+    return s.substr(0, s.find(",\"sounds\""));
+}
+
+}  // namespace
+
+// Undo puts back the line before the undone key's frame, field for field; redo the line at the
+// undo; an undo right after a restart the line before the restart. On a level with water
+// running and fire burning, and on one where a keg explodes.
+TEST_F(Tools, UndoRedoAndRestartLinesMatchTheLinesTheyReturnTo) {
+    const std::string data = std::string(BD_BINARY_DIR) + "/data/Barrowdeep/MapData.dat";
+    struct Case {
+        int level;
+        std::string before;  // P K W: a start, the key to undo, the waits after it
+    };
+    const Case cases[] = {
+        {8, "D 3L U L 4. D 3."},       // water flowing
+        {12, "2R 2D L D 6R U 9."},     // water on the fire
+        {6, "R 2D R 2U R D L 2D R D R 9. U 3."},  // the keg's explosion
+        {10, "2L D L U L D 3R 2."},    // on lava
+    };
+    for (const Case& c : cases) {
+        auto trace = [&](const std::string& script) {
+            ToolRun r = runTool("trace --levels " + data + " --level " + std::to_string(c.level) + " --script -", dir, script);
+            EXPECT_EQ(r.status, 0) << r.err;
+            return lines(r.out);
+        };
+        const std::vector<std::string> pkw = trace(c.before);
+        const std::vector<std::string> undo = trace(c.before + " Z");
+        const std::vector<std::string> redo = trace(c.before + " Z Y");
+        const std::vector<std::string> restart = trace(c.before + " X Z");
+        const std::vector<std::string> waitedRedo = trace(c.before + " Z 5. Y");
+        ASSERT_EQ(undo.size(), pkw.size() + 1) << "one line for the frame of an undo";
+        // The last key of the script is followed by waits: find its frame.
+        const size_t keyFrame = c.before.find_last_of("RLUD");
+        std::vector<ScriptMove> moves;
+        std::string error;
+        ASSERT_TRUE(parseScript(c.before.substr(0, keyFrame + 1), moves, error)) << error;
+        EXPECT_EQ(stateOf(undo.back()), stateOf(pkw[moves.size() - 1])) << "level " << c.level << ": undo";
+        EXPECT_EQ(stateOf(redo.back()), stateOf(pkw.back())) << "level " << c.level << ": redo";
+        EXPECT_EQ(stateOf(restart.back()), stateOf(pkw.back())) << "level " << c.level << ": undo of a restart";
+        EXPECT_EQ(stateOf(waitedRedo.back()), stateOf(pkw.back())) << "level " << c.level << ": redo after waits";
+        EXPECT_NE(stateOf(restart[restart.size() - 2]), stateOf(pkw.back())) << "the restart frame is the level afresh";
+    }
+}
+
+// The game's replay files are scripts with a header: replay plays them on the water parity they
+// were made on and says so, and refuses one made for another level.
+TEST_F(Tools, ReplayReadsTheGamesReplayFiles) {
+    const std::string golden = readText(kGolden / "trace_small.script");
+    const std::string odd = "# Barrowdeep replay of level 0: Golden trace\n# water odd\n# frames 26 keys 6\n" + golden;
+    ToolRun r = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, odd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "note: the replay was made on odd water steps, and is played so\nlevel 0 finished in 26 frames\n");
+    ToolRun other = runTool("replay --data " + dir.string() + " --level 1 --script -", dir, odd);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, "barrowdeep-tool: replay: the script is a replay of level 0, not of level 1\n");
+    ToolRun bad = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, "# water damp\nR\n");
+    EXPECT_EQ(bad.err, "barrowdeep-tool: <stdin>:1: water is even or odd\n");
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "session/records.h"
 #include "tools/game_run.h"
 
 namespace bd::tool {
@@ -27,13 +28,25 @@ int runReplay(int argc, char** argv) {
     if (dir == nullptr) return fail("replay: --data DIR is missing");
     if (o.get("--script") == nullptr) return fail("replay: --script PATH is missing");
     int32_t n = 0;
-    std::vector<ScriptRun> steps;
-    if (!parseLevelOption(o, n) || !loadScriptOption(o, steps)) return 2;
+    if (!parseLevelOption(o, n)) return 2;
+    // Any script, or a replay file the game wrote, whose header says what it was made on.
+    const std::string path = o.get("--script");
+    std::string text;
+    ReplayRecord rec;
+    if (!readScriptFile(path, text, error) || !parseReplay(text, path == "-" ? "<stdin>" : path, rec, error))
+        return fail("%s", error.c_str());
+    if (rec.level >= 0 && rec.level != n) return fail("replay: the script is a replay of level %d, not of level %d", rec.level, n);
     auto s = newSession();
     std::string levels = inFolder(dir, "MapData.dat");
     if (!loadLevelFileFrom(s->data.levels, levels.c_str()))
         return fail("replay: %s is missing or not a level file that the game accepts", levels.c_str());
-    startAtLevel(*s, n);
+    if (rec.digest != 0 && rec.digest != levelDigest(s->data.levels.levels[n]))
+        std::printf("note: the replay was made for another version of level %d\n", n);
+    // The water steps before the level change how water runs: play it as it was made.
+    const int32_t water = rec.water > 0 ? 1 : 0;
+    if (water) std::printf("note: the replay was made on odd water steps, and is played so\n");
+    const std::vector<ScriptRun>& steps = rec.moves;
+    startAtLevel(*s, n, water);
     struct Watch {
         Finish finish;
         Session* session;

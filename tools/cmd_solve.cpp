@@ -14,12 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "solver/search.h"
-#include "tools/level_design.h"
-#include "tools/tool.h"
+#include "session/history.h"
 #include "session/level_start.h"
 #include "session/script.h"
 #include "session/step.h"
+#include "solver/search.h"
+#include "tools/level_design.h"
+#include "tools/tool.h"
 #include "world/level.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
@@ -44,7 +45,8 @@ int readText(const char* path, std::string& out) {
 
 // The level of a source file, with some objects replaced (to show what a level needs), started
 // in a fresh game.
-int startFromSource(const char* path, const std::vector<Replacement>& replace, bool oddSteps, Game& game) {
+int startFromSource(const char* path, const std::vector<Replacement>& replace, bool oddSteps, Game& game,
+                    LevelTable* keep = nullptr) {
     auto map = std::make_unique<TextMap>();
     std::string error;
     if (!readLevelSource(path, *map, error)) {
@@ -55,7 +57,8 @@ int startFromSource(const char* path, const std::vector<Replacement>& replace, b
     for (int i = 0; i < n; ++i)
         for (const Replacement& r : replace)
             if (map->level.cells[i] == r.from) map->level.cells[i] = static_cast<int8_t>(r.to);
-    auto table = std::make_unique<LevelTable>();
+    auto own = std::make_unique<LevelTable>();
+    LevelTable* table = keep != nullptr ? keep : own.get();
     table->levels[0] = map->level;
     std::memset(&game, 0, sizeof game);
     // The water's step count is never reset between levels, so a level may start on either parity.
@@ -296,9 +299,13 @@ int runCheck(int argc, char** argv) {
     std::vector<ScriptMove> moves;
     if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
     auto game = std::make_unique<Game>();
-    if (!startFromSource(path, replace, oddSteps, *game)) return 2;
+    auto table = std::make_unique<LevelTable>();
+    if (!startFromSource(path, replace, oddSteps, *game, table.get())) return 2;
+    // Undo, redo and restart play as in the game, with the level's history.
+    History history;
+    historyBegin(history, *game, *table, 0);
     for (size_t i = 0; i < moves.size(); ++i) {
-        stepFrame(*game, moves[i], false);
+        historyPlay(history, *game, moves[i]);
         if (levelFinished(*game)) {
             std::printf("finished in %zu frames of %zu\n", i + 1, moves.size());
             // The designer's checks, on the level as written.

@@ -96,16 +96,19 @@ struct Session {
 
 inline std::unique_ptr<Session> newSession() { return std::make_unique<Session>(); }
 
-// A game as a fresh program has it after initGame (highest level 0), at the start of level n.
-// Progress is never written by a tool.
-inline void startAtLevel(Session& s, int32_t n) {
+// A game as a fresh program has it after initGame (highest level 0), at the start of level n,
+// with an even count of water steps before it (or an odd one: `water` 1). The player's files
+// are never written by a tool.
+inline void startAtLevel(Session& s, int32_t n, int32_t water = 0) {
     headless::reset();
     openGame(s.game, 0);
+    s.game.water.stepCounter = water & 1;
     s.data.saveProgressOn = 0;
     if (s.data.writeDisplay == nullptr) s.data.writeDisplay = selectDisplayWriter();
     s.game.progress.level = n;
     s.game.phase = Playing;
     startLevel(s.game, s.data.levels, n);
+    historyBegin(s.data.history, s.game, s.data.levels, n);
 }
 
 // Plays the steps; returns the frames run. Stops early when the loop ends or s.stop is set.

@@ -150,6 +150,17 @@ struct FrameShown {
     int32_t banner;
 };
 
+// The inputs of the frame about to run that the level's history records: the direction key the
+// controls took in this pass (1..4; 0 none), an undo or redo asked for (5, 6; 0 none), and what
+// the phase update did to the level in this frame. Cleared by every frame.
+struct FrameInput {
+    int32_t key;
+    int32_t command;
+    int32_t started;    // a level started afresh (a new history)
+    int32_t restarted;  // the level in play started again (a step of its history)
+    int32_t resumed;    // the level came back as it was left: the frame shows it as it is
+};
+
 struct Game {
     World world;
     Water water;
@@ -166,6 +177,7 @@ struct Game {
     LoopState loop;
     SoundRequests sounds;
     FrameShown shown;
+    FrameInput frameInput;
 };
 
 static_assert(std::is_trivially_copyable_v<Game>, "a copy of Game must be a snapshot");

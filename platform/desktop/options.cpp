@@ -10,7 +10,7 @@ namespace bd::shell {
 
 const char kUsage[] =
     "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-    "                  [--fullscreen | --windowed]\n"
+    "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
     "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
     "\n"
 #ifdef _WIN32
@@ -30,6 +30,8 @@ const char kUsage[] =
     "  --fit          let the picture fill the window at any size (keeping its shape)\n"
     "  --whole        show the picture at whole multiples of its size only\n"
     "  --fullscreen   start on the whole screen; --windowed: in a window\n"
+    "  --watch LEVEL SCRIPT\n"
+    "                 play back a replay or solution of a level reached (0 to 50)\n"
     "  --help         show this and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -49,7 +51,11 @@ const char kUsage[] =
     "  P or Page Up        previous level\n"
     "  N or Page Down      next level\n"
     "  R or Backspace      restart the level\n"
-    "  U or Z / Y          undo / redo a move\n"
+    "  U or Z / Y          undo the last move (a restart too) / redo what was undone\n"
+    "                      (also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)\n"
+    "  V                   watch your best replay of the level\n"
+    "  1 2 4 8             while a replay plays: its speed; Space pauses, . steps a frame;\n"
+    "                      a move, undo or restart takes over from the replay\n"
     "  L                   the level list\n"
     "  I                   the level's note again\n"
     "  Tab (held)          the whole map of a large level\n"
@@ -68,12 +74,13 @@ const char kUsage[] =
     "                      next level, undo, level list, hint, reverse screen, exit)\n"
 #ifndef _WIN32
     "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, X undoes, Start shows\n"
-    "                      the level list, Back exits\n"
+    "                      the shoulder buttons change the level, X undoes, Y redoes,\n"
+    "                      Start shows the level list, Back exits\n"
 #endif
-    ;
+    "\n"
+    "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
+    "its undo history, at the next start.\n";
 
-// A whole number from low to high, or -1.
 namespace {
 
 long wholeNumber(const char* v, long low, long high) {
@@ -93,6 +100,17 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
             o.version = true;
         } else if (std::strcmp(a, "--mute") == 0) {
             o.mute = true;
+        } else if (std::strcmp(a, "--watch") == 0) {
+            if (i + 2 >= argc) {
+                std::snprintf(error, room, "--watch needs a level and a script (see --help)");
+                return 0;
+            }
+            o.watchLevel = argv[++i];
+            o.watchScript = argv[++i];
+            if (wholeNumber(o.watchLevel, 0, 50) < 0) {
+                std::snprintf(error, room, "--watch wants a level number from 0 to 50, not '%s'", o.watchLevel);
+                return 0;
+            }
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
             o.given.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
             o.overridden |= bd::FieldScaling;

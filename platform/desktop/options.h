@@ -14,6 +14,8 @@ struct Options {
     int scale = 3;
     bool help = false;
     bool version = false;
+    const char* watchLevel = nullptr;  // --watch LEVEL SCRIPT
+    const char* watchScript = nullptr;
     bd::Settings given{};     // what the command line sets for this run
     uint32_t overridden = 0;  // which of those it sets
 };

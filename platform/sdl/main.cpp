@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "audio/mixer.h"
 #include "game/game.h"
@@ -13,6 +14,8 @@
 #include "game/settings.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
+#include "game/watch.h"
+#include "session/records.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
@@ -55,6 +58,22 @@ void loadSettings(const bd::shell::Options& options) {
         std::fprintf(stderr, "barrowdeep: %s %s\n", settingsPath, notice);
     }
     bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
+}
+
+// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
+bool watchFromCommandLine(const bd::shell::Options& o) {
+    std::string text, error;
+    bd::ReplayRecord rec;
+    if (!bd::readScriptFile(o.watchScript, text, error) || !bd::parseReplay(text, o.watchScript, rec, error)) {
+        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        return false;
+    }
+    const int32_t level = static_cast<int32_t>(std::atoi(o.watchLevel));  // 0..50, checked with the options
+    if (!bd::startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
+        std::fprintf(stderr, "barrowdeep: --watch: level %d has not been reached yet\n", level);
+        return false;
+    }
+    return true;
 }
 
 int finish(int code) {
@@ -117,12 +136,16 @@ int main(int argc, char** argv) {
     // The player's screens around the game, with the levels' titles and notes when they are there.
     bd::resetScreens(screens);
     char why[200];
-    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
+    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) {
+        screens.texts = &levelTexts;
+        for (int n = 0; n < bd::kLevelCount; ++n) data.levelTitles[n] = levelTexts.title[n];  // for the replays
+    }
     else std::fprintf(stderr, "barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
     screens.settings = &settingsRun.live;
     screens.settingsChanged = [](void*) { settingsChanged(); };
     bd::shell::watchScreens(&screens);
     data.screens = &screens;
+    if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }

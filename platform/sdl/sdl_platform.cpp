@@ -123,12 +123,25 @@ int32_t vkForKey(SDL_Keycode key) {
 }
 
 // The handheld's code for a desktop key under the player's key settings; 0 for keys the game
-// does not use. Escape is always the exit key, whatever the settings say.
-int32_t codeForKey(SDL_Keycode key) {
+// does not use. Escape is always the exit key, whatever the settings say; Ctrl+Z undoes and
+// Ctrl+Y or Ctrl+Shift+Z redo whatever the settings say too.
+int32_t codeForKey(SDL_Keycode key, Uint16 mod) {
     const int32_t vk = vkForKey(key);
     if (vk == kVkEscape) return shell::kKeyExit;
+    if ((mod & KMOD_CTRL) && key == SDLK_z) return (mod & KMOD_SHIFT) ? kKeyRedo : kKeyUndo;
+    if ((mod & KMOD_CTRL) && key == SDLK_y) return kKeyRedo;
     const int32_t action = actionForKey(settings(), vk);
     if (action >= 0) return codeForAction(action);
+    // The replay player's keys, where no setting gives the key another action.
+    switch (key) {
+        case SDLK_1: case SDLK_KP_1: return kKeyWatchSpeed1;
+        case SDLK_2: case SDLK_KP_2: return kKeyWatchSpeed2;
+        case SDLK_4: case SDLK_KP_4: return kKeyWatchSpeed4;
+        case SDLK_8: case SDLK_KP_8: return kKeyWatchSpeed8;
+        case SDLK_PERIOD: case SDLK_KP_PERIOD: return kKeyWatchStep;
+        case SDLK_v: return kKeyWatchBest;
+        default: break;
+    }
     return vk == 46 ? 46 : 0;  // Delete, when it does nothing else, clears a key in the settings
 }
 
@@ -145,6 +158,7 @@ int32_t codeForButton(int button) {
         case SDL_CONTROLLER_BUTTON_BACK: return shell::kKeyExit;
         case SDL_CONTROLLER_BUTTON_START: return kKeyLevelList;  // the world stands still there too
         case SDL_CONTROLLER_BUTTON_X: return kKeyUndo;
+        case SDL_CONTROLLER_BUTTON_Y: return kKeyRedo;
         default: return 0;
     }
 }
@@ -269,7 +283,7 @@ void translate(const SDL_Event& e) {
                 push(EventKind::KeyUp, 0);
                 return;
             }
-            press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym));
+            press(desk.keyCode[e.key.keysym.scancode], codeForKey(e.key.keysym.sym, e.key.keysym.mod));
             return;
         case SDL_KEYUP:
             release(desk.keyCode[e.key.keysym.scancode]);

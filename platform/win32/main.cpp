@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@
 #include "game/level_text.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "game/watch.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
 #include "platform/win32/text.h"
 #include "platform/version.h"
 #include "platform/win32/win32_shell.h"
+#include "session/records.h"
+#include "session/script.h"
 #include "world/datafolder.h"
 
 namespace {
@@ -92,6 +96,24 @@ void loadSettings(const bd::shell::Options& options) {
         notice("barrowdeep: %s %s\n", settingsPath, why);
     }
     bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
+}
+
+// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
+bool watchFromCommandLine(const bd::shell::Options& o) {
+    std::string text, error;
+    bd::ReplayRecord rec;
+    if (!bd::readScriptFile(o.watchScript, text, error) || !bd::parseReplay(text, o.watchScript, rec, error)) {
+        report(error.c_str());
+        return false;
+    }
+    const int32_t level = static_cast<int32_t>(std::atoi(o.watchLevel));  // 0..50, checked with the options
+    if (!bd::startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "--watch: level %d has not been reached yet", static_cast<int>(level));
+        report(line);
+        return false;
+    }
+    return true;
 }
 
 // The command line as UTF-8 arguments.
@@ -187,6 +209,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
     screens.settingsChanged = [](void*) { settingsChanged(); };
     bd::win32::watchScreens(&screens);
     data.screens = &screens;
+    if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }

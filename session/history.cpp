@@ -1,0 +1,295 @@
+#include "session/history.h"
+
+#include "session/level_start.h"
+#include "session/step.h"
+
+namespace bd {
+
+Snapshot takeSnapshot(const Game& g) {
+    return Snapshot{g.world, g.water, g.tick, g.hero, g.camera, g.banner, g.shown};
+}
+
+void putSnapshot(Game& g, const Snapshot& s) {
+    g.world = s.world;
+    g.water = s.water;
+    g.tick = s.tick;
+    g.hero = s.hero;
+    g.camera = s.camera;
+    g.banner = s.banner;
+    g.shown = s.shown;
+}
+
+namespace {
+
+bool isStep(ScriptMove m) { return isDirection(m) || m == kMoveRestart; }
+
+// One recorded frame again, exactly as it first ran.
+void replayFrame(const History& h, Game& g, ScriptMove move) {
+    if (move == kMoveRestart) {
+        startLevel(g, *h.levels, h.level);
+        stepFrame(g, 0);
+    } else {
+        stepFrame(g, move);
+    }
+}
+
+// A delta is runs of (bytes alike, bytes that differ, those bytes XOR the whole state), each count
+// a little-endian base-128 number.
+void putCount(std::vector<uint8_t>& out, size_t n) {
+    while (n >= 128) {
+        out.push_back(static_cast<uint8_t>(n & 127) | 128);
+        n >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(n));
+}
+
+size_t getCount(const std::vector<uint8_t>& in, size_t& at) {
+    size_t n = 0;
+    for (int shift = 0; at < in.size(); shift += 7) {
+        const uint8_t b = in[at++];
+        n |= static_cast<size_t>(b & 127) << shift;
+        if ((b & 128) == 0) break;
+    }
+    return n;
+}
+
+std::vector<uint8_t> deltaOf(const Snapshot& state, const Snapshot& base) {
+    const auto* a = reinterpret_cast<const uint8_t*>(&state);
+    const auto* b = reinterpret_cast<const uint8_t*>(&base);
+    constexpr size_t n = sizeof(Snapshot);
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < n) {
+        size_t same = i;
+        while (same < n && a[same] == b[same]) ++same;
+        size_t end = same;
+        // A short stretch of equal bytes inside a differing one costs less kept than counted.
+        while (end < n && (a[end] != b[end] || (end + 2 < n && (a[end + 1] != b[end + 1] || a[end + 2] != b[end + 2])))) ++end;
+        putCount(out, same - i);
+        putCount(out, end - same);
+        for (size_t k = same; k < end; ++k) out.push_back(a[k] ^ b[k]);
+        i = end;
+    }
+    return out;
+}
+
+void applyDelta(Snapshot& state, const std::vector<uint8_t>& delta) {
+    auto* a = reinterpret_cast<uint8_t*>(&state);
+    constexpr size_t n = sizeof(Snapshot);
+    size_t i = 0, at = 0;
+    while (at < delta.size() && i < n) {
+        i += getCount(delta, at);
+        const size_t differing = getCount(delta, at);
+        for (size_t k = 0; k < differing && i < n && at < delta.size(); ++k) a[i++] ^= delta[at++];
+    }
+}
+
+// The state a keyframe holds, into the game.
+void putKeyframe(const History& h, Game& g, const History::Keyframe& k) {
+    Snapshot state = h.wholes[k.whole];
+    applyDelta(state, k.delta);
+    putSnapshot(g, state);
+}
+
+void addKeyframe(History& h, uint32_t pos, uint32_t step, const Snapshot& state) {
+    History::Keyframe k{pos, step, 0, {}};
+    if (h.keyframes.size() % kWholeKeyframeEvery == 0) {
+        h.wholes.push_back(state);
+        k.whole = static_cast<uint32_t>(h.wholes.size() - 1);
+    } else {
+        k.whole = h.keyframes.back().whole;
+        k.delta = deltaOf(state, h.wholes[k.whole]);
+    }
+    h.keyframes.push_back(std::move(k));
+}
+
+// The keyframe nearest before path position pos.
+const History::Keyframe& keyframeBefore(const History& h, uint32_t pos) {
+    size_t i = h.keyframes.size() - 1;
+    while (i > 0 && h.keyframes[i].pos > pos) --i;
+    return h.keyframes[i];
+}
+
+// The game as it stood before path[pos], and after `extra` frames beyond the path (which
+// continue path[pos..] at the same place). Only the simulation changes; the frame's sounds are
+// not played again.
+void rebuild(History& h, Game& g, uint32_t pos, const std::vector<ScriptMove>* extra) {
+    const History::Keyframe& k = keyframeBefore(h, pos);
+    h.rebuilt += pos - k.pos + (extra != nullptr ? extra->size() : 0);
+    const int32_t advance = g.progress.advanceRequest;
+    putKeyframe(h, g, k);
+    for (uint32_t i = k.pos; i < pos; ++i) replayFrame(h, g, h.path[i]);
+    if (extra != nullptr)
+        for (ScriptMove m : *extra) replayFrame(h, g, m);
+    g.progress.advanceRequest = advance;
+    g.sounds.count = 0;
+    g.sounds.dropped = 0;
+}
+
+// Frames that rebuilding the state at pos would run.
+uint32_t replayLength(const History& h, uint32_t pos) { return pos - keyframeBefore(h, pos).pos; }
+
+// Before a step at the end of the path: a keyframe of the state before it, when one is due.
+void keyframeIfDue(History& h, const Snapshot& before) {
+    const History::Keyframe& last = h.keyframes.back();
+    const uint32_t pos = static_cast<uint32_t>(h.path.size());
+    const uint32_t step = static_cast<uint32_t>(h.steps.size());
+    if (last.pos == pos) return;
+    if (step - last.step >= kKeyframeSteps || pos - last.pos >= kKeyframeFrames) addKeyframe(h, pos, step, before);
+}
+
+void dropKeyframesAfter(History& h, uint32_t pos) {
+    while (h.keyframes.size() > 1 && h.keyframes.back().pos > pos) {
+        if ((h.keyframes.size() - 1) % kWholeKeyframeEvery == 0) h.wholes.pop_back();
+        h.keyframes.pop_back();
+    }
+}
+
+void addStep(History& h, ScriptMove move) {
+    h.steps.push_back(static_cast<uint32_t>(h.path.size()));
+    if (isDirection(move)) ++h.directions;
+}
+
+}  // namespace
+
+void historyBegin(History& h, const Game& g, const LevelTable& levels, int32_t level) {
+    h.levels = &levels;
+    h.level = level;
+    h.startWater = (g.water.stepCounter - 1) & 1;  // the level's set-up takes a water step
+    h.startSubmerged = g.hero.submergedCounter;
+    h.path.clear();
+    h.steps.clear();
+    h.directions = 0;
+    h.keyframes.clear();
+    h.wholes.clear();
+    h.now = takeSnapshot(g);
+    addKeyframe(h, 0, 0, h.now);
+    h.redo.clear();
+    h.log.clear();
+    h.rebuilt = 0;
+}
+
+void historyEnd(History& h) {
+    h.level = -1;
+    h.path.clear();
+    h.steps.clear();
+    h.directions = 0;
+    h.keyframes.clear();
+    h.wholes.clear();
+    h.redo.clear();
+    h.log.clear();
+}
+
+void historyRecord(History& h, const Game& g, ScriptMove move) {
+    if (!historyActive(h)) return;
+    if (!isStep(move) && move != kMoveWait) return;
+    if (isStep(move)) {
+        h.redo.clear();
+        keyframeIfDue(h, h.now);
+        addStep(h, move);
+    }
+    h.path.push_back(move);
+    h.log.push_back(move);
+    h.now = takeSnapshot(g);
+}
+
+int historyUndo(History& h, Game& g) {
+    if (!historyActive(h)) return 0;
+    h.log.push_back(kMoveUndo);
+    if (h.steps.empty()) return 0;
+    const uint32_t cut = h.steps.back();
+    h.steps.pop_back();
+    if (isDirection(h.path[cut])) --h.directions;
+    History::Redo r{cut, std::vector<ScriptMove>(h.path.begin() + cut, h.path.end()), false, {}};
+    // Coming back here would run the whole undone stretch again: keep its end instead, told
+    // against the state the undo returns to.
+    const bool keepEnd = replayLength(h, cut) + r.frames.size() > kKeyframeFrames;
+    const Snapshot end = h.now;
+    h.path.resize(cut);
+    dropKeyframesAfter(h, cut);
+    rebuild(h, g, cut, nullptr);
+    h.now = takeSnapshot(g);
+    if (keepEnd) {
+        r.hasEnd = true;
+        r.end = deltaOf(end, h.now);
+    }
+    h.redo.push_back(std::move(r));
+    return 1;
+}
+
+int historyRedo(History& h, Game& g) {
+    if (!historyActive(h)) return 0;
+    h.log.push_back(kMoveRedo);
+    if (h.redo.empty()) return 0;
+    History::Redo r = std::move(h.redo.back());
+    h.redo.pop_back();
+    // The frames that ran since the undo are not part of the line that is brought back.
+    h.path.resize(r.cut);
+    dropKeyframesAfter(h, r.cut);
+    const History::Keyframe& last = h.keyframes.back();
+    const bool keyframeDue = h.steps.size() - last.step >= kKeyframeSteps || r.cut - last.pos >= kKeyframeFrames;
+    if (keyframeDue || r.hasEnd) {
+        rebuild(h, g, r.cut, nullptr);
+        if (keyframeDue) keyframeIfDue(h, takeSnapshot(g));
+    }
+    addStep(h, r.frames.front());
+    h.path.insert(h.path.end(), r.frames.begin(), r.frames.end());
+    if (r.hasEnd) {
+        Snapshot end = takeSnapshot(g);
+        applyDelta(end, r.end);
+        putSnapshot(g, end);
+    } else {
+        rebuild(h, g, static_cast<uint32_t>(h.path.size()), nullptr);
+    }
+    h.now = takeSnapshot(g);
+    return 1;
+}
+
+void historyPlay(History& h, Game& g, ScriptMove move) {
+    if (move == kMoveUndo) {
+        historyUndo(h, g);
+    } else if (move == kMoveRedo) {
+        historyRedo(h, g);
+    } else if (move == kMoveRestart) {
+        startLevel(g, *h.levels, h.level);
+        stepFrame(g, 0);
+        historyRecord(h, g, kMoveRestart);
+    } else {
+        stepFrame(g, move);
+        historyRecord(h, g, move);
+    }
+}
+
+std::vector<ScriptMove> historyLine(const History& h, const Game& g, int32_t& water) {
+    size_t from = 0;
+    bool restarted = false;
+    for (size_t i = h.steps.size(); i-- > 0 && !restarted;) {
+        if (h.path[h.steps[i]] == kMoveRestart) {
+            from = h.steps[i];
+            restarted = true;
+        }
+    }
+    std::vector<ScriptMove> line(h.path.begin() + static_cast<long>(from), h.path.end());
+    if (!line.empty() && line[0] == kMoveRestart) line[0] = kMoveWait;
+    if (!restarted) {
+        water = h.startWater;
+    } else {
+        // Every frame takes one water step and a restart keeps the count, so the count at the
+        // restart is the count now less the frames since; its set-up took one more.
+        water = (g.water.stepCounter - static_cast<int32_t>(line.size()) - 1) & 1;
+    }
+    return line;
+}
+
+size_t historyBytes(const History& h) {
+    size_t n = sizeof h;
+    n += h.path.capacity() * sizeof(ScriptMove) + h.log.capacity() * sizeof(ScriptMove);
+    n += h.steps.capacity() * sizeof(uint32_t);
+    n += h.keyframes.capacity() * sizeof(History::Keyframe) + h.wholes.capacity() * sizeof(Snapshot);
+    for (const History::Keyframe& k : h.keyframes) n += k.delta.capacity();
+    n += h.redo.capacity() * sizeof(History::Redo);
+    for (const History::Redo& r : h.redo) n += r.frames.capacity() + r.end.capacity();
+    return n;
+}
+
+}  // namespace bd

@@ -1,0 +1,310 @@
+// The level's history in the game itself, through the real frame loop on the headless clock:
+// the undo and redo keys, the resume file after a game that was killed or ended in the middle
+// of a level, a resume file that is damaged or for other levels, the replays of finished levels,
+// and watching one.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/controls.h"
+#include "game/game.h"
+#include "game/player_files.h"
+#include "game/watch.h"
+#include "platform/headless/clock_events.h"
+#include "platform/headless/script.h"
+#include "world/datafolder.h"
+#include "world/level.h"
+#include "world/level_pack.h"
+#include "tests/support/player_folder.h"
+#include "tests/support/temp_dir.h"
+
+using namespace bd;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path playerFile(const char* name) {
+    char path[kPathMax];
+    return userFilePath(path, name) ? fs::path(path) : fs::path();
+}
+
+// One run of the game, from the title, on our own levels; the per-user folder in a folder of
+// the test's own. A second run in the same folder is the next start of the game.
+class GameRun {
+public:
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+    std::unique_ptr<GameData> data = std::make_unique<GameData>();
+
+    GameRun(const LevelTable& levels, int32_t highest) {
+        headless::reset();
+        headless::setTicks(5000);
+        data->levels = levels;
+        data->saveProgressOn = 1;
+        openGame(*game, highest);
+        loadResume(*data);
+    }
+    int pass() { return framePass(*game, *data); }
+    void frames(const std::string& script) {
+        std::vector<ScriptRun> runs;
+        std::string error;
+        ASSERT_EQ(parseScript(script, "test", runs, error), 1) << error;
+        for (const ScriptRun& r : runs)
+            for (int32_t i = 0; i < r.count; ++i) ASSERT_EQ(headless::runScriptMove(*game, *data, r.move), headless::StepFrame);
+    }
+    void key(int code) {
+        headless::pushKey(EventKind::KeyDown, code);
+        headless::drainEvents(*game, *data);
+        ASSERT_EQ(pass(), PassFrame);
+        headless::pushKey(EventKind::KeyUp, code);
+        headless::drainEvents(*game, *data);
+    }
+    // Title, second screen, and on into the level the game chooses.
+    void intoPlay() {
+        ASSERT_EQ(pass(), PassFrame);
+        headless::pushKey(EventKind::KeyDown, kKeyDown);
+        headless::drainEvents(*game, *data);
+        ASSERT_EQ(pass(), PassIdle);
+        headless::pushKey(EventKind::KeyUp, kKeyDown);
+        frames(".");
+        key(kKeyLeavePicture);
+        frames(".");
+        ASSERT_EQ(game->phase, Playing);
+    }
+    // The escape key: the quit sequence runs.
+    void quit() {
+        headless::pushKey(EventKind::KeyDown, 197);
+        headless::drainEvents(*game, *data);
+    }
+};
+
+class SessionFlow : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::unique_ptr<LevelTable> levels = std::make_unique<LevelTable>();
+
+    void SetUp() override {
+        dir = bd::test::makeTempDir("session");
+        fs::create_directories(dir / "root" / "Barrowdeep");
+        // Wherever the per-user folder is looked for, it is in here.
+        bd::test::usePlayerFolderIn(dir / "root");
+        resetDataFolderForTests();
+        setDataRootOption((dir / "root").string().c_str());
+        quitRequested = 0;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const std::string src = std::string(BD_SOURCE_DIR) + "/data/levels";
+        ASSERT_EQ(packLevelFolder(src.c_str(), bytes, error), 1) << error;
+        ASSERT_EQ(loadLevelBytes(*levels, bytes.data(), bytes.size()), 1);
+    }
+    void TearDown() override {
+        quitRequested = 0;
+        resetDataFolderForTests();
+        fs::remove_all(dir);
+    }
+};
+
+}  // namespace
+
+TEST_F(SessionFlow, UndoAndRedoKeysTakeTheLevelBackAndForth) {
+    GameRun run(*levels, 8);
+    run.intoPlay();
+    ASSERT_EQ(run.game->progress.level, 8);
+    run.frames("D 3L 2.");
+    const Snapshot beforeKey = takeSnapshot(*run.game);
+    run.frames("U 4.");
+    const Snapshot atUndo = takeSnapshot(*run.game);
+    const int32_t frames = run.game->loop.frameCount;
+    run.key(kKeyUndo);
+    EXPECT_EQ(run.game->loop.frameCount, frames + 1) << "the undo runs a frame at once";
+    EXPECT_EQ(std::memcmp(&run.game->world, &beforeKey.world, sizeof beforeKey.world), 0);
+    EXPECT_EQ(std::memcmp(&run.game->water.grid, &beforeKey.water.grid, sizeof beforeKey.water.grid), 0);
+    EXPECT_EQ(currentMoves(*run.data), 4);
+    run.frames("2.");
+    run.key(kKeyRedo);
+    EXPECT_EQ(std::memcmp(&run.game->world, &atUndo.world, sizeof atUndo.world), 0);
+    EXPECT_EQ(currentMoves(*run.data), 5);
+    EXPECT_EQ(currentFrames(*run.data), 1 + 1 + 3 + 2 + 1 + 4) << "the level's first frame, keys and waits";
+}
+
+// The game is killed in the middle of a level: the next start comes back to the level as it was
+// when the resume file was last brought up to date, with its history, undo and redo included.
+TEST_F(SessionFlow, AKilledGameComesBackToItsLevelWithItsHistory) {
+    auto atSave = std::make_unique<Game>();
+    {
+        GameRun run(*levels, 12);
+        run.intoPlay();
+        run.frames("2R 2D L 3. Z 2. Y D 6R U");
+        // Play on until the resume file is written, then a little more that it never hears of.
+        while (run.data->resumeSavedFrames != run.data->history.log.size()) run.frames(".");
+        *atSave = *run.game;
+        run.frames("3. L");
+        ASSERT_TRUE(fs::exists(playerFile("resume.txt")));
+    }  // killed: no quit sequence
+    GameRun next(*levels, 12);
+    EXPECT_EQ(hasSavedResume(*next.data, 12), 1);
+    next.intoPlay();
+    const Snapshot back = takeSnapshot(*next.game), saved = takeSnapshot(*atSave);
+    EXPECT_EQ(std::memcmp(&back.world, &saved.world, sizeof saved.world), 0);
+    EXPECT_EQ(std::memcmp(&back.water.grid, &saved.water.grid, sizeof saved.water.grid), 0);
+    EXPECT_EQ(std::memcmp(&back.hero, &saved.hero, sizeof saved.hero), 0);
+    EXPECT_EQ(back.water.stepCounter & 1, saved.water.stepCounter & 1);
+    EXPECT_EQ(hasSavedResume(*next.data, 12), 0) << "it is in play now";
+    // The history came back too: 13 keys on the line of play, and undo and redo work on them.
+    EXPECT_EQ(currentMoves(*next.data), 13);
+    next.frames("Z Y");
+    const Snapshot again = takeSnapshot(*next.game);
+    EXPECT_EQ(std::memcmp(&again.world, &saved.world, sizeof saved.world), 0);
+}
+
+TEST_F(SessionFlow, LeavingWithEscapeSavesAndTheEndPictureForgets) {
+    {
+        GameRun run(*levels, 3);
+        run.intoPlay();
+        run.frames("R 2.");
+        run.quit();
+        ASSERT_TRUE(fs::exists(playerFile("resume.txt")));
+        EXPECT_NE(readText(playerFile("resume.txt")).find("level 3\n"), std::string::npos);
+    }
+    quitRequested = 0;
+    {
+        // Quitting at the title leaves the file for the next start.
+        GameRun run(*levels, 3);
+        ASSERT_EQ(run.pass(), PassFrame);
+        run.quit();
+        EXPECT_TRUE(fs::exists(playerFile("resume.txt")));
+    }
+    quitRequested = 0;
+    {
+        GameRun run(*levels, 51);
+        run.game->phase = Picture;
+        run.game->pictureIndex = 2;
+        run.quit();
+        EXPECT_FALSE(fs::exists(playerFile("resume.txt"))) << "every level done: nothing to come back to";
+    }
+}
+
+TEST_F(SessionFlow, ADamagedOrForeignResumeFileIsSetAsideWithANotice) {
+    struct Case {
+        std::string text;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"barrowdeep resume 1\nlevel 4\ndigest 0123456789abcdef\nwater even\nsubmerged 0\n3R\n",
+         "resume.txt is for level 4 of another level set; the level starts afresh"},
+        {"barrowdeep resume 1\nlevel 4\n\x01\x02", "resume.txt:3: expected \"digest ...\"; the level starts afresh"},
+        {std::string(kMaxScriptBytes + 8192, 'R'), "is larger than a player's file can be; the level starts afresh"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(playerFile("resume.txt"), std::ios::binary) << c.text;
+        testing::internal::CaptureStderr();
+        GameRun run(*levels, 6);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        run.intoPlay();
+        EXPECT_EQ(run.game->progress.level, 6) << "the highest level, afresh";
+    }
+}
+
+// Finishing a level writes its line of play as the latest replay, and as the best while none is
+// better; the replay is a script that finishes the level again, and can be watched.
+TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
+    const std::string slow = "2L D L U L D 21R D 3R";  // our solution of level 10
+    {
+        GameRun run(*levels, 10);
+        run.intoPlay();
+        run.frames("R 3. X");  // a false start, restarted: not part of the replay
+        run.frames(slow);
+        ASSERT_TRUE(levelFinished(*run.game));
+    }
+    EXPECT_FALSE(fs::exists(playerFile("resume.txt"))) << "a finished level is nothing to come back to";
+    const std::string best = readText(playerFile("replays/10-best.txt"));
+    EXPECT_EQ(best, readText(playerFile("replays/10-latest.txt")));
+    EXPECT_EQ(best.rfind("# Barrowdeep replay of level 10\n# digest ", 0), 0u) << best;
+    EXPECT_NE(best.find("# frames 33 keys 32\n. 2L D L U L D 21R D 3R\n"), std::string::npos) << best;
+    {
+        // A slower finish is the latest, not the best.
+        GameRun run(*levels, 10);
+        run.intoPlay();
+        run.frames("3. " + slow);
+        ASSERT_TRUE(levelFinished(*run.game));
+    }
+    EXPECT_EQ(readText(playerFile("replays/10-best.txt")), best);
+    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 36 keys 32"), std::string::npos);
+
+    GameRun watch(*levels, 10);
+    int64_t frames = 0, keys = 0;
+    std::vector<ScriptRun> moves;
+    ASSERT_EQ(bestReplay(*watch.data, 10, frames, keys, &moves), 1);
+    EXPECT_EQ(frames, 33);
+    ASSERT_EQ(watch.pass(), PassFrame);
+    ASSERT_EQ(startWatching(*watch.game, *watch.data, 10, moves, 0), 1);
+    watch.key(kKeyWatchSpeed8);
+    // Eight times as fast: a frame every 12 ms.
+    for (int i = 0; i < 40 && watch.game->progress.level == 10; ++i) {
+        headless::advanceTicks(13);
+        watch.pass();
+    }
+    EXPECT_EQ(watch.game->progress.level, 11) << "the replay finished the level within 40 x 13 ms";
+    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 36 keys 32"), std::string::npos)
+        << "a replay watched is not the player's own";
+    EXPECT_EQ(startWatching(*watch.game, *watch.data, 30, moves, 0), 0) << "level 30 is not reached";
+}
+
+TEST_F(SessionFlow, APausedReplayStepsFrameByFrameAndAKeyTakesOver) {
+    GameRun run(*levels, 8);
+    ASSERT_EQ(run.pass(), PassFrame);
+    std::vector<ScriptRun> moves;
+    std::string error;
+    ASSERT_EQ(parseScript("D 3L U L D 5R 18. 2R 3D R", "solution", moves, error), 1);
+    ASSERT_EQ(startWatching(*run.game, *run.data, 8, moves, 0), 1);
+    run.frames("3.");
+    run.key(kKeyLeavePicture);  // pause
+    const Snapshot paused = takeSnapshot(*run.game);
+    run.frames("5.");
+    EXPECT_EQ(std::memcmp(&run.game->world, &paused.world, sizeof paused.world), 0) << "paused: nothing moves";
+    EXPECT_EQ(currentFrames(*run.data), 3);
+    run.key(kKeyWatchStep);
+    EXPECT_EQ(currentFrames(*run.data), 4) << "one frame of the replay";
+    run.key(headless::directionKey(*run.game, 3));  // the player takes over: the key is his
+    EXPECT_FALSE(watching(*run.data));
+    EXPECT_EQ(currentFrames(*run.data), 5);
+    EXPECT_EQ(run.data->history.path.back(), 3);
+}
+
+// A button of the touch menu asks for an undo while a frame is drawn: the next frame does it.
+TEST_F(SessionFlow, AnUndoAskedForDuringAFrameIsTheNextFramesWork) {
+    GameRun run(*levels, 2);
+    run.intoPlay();
+    run.frames("R 2.");
+    const Snapshot beforeKey = takeSnapshot(*run.game);
+    run.frames("L 3.");
+    struct Once {
+        int asked = 0;
+    } once;
+    run.data->afterFrameUser = &once;
+    run.data->afterFrame = [](const Game& g, const GameData&, void* user) {
+        auto* o = static_cast<Once*>(user);
+        if (o->asked++ == 0) requestUndo(const_cast<Game&>(g));
+    };
+    run.frames(".");  // the frame in which the button is tapped
+    run.data->afterFrame = nullptr;
+    run.frames(".");  // the undo
+    EXPECT_EQ(std::memcmp(&run.game->world, &beforeKey.world, sizeof beforeKey.world), 0);
+    EXPECT_EQ(currentMoves(*run.data), 1);
+}
