@@ -10,20 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/game.h"
-#include "game/level_text.h"
-#include "game/screens.h"
-#include "game/settings.h"
-#include "game/watch.h"
+#include "platform/desktop/desktop_game.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
 #include "platform/win32/text.h"
 #include "platform/version.h"
 #include "platform/win32/win32_shell.h"
-#include "session/records.h"
-#include "session/script.h"
 #include "world/datafolder.h"
 
 namespace {
@@ -31,10 +25,7 @@ namespace {
 // Too large for the stack, and alive for the whole run.
 bd::Game game;
 bd::GameData data;
-bd::Screens screens;
-bd::LevelTexts levelTexts;
-bd::SettingsRun settingsRun;
-char settingsPath[bd::kPathMax];
+bd::shell::DesktopRun run;
 
 // A program of the windows subsystem started from a console has none of its own: it writes
 // into its parent's console when there is one (under wine, the terminal's).
@@ -63,58 +54,14 @@ void report(const char* line) {
     showBox(line, L"Barrowdeep cannot start", MB_ICONERROR);
 }
 
-// A notice that does not stop the game: stderr only, when there is one.
-void notice(const char* format, const char* a, const char* b = "") {
+// A line that does not stop the game: stderr only, when there is one.
+void notice(const char* line) {
     if (!haveStream(STD_ERROR_HANDLE)) return;
-    std::fprintf(stderr, format, a, b);
+    std::fprintf(stderr, "barrowdeep: %s\n", line);
     std::fflush(stderr);
 }
 
-void applySound() {
-    const bd::Settings& s = settingsRun.live;
-    bd::setOutputVolume(s.mute ? 0 : s.volume * 256 / bd::kVolumeMax);
-}
-
-// The player changed a setting (on the settings screen, with M, F11 or Alt+Enter): into effect,
-// and into the file unless only the command line's values differ.
-void settingsChanged() {
-    applySound();
-    bd::win32::applySettings();
-    if (bd::takeSettingsChange(settingsRun) && settingsPath[0] != '\0' && !bd::saveSettingsTo(settingsPath, settingsRun.file))
-        notice("barrowdeep: cannot write %s; the settings hold for this run only\n", settingsPath);
-}
-
-void loadSettings(const bd::shell::Options& options) {
-    bd::Settings file;
-    char why[160];
-    settingsPath[0] = '\0';
-    if (!bd::userFilePath(settingsPath, "settings.txt")) {
-        bd::defaultSettings(file);
-    } else if (!bd::loadSettingsFrom(settingsPath, file, why, sizeof why) && why[0] != '\0') {
-        notice("barrowdeep: %s %s: ignored, the default settings apply\n", settingsPath, why);
-    } else if (why[0] != '\0') {
-        notice("barrowdeep: %s %s\n", settingsPath, why);
-    }
-    bd::startSettingsRun(settingsRun, file, options.given, options.overridden);
-}
-
-// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
-bool watchFromCommandLine(const bd::shell::Options& o) {
-    std::string text, error;
-    bd::ReplayRecord rec;
-    if (!bd::readScriptFile(o.watchScript, text, error) || !bd::parseReplay(text, o.watchScript, rec, error)) {
-        report(error.c_str());
-        return false;
-    }
-    const int32_t level = static_cast<int32_t>(std::atoi(o.watchLevel));  // 0..50, checked with the options
-    if (!bd::startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
-        char line[96];
-        std::snprintf(line, sizeof line, "--watch: level %d has not been reached yet", static_cast<int>(level));
-        report(line);
-        return false;
-    }
-    return true;
-}
+void settingsChanged() { bd::shell::settingsChanged(run); }
 
 // The command line as UTF-8 arguments.
 bool arguments(std::vector<std::string>& out) {
@@ -181,16 +128,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
     if (anotherCopyRuns()) return 0;
 
     bd::setDataRootOption(options.root);
-    loadSettings(options);
-    if (!bd::win32::openGameWindow(instance, showMode, options.scale, settingsRun.live.fullscreen, error, sizeof error)) {
+    run.applyWindow = bd::win32::applySettings;
+    run.say = notice;
+    bd::shell::loadSettings(run, options);
+    if (!bd::win32::openGameWindow(instance, showMode, options.scale, run.settingsRun.live.fullscreen, error,
+                                   sizeof error)) {
         report(error);
         return finish(1);
     }
 
     bd::win32::setAudioMuted(options.mute);
-    applySound();
+    bd::shell::applySound(run);
     bd::win32::watchGame(&game);
-    bd::win32::useSettings(&settingsRun.live, settingsChanged);
+    bd::win32::useSettings(&run.settingsRun.live, settingsChanged);
     if (!bd::initGame(game, data)) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure("", "unpack the whole zip, or name the folder with --root DIR", error,
@@ -200,16 +150,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
-    // The player's screens around the game, with the levels' titles and notes when they are there.
-    bd::resetScreens(screens);
-    char why[200];
-    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
-    else notice("barrowdeep: LevelText.txt: %s; the levels are shown by number\n", why);
-    screens.settings = &settingsRun.live;
-    screens.settingsChanged = [](void*) { settingsChanged(); };
-    bd::win32::watchScreens(&screens);
-    data.screens = &screens;
-    if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
+    bd::shell::openScreens(run, data);
+    bd::win32::watchScreens(&run.screens);
+    if (options.watchScript != nullptr && !bd::shell::watchFromCommandLine(game, data, options, error, sizeof error)) {
+        report(error);
+        return finish(2);
+    }
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }
