@@ -57,14 +57,16 @@ for _ in $(seq "$runs"); do
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
 
-# Processor use while level 0 stands still (the game process under wine).
-wine "$build/barrowdeep.exe" --root "$root" >/dev/null 2>&1 &
+# Processor use while level 0 stands still, muted: wine's sound device for tests plays faster
+# than real time, which a player's card does not. Wine starts the program as a process of its
+# own (under start.exe).
+wine "$build/barrowdeep.exe" --root "$root" --mute >/dev/null 2>&1 &
 gpid=$!
 w=$(xdotool search --sync --onlyvisible --name '^Barrowdeep$' | head -1)
 sleep 1
 xdotool windowfocus --sync "$w" key Right key Return
 sleep 2
-pid=$gpid  # wine runs the program in the process it was started as
+pid=$(pgrep -n -f 'build.windows.barrowdeep\.exe')
 # Nanoseconds on a processor, all threads of the process.
 oncpu() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
 a=$(oncpu "$pid"); sleep 10; b=$(oncpu "$pid")
@@ -74,4 +76,4 @@ xdotool key Escape
 echo "barrowdeep.exe: $(stat -c %s "$build/barrowdeep.exe") bytes (x86_64)"
 [ -f "$build/barrowdeep-windows-x86_64.zip" ] && echo "zip: $(stat -c %s "$build/barrowdeep-windows-x86_64.zip") bytes"
 echo "launch to title under wine: median ${median} ms of ${runs} (${times[*]})"
-echo "processor while a level stands still: ${cpu}% of a core (the game's process; wine's server not counted)"
+echo "processor while a level stands still (muted): ${cpu}% of a core (the game's process; wine's server not counted)"
