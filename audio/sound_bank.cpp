@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "world/data_file.h"
 #include "world/datafolder.h"
-#include "world/file_io.h"
 
 namespace bd {
 
@@ -31,8 +31,11 @@ int32_t readInt32LE(const unsigned char* b) {
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 
-// Reads the sample data of an open file whose position is just past the header.
-int readSamples(SoundSlot& slot, std::FILE* file) {
+// Reads the sample data of an open file of `fileBytes` bytes. The count is the length field's,
+// bounded by what the file holds (a last odd byte is a sample of its own) and by kMaxSoundSeconds:
+// a small file claiming gigabytes would otherwise take the memory and hold a mixer channel for
+// a day.
+int readSamples(SoundSlot& slot, std::FILE* file, long fileBytes) {
     unsigned char head[8];
     if (std::fseek(file, kTagOffset, SEEK_SET) != 0) return 0;
     if (std::fread(head, 1, sizeof head, file) != sizeof head) return 0;
@@ -40,12 +43,16 @@ int readSamples(SoundSlot& slot, std::FILE* file) {
     int32_t length = readInt32LE(head + 4);
     if (length <= 0 || length % 2 != 0) return 0;
 
+    const long present = fileBytes - (kTagOffset + 8);
     int32_t count = length / 2;
-    // Zeroed memory: what a file shorter than its length field does not hold plays as silence.
+    if (present < 2L * count) count = static_cast<int32_t>((present + 1) / 2);
+    if (count > kMaxSoundSamples) count = kMaxSoundSamples;
+    if (count <= 0) return 0;  // the file holds none of the samples it claims
+    // Zeroed memory: the high byte of a last odd byte plays as 0.
     auto* samples = static_cast<int16_t*>(std::calloc(static_cast<size_t>(count), sizeof(int16_t)));
     if (samples == nullptr) return 0;
-    size_t got = std::fread(samples, 1, static_cast<size_t>(length), file);
-    (void)got;  // a short file leaves the rest at 0
+    size_t got = std::fread(samples, 1, static_cast<size_t>(count) * 2, file);
+    (void)got;
     if constexpr (std::endian::native == std::endian::big) {
         for (int32_t i = 0; i < count; ++i) {
             auto u = static_cast<uint16_t>(samples[i]);
@@ -69,9 +76,11 @@ SoundBank makeSoundBank() {
 
 int loadWavFile(SoundSlot& slot, const char* path) {
     emptySlot(slot);
-    std::FILE* file = openFile(path, "rb");
+    std::FILE* file = openDataFile(path);
     if (file == nullptr) return 0;
-    int ok = readSamples(slot, file);
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    int ok = size >= 0 && readSamples(slot, file, size);
     std::fclose(file);
     return ok;
 }

@@ -24,11 +24,17 @@ SoundBank makeSoundBank();
 // The one bank the game plays from; read-only once the wave output is open.
 extern SoundBank globalSoundBank;
 
+// The longest sound the bank takes: our sounds last well under two seconds.
+inline constexpr int32_t kMaxSoundSeconds = 10;
+inline constexpr int32_t kMaxSoundSamples = kMaxSoundSeconds * 11025;
+
 // Reads the WAV file at `path` into the slot. The file must have the canonical 44-byte header:
 // "data" at offset 36, then a little-endian int32 byte length that is above 0 and even. The
 // format chunk is not examined: the bytes are played as mono 16-bit samples whatever the file
-// says. Samples that a file shorter than its length field does not hold are 0. Returns 1 when
-// the slot was filled, else 0 with the slot empty (also when the memory cannot be had).
+// says. The samples are as many as the length says, but no more than the file holds (a last odd
+// byte makes a sample with high byte 0) nor than kMaxSoundSamples; a file holding none is
+// refused. Returns 1 when the slot was filled, else 0 with the slot empty (also when the memory
+// cannot be had).
 int loadWavFile(SoundSlot& slot, const char* path);
 
 // loadWavFile on `folder` + the slot's name + ".wav"; `folder` ends in '/'.

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "session/level_start.h"
 #include "session/step.h"
+#include "world/datafolder.h"
 #include "world/level.h"
 
 namespace bd {
@@ -22,6 +23,8 @@ int initGame(Game& game, GameData& data) {
     if (!initAudio()) return 0;
     if (!loadLevelFile(data.levels)) return 0;
     if (!loadSpriteBank(data.sprites)) return 0;
+    // A game that would end at its first key press must not start at all.
+    if (quitRequested) return 0;
     seedRandom(platformTicks());
     openGame(game, loadProgress());
     loadResume(data);
@@ -41,6 +44,17 @@ void openGame(Game& game, int32_t highestLevel) {
 }
 
 namespace {
+
+// Saves the level reached; a failure is told once (until a save works again), not every level.
+void saveReached(GameData& data, int32_t level) {
+    char why[kPathMax + 128];
+    if (saveProgress(level, why, sizeof why)) {
+        data.progressUnsaved = 0;
+        return;
+    }
+    if (!data.progressUnsaved && data.notice != nullptr) data.notice(why, data.noticeUser);
+    data.progressUnsaved = 1;
+}
 
 // A resume file asks for at most this many frames to be run, undo and redo included (a few
 // seconds): one that asks for more is no honest record of play.
@@ -99,7 +113,8 @@ void updatePhase(Game& game, GameData& data) {
             p.restartRequest = 1;
         }
         if (p.level > p.highestLevel) {
-            if (data.saveProgressOn) saveProgress(p.level);
+            if (data.saveProgressOn) saveReached(data, p.level);
+            // Kept in memory either way; the next level reached tries the file again.
             p.highestLevel = p.level;
         }
     }

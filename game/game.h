@@ -48,13 +48,19 @@ struct GameData {
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
     void* afterFrameUser;
+    // A line for the player about something that went wrong in play (progress that could not be
+    // saved): the platform shows it on screen and on stderr; nullptr drops it.
+    void (*notice)(const char* line, void* user);
+    void* noticeUser;
+    int32_t progressUnsaved;  // the last save failed: said once, until a save works again
     // The player's screens around the game (game/screens.h); nullptr plays the handheld's game
     // alone, as the tools do.
     Screens* screens;
 };
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest
-// and returns 0. On success the game waits for its first frame (`Starting`) and returns 1.
+// and returns 0. A loader that raised the quit request (a sprite too wide for the screen) fails
+// the start too. On success the game waits for its first frame (`Starting`) and returns 1.
 int initGame(Game& game, GameData& data);
 
 // The state that initGame leaves once everything is loaded: level 0, no requests, the given

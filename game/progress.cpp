@@ -1,8 +1,18 @@
 #include "game/progress.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
 
@@ -14,9 +24,9 @@ namespace {
 uint32_t randomState = 1;
 
 int32_t writeLimit = -1;
+int writeErrorForTests = 0;
 
 constexpr char kProgressName[] = "LevelInfo.dat";
-constexpr char kNewSuffix[] = ".new";
 
 uint32_t wordAt(const uint8_t* b) {
     return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
@@ -25,6 +35,100 @@ uint32_t wordAt(const uint8_t* b) {
 
 void putWord(uint8_t* b, uint32_t w) {
     for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(w >> (8 * i));
+}
+
+// path + suffix into out (kPathMax bytes); 0 when it does not fit.
+int withSuffix(char* out, const char* path, const char* suffix) {
+    size_t lp = std::strlen(path), ls = std::strlen(suffix);
+    if (lp + ls + 1 > static_cast<size_t>(kPathMax)) return 0;
+    std::memcpy(out, path, lp);
+    std::memcpy(out + lp, suffix, ls + 1);
+    return 1;
+}
+
+int failWith(char* why, size_t room, const char* path, int error) {
+    if (why != nullptr && room > 0)
+        std::snprintf(why, room, "cannot save the progress to %s: %s", path, writeErrorText(error));
+    return 0;
+}
+
+// Flushes an open file's data to the disk.
+int syncFile(std::FILE* f) {
+#if defined(_WIN32)
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+// Flushes the folder holding `path`, so that a rename in it survives a power cut.
+void syncFolderOf(const char* path) {
+#if !defined(_WIN32)
+    char folder[kPathMax];
+    std::snprintf(folder, sizeof folder, "%s", path);
+    char* slash = std::strrchr(folder, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else if (slash == folder) {
+        folder[1] = '\0';
+    } else {
+        *slash = '\0';
+    }
+    int fd = open(folder, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // some file systems cannot flush a folder; the rename is still atomic
+    close(fd);
+#else
+    (void)path;
+#endif
+}
+
+// Writes the bytes to `path` through `path`.new: written, flushed to the disk, renamed over
+// `path`, the folder flushed. 1, or 0 with errno's reason in why.
+int writeWhole(const char* path, const uint8_t* bytes, size_t size, char* why, size_t room) {
+    char newPath[kPathMax];
+    if (!withSuffix(newPath, path, kProgressNewSuffix)) return failWith(why, room, path, ENAMETOOLONG);
+    std::FILE* f = openFile(newPath, "wb");
+    if (f == nullptr) return failWith(why, room, path, errno);
+    if (writeLimit >= 0 && static_cast<size_t>(writeLimit) < size) {
+        // The program "dies" here: part of the new file is written, the old one is untouched.
+        std::fwrite(bytes, 1, static_cast<size_t>(writeLimit), f);
+        std::fclose(f);
+        return failWith(why, room, path, EINTR);
+    }
+    int error = 0;
+    if (writeErrorForTests != 0) error = writeErrorForTests;
+    else if (std::fwrite(bytes, 1, size, f) != size) error = errno != 0 ? errno : EIO;
+    if (error == 0 && std::fflush(f) != 0) error = errno;
+    if (error == 0 && !syncFile(f)) error = errno;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        removeFile(newPath);
+        return failWith(why, room, path, error);
+    }
+    // Only a complete new file replaces the old one.
+    if (!replaceFile(newPath, path)) {
+        error = errno;
+        removeFile(newPath);
+        return failWith(why, room, path, error);
+    }
+    syncFolderOf(path);
+    return 1;
+}
+
+// Damaged: a regular file that does not add up. Other: something we cannot read or that is no
+// file (a folder, a FIFO): left alone.
+enum class Stored { Absent, Good, Damaged, Other };
+
+// What stands at `path` now; the bytes of a good file in `bytes`.
+Stored readStored(const char* path, uint8_t bytes[kProgressBytes]) {
+    FileProblem problem = FileProblem::None;
+    std::FILE* f = openDataFile(path, &problem);
+    if (f == nullptr) return problem == FileProblem::Missing ? Stored::Absent : Stored::Other;
+    size_t got = std::fread(bytes, 1, kProgressBytes, f);
+    std::fclose(f);
+    int32_t level = 0;
+    return progressAcceptable(bytes, static_cast<int32_t>(got), level) ? Stored::Good : Stored::Damaged;
 }
 
 }  // namespace
@@ -37,6 +141,7 @@ int32_t nextRandom() {
 }
 
 void setProgressWriteLimitForTests(int32_t bytes) { writeLimit = bytes; }
+void setProgressWriteErrorForTests(int error) { writeErrorForTests = error; }
 
 void encodeProgress(int32_t level, uint8_t out[kProgressBytes]) {
     uint32_t sum = 0;
@@ -49,61 +154,78 @@ void encodeProgress(int32_t level, uint8_t out[kProgressBytes]) {
     putWord(out + 4 * (kProgressWords - 1), sum * kProgressMultiplier);
 }
 
-int32_t decodeProgress(const uint8_t* bytes, int32_t size) {
+int progressAcceptable(const uint8_t* bytes, int32_t size, int32_t& level) {
+    level = 0;
     if (size < kProgressBytes) return 0;
-    uint32_t level = 0;
+    uint32_t bits = 0;
     uint32_t sum = 0;
     for (int i = 0; i < kProgressWords - 1; ++i) {
         uint32_t word = wordAt(bytes + 4 * i);
-        if (i < 16 && (word & kProgressCarrierBit) != 0) level |= 1u << i;
+        if (i < 16 && (word & kProgressCarrierBit) != 0) bits |= 1u << i;
         sum += word;
     }
-    if (wordAt(bytes + 4 * (kProgressWords - 1)) != sum * kProgressMultiplier) return 0;
-    return level < 52 ? static_cast<int32_t>(level) : 0;
+    if (wordAt(bytes + 4 * (kProgressWords - 1)) != sum * kProgressMultiplier || bits >= 52) return 0;
+    level = static_cast<int32_t>(bits);
+    return 1;
 }
 
-void saveProgressTo(const char* path, int32_t level) {
+int32_t decodeProgress(const uint8_t* bytes, int32_t size) {
+    int32_t level = 0;
+    return progressAcceptable(bytes, size, level) ? level : 0;
+}
+
+int saveProgressTo(const char* path, int32_t level, char* why, size_t room) {
+    if (why != nullptr && room > 0) why[0] = '\0';
+    char backup[kPathMax], damaged[kPathMax];
+    if (!withSuffix(backup, path, kProgressBackupSuffix) || !withSuffix(damaged, path, kProgressDamagedSuffix))
+        return failWith(why, room, path, ENAMETOOLONG);
+
+    // What the save replaces is kept: good progress as the backup, a damaged file beside it.
+    uint8_t old[kProgressBytes];
+    switch (readStored(path, old)) {
+        case Stored::Absent:
+        case Stored::Other:  // the write below says what is in the way
+            break;
+        case Stored::Good:
+            // A backup that cannot be written does not stop the save itself.
+            writeWhole(backup, old, sizeof old, nullptr, 0);
+            break;
+        case Stored::Damaged:
+            replaceFile(path, damaged);
+            break;
+    }
     uint8_t bytes[kProgressBytes];
     encodeProgress(level, bytes);
-    char newPath[kPathMax];
-    size_t len = std::strlen(path);
-    if (len + sizeof kNewSuffix > sizeof newPath) return;
-    std::memcpy(newPath, path, len);
-    std::memcpy(newPath + len, kNewSuffix, sizeof kNewSuffix);
-
-    FILE* f = openFile(newPath, "wb");
-    if (f == nullptr) return;
-    size_t want = sizeof bytes;
-    if (writeLimit >= 0 && static_cast<size_t>(writeLimit) < want) {
-        // The program "dies" here: part of the new file is written, the old one is untouched.
-        std::fwrite(bytes, 1, static_cast<size_t>(writeLimit), f);
-        std::fclose(f);
-        return;
-    }
-    size_t put = std::fwrite(bytes, 1, want, f);
-    int flushed = std::fflush(f);
-    int closed = std::fclose(f);
-    if (put != want || flushed != 0 || closed != 0) {
-        removeFile(newPath);
-        return;
-    }
-    // Only a complete new file replaces the old one.
-    if (!replaceFile(newPath, path)) removeFile(newPath);
+    return writeWhole(path, bytes, sizeof bytes, why, room);
 }
 
 int32_t loadProgressFrom(const char* path) {
-    FILE* f = openFile(path, "rb");
-    if (f == nullptr) return 0;
+    // A save that was killed midway left its temporary files; the real ones are untouched.
+    char stale[kPathMax];
+    if (withSuffix(stale, path, kProgressNewSuffix) && probeDataFile(stale) == FileProblem::None) removeFile(stale);
+    char backup[kPathMax];
+    if (!withSuffix(backup, path, kProgressBackupSuffix)) backup[0] = '\0';
+    char staleBackup[kPathMax];
+    if (backup[0] != '\0' && withSuffix(staleBackup, backup, kProgressNewSuffix) &&
+        probeDataFile(staleBackup) == FileProblem::None)
+        removeFile(staleBackup);
+
     uint8_t bytes[kProgressBytes];
-    size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
-    return decodeProgress(bytes, static_cast<int32_t>(got));
+    int32_t level = 0;
+    if (readStored(path, bytes) == Stored::Good && progressAcceptable(bytes, kProgressBytes, level)) return level;
+    // The file is gone or damaged: the progress before the last save is still there.
+    if (backup[0] != '\0' && readStored(backup, bytes) == Stored::Good && progressAcceptable(bytes, kProgressBytes, level))
+        return level;
+    return 0;
 }
 
-void saveProgress(int32_t level) {
+int saveProgress(int32_t level, char* why, size_t room) {
     char path[kPathMax];
-    if (!userFilePath(path, kProgressName)) return;
-    saveProgressTo(path, level);
+    if (!userFilePath(path, kProgressName)) {
+        if (why != nullptr && room > 0) std::snprintf(why, room, "cannot save the progress: no folder of the player's own");
+        return 0;
+    }
+    return saveProgressTo(path, level, why, room);
 }
 
 int32_t loadProgress() {

@@ -60,11 +60,19 @@ const char* firstKey(const Screens& s, int32_t action, const char* fallback) {
     return a != nullptr ? a : fallback;
 }
 
+// What the session keeps about every level, read once when the list opens or a card shows
+// (the files behind it are not read again for every picture).
+void readKeptResults(Screens& s) {
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        s.kept[level] = LevelResult{};
+        if (s.hooks.result != nullptr) s.hooks.result(level, s.kept[level], s.hooks.user);
+    }
+}
+
 LevelResult resultOf(const Screens& s, int32_t level) {
     LevelResult r = s.results[level];
     if (s.hooks.result != nullptr) {
-        LevelResult kept{};
-        s.hooks.result(level, kept, s.hooks.user);
+        const LevelResult& kept = s.kept[level];
         r.finished = r.finished || kept.finished;
         r.hasResume = kept.hasResume;
         if (kept.bestMoves > 0 && (r.bestMoves == 0 || kept.bestMoves < r.bestMoves)) r.bestMoves = kept.bestMoves;
@@ -487,6 +495,7 @@ int32_t codeForAction(int32_t action) {
         case ActWholeMap: return kKeyWholeMap;
         case ActHint: return kKeyHint;
         case ActSettings: return kKeySettings;
+        case ActWatch: return kKeyWatch;
         default: return 0;
     }
 }
@@ -510,6 +519,7 @@ void resetScreens(Screens& s) {
     s.cardFrames = 0;
     s.cardNewBest = 0;
     std::memset(s.results, 0, sizeof s.results);
+    std::memset(s.kept, 0, sizeof s.kept);
     s.lastLandscape = 0;
 }
 
@@ -526,6 +536,7 @@ void openScreen(Game& game, Screens& s, int32_t kind) {
     s.top = 0;
     s.selected = 0;
     if (kind == ScreenLevelList) {
+        readKeptResults(s);
         // The level in play, or the one to play next.
         int32_t level = game.phase == Playing ? game.progress.level : game.progress.highestLevel;
         if (level >= kLevelCount) level = kLevelCount - 1;
@@ -658,6 +669,11 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w) {
 }
 
 void screensLevelStarted(const Game& game, Screens& s) {
+    const int32_t level = game.progress.level;
+    if (s.hooks.result != nullptr && level >= 0 && level < kLevelCount) {
+        s.kept[level] = LevelResult{};
+        s.hooks.result(level, s.kept[level], s.hooks.user);
+    }
     s.statLevel = game.progress.level;
     s.moves = 0;
     s.frames = 0;
@@ -860,7 +876,7 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         const int32_t level = game.progress.level;
         LevelResult& r = s.results[level];
         const int32_t moves = movesOf(game, s), frames = framesOf(game, s);
-        const LevelResult before = resultOf(s, level);
+        const LevelResult before = resultOf(s, level);  // kept as the level started: the best before this finish
         s.cardNewBest = before.bestMoves == 0 || moves < before.bestMoves ||
                         (moves == before.bestMoves && frames < before.bestFrames);
         r.finished = 1;

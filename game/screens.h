@@ -15,6 +15,7 @@
 #include "game/level_text.h"
 #include "game/settings.h"
 #include "gfx/draw.h"
+#include "platform/platform.h"
 #include "world/state.h"
 
 namespace bd {
@@ -31,7 +32,7 @@ inline constexpr int kKeyMute = 77;
 inline constexpr int kKeyWholeMap = 9;
 inline constexpr int kKeyHint = 72;
 inline constexpr int kKeySettings = 113;
-inline constexpr int kKeyWatch = 86;  // the card's "watch the replay"
+inline constexpr int kKeyWatch = kKeyWatchBest;  // watch the best replay (platform/platform.h)
 
 // The code the game is handed for an action. Walking keys give the direction pad's button that
 // points that way on the screen as the window shows it.
@@ -92,7 +93,8 @@ struct Screens {
     int32_t cardNewBest;
     int32_t cardPending;    // the card waits for the next frame to see where the game went
 
-    LevelResult results[kLevelCount];
+    LevelResult results[kLevelCount];  // what this run has seen
+    LevelResult kept[kLevelCount];     // what the session keeps, read when the list opens
     int32_t turnedOver;     // the window shows the turned-over picture as it stands
     int32_t lastLandscape;  // lastFrame holds a frame of play
 
@@ -105,6 +107,9 @@ struct Screens {
     BackBuffer lastFrame;    // the last frame shown, behind an open screen
     BackBuffer cardPicture;  // the finished level's last frame, behind the card
 };
+
+// The session's hooks for the game's own session (its history, replay and resume files).
+void connectSession(Screens& s, GameData& data);
 
 // Everything closed and counted from zero; keeps the settings, texts and hooks.
 void resetScreens(Screens& s);

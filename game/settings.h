@@ -24,6 +24,7 @@ enum Action : int32_t {
     ActWalkLeft, ActWalkUp, ActWalkRight, ActWalkDown,
     ActGoOn, ActRestart, ActPrevLevel, ActNextLevel,
     ActUndo, ActRedo, ActLevelList, ActHelp, ActPause, ActInfo, ActMute, ActWholeMap, ActHint, ActSettings,
+    ActWatch,
     kActionCount
 };
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "gfx/unpack.h"
+#include "world/data_file.h"
 #include "world/datafolder.h"
-#include "world/file_io.h"
 
 namespace bd {
 
@@ -106,7 +106,7 @@ long fileSize(FILE* file) {
 
 int loadGraphicsFileFrom(const char* path) {
     if (path == nullptr || !haveBuffers()) return 0;
-    FILE* f = openFile(path, "rb");
+    FILE* f = openDataFile(path);
     if (f == nullptr) return 0;
     long size = fileSize(f);
     if (size < 0 || static_cast<unsigned long>(size) > kGraphicsFileMax) {

@@ -27,8 +27,14 @@ out=build/web
 rm -rf "$out"
 mkdir -p "$out"
 cp platform/web/index.html platform/web/page.js build/web-build/barrowdeep.js build/web-build/barrowdeep.wasm "$out/"
-data=(MapData.dat GrDataC.dat)
-for f in build/default/data/Barrowdeep/*.wav; do data+=("$(basename "$f")"); done
+# Every file of the game's data folder (the levels, their titles and notes, the pictures, the
+# sounds); never a player's file that a native run may have left there.
+data=()
+for f in build/default/data/Barrowdeep/*; do
+  name="$(basename "$f")"
+  case "$name" in LevelInfo.dat*|resume.txt|settings.txt|replays) continue ;; esac
+  [ -f "$f" ] && data+=("$name")
+done
 for f in "${data[@]}"; do cp "build/default/data/Barrowdeep/$f" "$out/"; done
 # The list the page loads first: every file it fetches, with its size for the progress bar.
 size() { stat -c %s "$out/$1"; }

@@ -34,8 +34,9 @@ pack() {  # pack BUILD_DIR NAME
     rm -rf "$build/package" "$build/$name.zip"
     mkdir -p "$stage/Barrowdeep"
     cp "$build/barrowdeep.exe" "$stage/"
-    find "$build/Barrowdeep" -maxdepth 1 -type f \( -name '*.dat' -o -name '*.wav' \) ! -name LevelInfo.dat \
-        -exec cp {} "$stage/Barrowdeep/" \;
+    # The game's data, not the files of a game played from the build (progress, settings, replays).
+    find "$build/Barrowdeep" -maxdepth 1 -type f \( -name '*.dat' -o -name '*.wav' -o -name '*.txt' \) \
+        ! -name LevelInfo.dat ! -name settings.txt ! -name resume.txt -exec cp {} "$stage/Barrowdeep/" \;
     cp platform/win32/README-windows.txt "$stage/README.txt"
     (cd "$build/package" && zip -qr -X "../$name.zip" "$name")
     echo "$build/$name.zip: $(stat -c %s "$build/$name.zip") bytes; barrowdeep.exe $(stat -c %s "$build/barrowdeep.exe") bytes" >&2

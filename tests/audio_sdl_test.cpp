@@ -96,11 +96,21 @@ TEST_F(SdlAudio, MutedOutputNeedsNoDeviceAndStillMixes) {
     EXPECT_EQ(globalWaveOutput.isOpen, 0);
 }
 
-TEST_F(SdlAudio, NoDeviceMeansNoStart) {
+TEST_F(SdlAudio, WithoutADeviceItPlaysInSilenceAndSaysSo) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     setDataRootOption(soundDataRoot("sdl-none").c_str());
-    EXPECT_EQ(initAudio(), 0);
-    EXPECT_EQ(audioDeviceFailed(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(initAudio(), 1);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sdlAudioSilentFallback());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no audio device"), std::string::npos) << said;
+    EXPECT_NE(said.find("without sound"), std::string::npos) << said;
+    EXPECT_EQ(globalWaveOutput.isOpen, 1);
+    // The sounds still run their course, at the pace they would play.
+    playSound(globalMixer, SoundBallBox);
+    EXPECT_TRUE(waitFor([] { return globalMixer.channels[0].sound.load() == 0; }));
+    shutdownAudio();
     EXPECT_EQ(globalWaveOutput.isOpen, 0);
 }
 

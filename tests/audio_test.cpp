@@ -83,7 +83,14 @@ TEST(SoundFile, AcceptsOrRefusesAsTheHeaderSays) {
     std::vector<uint8_t> noLength = wavBytes({1});
     noLength.resize(42);
     std::vector<uint8_t> wrongTag = wavBytes({1});
-    wrongTag[36] = 'D';
+    wrongTag[36] = 'L';  // "LIST": another chunk where the samples should be
+    wrongTag[37] = 'I';
+    wrongTag[38] = 'S';
+    wrongTag[39] = 'T';
+    std::vector<uint8_t> datX = wavBytes({1});
+    datX[39] = 'X';
+    std::vector<uint8_t> capitalTag = wavBytes({1});
+    capitalTag[36] = 'D';
     std::vector<uint8_t> oddBytesPresent = withLength(wavBytes({7, 8}), 6);
     oddBytesPresent.pop_back();  // the last sample lost its high byte
 
@@ -98,8 +105,11 @@ TEST(SoundFile, AcceptsOrRefusesAsTheHeaderSays) {
         {"empty file", {}, 0, {}},
         {"cut inside the tag", truncatedTag, 0, {}},
         {"cut inside the length", noLength, 0, {}},
-        {"shorter than its length", withLength(wavBytes({7, 8}), 8), 1, {7, 8, 0, 0}},
-        {"short by one byte", oddBytesPresent, 1, {7, 8, 0}},
+        {"shorter than its length", withLength(wavBytes({7, 8}), 8), 1, {7, 8}},
+        {"short by one byte", oddBytesPresent, 1, {7, 8}},
+        {"claims samples it does not hold", withLength(wavBytes({}), 0x7ffffffe), 0, {}},
+        {"tag datX", datX, 0, {}},
+        {"tag Data", capitalTag, 0, {}},
         {"stereo 8-bit", stereo8bit(), 1, {0x0201, 0x0403}},
     };
     std::string folder = freshFolder("sound-file-cases");
@@ -126,23 +136,25 @@ TEST(SoundFile, MissingFileIsRefused) {
     EXPECT_EQ(slot.sampleCount, 0);
 }
 
-TEST(SoundFile, HugeLengthFieldOnATinyFile) {
-    // The length field decides the sample count; what the file does not hold is silence.
-    std::string path = freshFolder("huge") + "huge.wav";
-    writeFile(path, withLength(wavBytes({9, -9}), 0x7ffffffe));
+TEST(SoundFile, TheLengthFieldIsBoundedByTheFileAndAFewSeconds) {
+    // A 2 GB claim over two samples: two samples, not a day of silence on a mixer channel.
+    std::string folder = freshFolder("huge");
+    writeFile(folder + "huge.wav", withLength(wavBytes({9, -9}), 0x7ffffffe));
     SoundSlot slot{0, nullptr, "huge"};
-    if (!loadWavFile(slot, path.c_str())) {
-        EXPECT_EQ(slot.samples, nullptr);  // no memory for it: refused, nothing half-filled
-        return;
-    }
-    ASSERT_EQ(slot.sampleCount, 0x3fffffff);
-    EXPECT_EQ(slot.samples[0], 9);
+    ASSERT_EQ(loadWavFrom(slot, folder.c_str()), 1);
+    EXPECT_EQ(slot.sampleCount, 2);
     EXPECT_EQ(slot.samples[1], -9);
-    EXPECT_EQ(slot.samples[2], 0);
-    EXPECT_EQ(slot.samples[0x3ffffffe], 0);
-    SoundBank one{};
-    one.slots[0] = slot;
-    releaseSoundBank(one);
+    // A true file longer than the bound plays its first seconds.
+    std::vector<int16_t> tooLong(static_cast<size_t>(kMaxSoundSamples) + 500, 3);
+    writeFile(folder + "long.wav", wavBytes(tooLong));
+    SoundSlot longSlot{0, nullptr, "long"};
+    ASSERT_EQ(loadWavFrom(longSlot, folder.c_str()), 1);
+    EXPECT_EQ(longSlot.sampleCount, kMaxSoundSamples);
+    EXPECT_EQ(longSlot.samples[kMaxSoundSamples - 1], 3);
+    SoundBank two{};
+    two.slots[0] = slot;
+    two.slots[1] = longSlot;
+    releaseSoundBank(two);
 }
 
 TEST(SoundBankLoad, LoadsAllFourteenByNameFromTheDataFolder) {

@@ -97,6 +97,14 @@ TEST_F(Folders, EachPlaceInTurnTheFirstWithDataWins) {
         EXPECT_EQ(quitRequested, 0);
     }
 
+    // A BARROWDEEP_ROOT that is set but empty counts as not set (not as the current folder).
+    resetDataFolderForTests();
+    setInstalledDataFolderForTests(installed.c_str());
+    setenv("BARROWDEEP_ROOT", "", 1);
+    setenv("XDG_DATA_HOME", at("xdg-home").c_str(), 1);
+    EXPECT_EQ(dataFolder(), dataHome);
+    setenv("XDG_DATA_HOME", at("no-home").c_str(), 1);
+
     // Last the installed data; and once found, the folder stays for the run.
     resetDataFolderForTests();
     setInstalledDataFolderForTests(installed.c_str());

@@ -160,6 +160,39 @@ TEST_F(FrameLoop, FinishingALevelStartsTheNextAndSavesIt) {
     EXPECT_FALSE(fs::exists(progressFile()));
 }
 
+TEST_F(FrameLoop, ProgressThatCannotBeSavedIsSaidOnceKeptAndTriedAgain) {
+    std::vector<std::string> said;
+    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
+    data->noticeUser = &said;
+    char progressPath[kPathMax];
+    ASSERT_EQ(userFilePath(progressPath, "LevelInfo.dat"), 1);
+    const fs::path file = progressPath;
+    auto finishLevel = [&] {
+        game->progress.advanceRequest = 1;
+        frame();
+    };
+    open(3);
+    playFromTitle();
+    fs::create_directories(file / "in-the-way");
+    finishLevel();
+    finishLevel();
+    EXPECT_EQ(game->progress.highestLevel, 5) << "the progress is kept in memory";
+    EXPECT_EQ(game->phase, Playing);
+    ASSERT_EQ(said.size(), 1u) << "said once, not at every level";
+    EXPECT_NE(said[0].find("LevelInfo.dat"), std::string::npos) << said[0];
+
+    // The next level reached saves again once the way is clear.
+    fs::remove_all(file);
+    finishLevel();
+    EXPECT_EQ(loadProgress(), 6);
+    EXPECT_EQ(said.size(), 1u);
+    // A new failure after a good save is news again.
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    finishLevel();
+    EXPECT_EQ(said.size(), 2u);
+}
+
 TEST_F(FrameLoop, LastLevelLeadsToTheEndPictureAndBack) {
     open(50);
     playFromTitle();
@@ -363,8 +396,9 @@ std::vector<uint8_t> levelFileBytes() {
 }  // namespace
 
 TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
-    enum Missing { None, ASound, Levels, Pictures };
-    for (Missing missing : {None, ASound, Levels, Pictures}) {
+    // TooWide: the pictures load, but a sprite too wide for the screen raised the quit request.
+    enum Missing { None, ASound, Levels, Pictures, TooWide };
+    for (Missing missing : {None, ASound, Levels, Pictures, TooWide}) {
         resetDataFolderForTests();
         headless::reset();
         std::string root = bd::testing::soundDataRoot("init_game", missing == ASound ? std::vector<int>{5} : std::vector<int>{});
@@ -376,6 +410,14 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
             std::vector<uint8_t> file;
             std::string error;
             ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+            if (missing == TooWide) {
+                // Type 0's 21 x 21 image read as one row of 441 pixels.
+                std::vector<uint8_t> layout;
+                ASSERT_TRUE(buildUnpackedGraphics(*test::standardSources(), layout, error)) << error;
+                for (int i = 0; i < 4; ++i) layout[8 + i] = static_cast<uint8_t>(441u >> (8 * i));
+                for (int i = 0; i < 4; ++i) layout[12 + i] = static_cast<uint8_t>(i == 0 ? 1 : 0);
+                file = test::graphicsFileFromUnpacked(layout);
+            }
             writeFileBytes(folder / "GrDataC.dat", file);
         }
         saveProgress(7);
@@ -389,7 +431,9 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
         EXPECT_EQ(started, missing == None ? 1 : 0) << missing;
         EXPECT_EQ(data->levels.levels[0].width == 99, missing == ASound || missing == Levels)
             << "levels come after sounds";
-        EXPECT_EQ(data->sprites.pictures[0].pixels != nullptr, missing == None) << "pictures come after levels";
+        EXPECT_EQ(data->sprites.pictures[0].pixels != nullptr, missing == None || missing == TooWide)
+            << "pictures come after levels";
+        EXPECT_EQ(quitRequested, missing == TooWide ? 1 : 0);
         if (started) {
             EXPECT_EQ(game->phase, Starting);
             EXPECT_EQ(game->pictureIndex, 0);
@@ -417,4 +461,29 @@ TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     EXPECT_EQ(initGame(*game, *data), 0);
     EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
     resetDataFolderForTests();
+}
+
+TEST(HeadlessEvents, TheQueueKeepsItsOrderWhenItWrapsAround) {
+    // Rounds of 200 events run the queue's head round its 256 places several times.
+    headless::reset();
+    int32_t next = 0, expect = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(headless::pushKey(EventKind::KeyDown, next++), 1);
+        PlatformEvent e{};
+        while (platformPollEvent(e)) ASSERT_EQ(e.key, expect++);
+    }
+    EXPECT_EQ(expect, 1000);
+    // Full at 256: the next is refused until one is taken.
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(headless::pushKey(EventKind::KeyUp, i), 1);
+    EXPECT_EQ(headless::pushKey(EventKind::KeyUp, 999), 0);
+    PlatformEvent e{};
+    ASSERT_EQ(platformPollEvent(e), 1);
+    EXPECT_EQ(e.key, 0);
+    EXPECT_EQ(headless::pushKey(EventKind::KeyUp, 256), 1);
+    for (int i = 1; i <= 256; ++i) {
+        ASSERT_EQ(platformPollEvent(e), 1);
+        ASSERT_EQ(e.key, i);
+    }
+    EXPECT_EQ(platformPollEvent(e), 0);
+    headless::reset();
 }

@@ -418,3 +418,26 @@ TEST(Camera, RunsToTheEdgeNearTheHero) {
     followHero(*g);
     EXPECT_EQ(g->camera.camX, -59);
 }
+
+TEST(Camera, StepsOfFiveEndThreePixelsFromTheEdge) {
+    // More than 3 pixels to go: a step of 5; 3 or fewer: a step of 1.
+    std::string text = "middle:\n";
+    for (int y = 0; y < 13; ++y) text += std::string(18, '.') + "\n";
+    auto g = game(text.c_str());
+    const int32_t minX = g->camera.minX;
+    const struct {
+        int32_t heroX;
+        int32_t from;
+        int32_t to;
+    } cases[] = {
+        {3, -3, -2}, {3, -4, 1}, {3, -1, 0}, {3, 0, 0},
+        {15, minX + 3, minX + 2}, {15, minX + 4, minX - 1}, {15, minX, minX},
+    };
+    for (const auto& c : cases) {
+        g->hero.heroCellX = c.heroX;
+        g->hero.heroCellY = 6;
+        g->camera.camX = c.from;
+        followHero(*g);
+        EXPECT_EQ(g->camera.camX, c.to) << "from " << c.from << " with the hero at x " << c.heroX;
+    }
+}

@@ -57,6 +57,9 @@ TEST(DrawSprite, PixelRules) {
         {"opaque bytes are not masked", 0xFF, 0xFF, 0xFF, 255, 0, 0xFFFF & (0xFF * 256 + 0xFF * 8 + 31)},
         {"white, alpha 128, over black", 248, 252, 255, 128, 0x0000, rgb(15, 31, 15)},
         {"black, alpha 128, over white", 0, 0, 0, 128, 0xFFFF, rgb(15, 31, 15)},
+        // What shows through is weighed by 255 - alpha (not 256 - alpha): mid grey 16, 32, 16.
+        {"black, alpha 128, over mid grey", 0, 0, 0, 128, rgb(16, 32, 16), rgb(7, 15, 7)},
+        {"black, alpha 64, over mid grey", 0, 0, 0, 64, rgb(16, 32, 16), rgb(11, 23, 11)},
         {"white, alpha 254, over black", 248, 252, 255, 254, 0x0000, rgb(30, 62, 30)},
         {"white, alpha 1, over black", 248, 252, 255, 1, 0x0000, 0},
         {"alpha 0 writes nothing", 248, 252, 255, 0, 0x1234, 0x1234},

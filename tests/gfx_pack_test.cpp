@@ -215,3 +215,21 @@ TEST(Pack, BeatsTheGreedyParse) {
         EXPECT_LT(best.size() * 4, data.size());
     }
 }
+
+TEST(Pack, NeverPacksLargerThanItAlreadyDoes) {
+    // The packed sizes reached so far on fixed inputs: a change to the packer that makes the
+    // graphics file larger fails here (a smaller one passes: then lower the figures).
+    const struct {
+        const char* what;
+        Bytes data;
+        size_t most;
+    } cases[] = {
+        {"sprite-like art", spriteLikeData(200000, 1), 16418},
+        {"three symbols", randomData(50000, 7, 3), 13226},
+        {"zeros", Bytes(100000, 0), 6285},
+    };
+    for (const auto& c : cases) {
+        Bytes packed = packGraphics(c.data.data(), c.data.size());
+        EXPECT_LE(packed.size(), c.most) << c.what;
+    }
+}

@@ -182,7 +182,8 @@ TEST(SetRules, SharedLayoutsAndSharedRunsBelongToTheLaterLevel) {
     const char* scripts[3] = {"20R", "19R 5L", "D 20R"};
     for (int i = 0; i < 3; ++i) {
         levels[i].number = i;
-        levels[i].name = "0" + std::to_string(i) + "-room";
+        levels[i].name = "0";  // built up in place: `"0" + std::string` draws a false alarm from GCC 12 at -O3
+        levels[i].name += std::to_string(i) + "-room";
         levels[i].map = std::shared_ptr<TextMap>(mapOf(maps[i]).release());
         levels[i].moves = script(scripts[i]);
     }

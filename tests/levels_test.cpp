@@ -163,6 +163,10 @@ TEST(Script, ReadsCountsCommentsAndRefusesUnknownTokens) {
     }
     EXPECT_EQ(parseScript("R\nR\nQ", moves, error), 0);
     EXPECT_EQ(error.rfind("script:3: ", 0), 0u) << error;
+    // The counts together are capped: a few bytes must not ask for gigabytes of moves.
+    EXPECT_EQ(parseScript("1000000R 1000000R 1000000R\n1000000. 1.", moves, error), 0);
+    EXPECT_NE(error.find("script:2: "), std::string::npos) << error;
+    EXPECT_NE(error.find("more than 4000000 frames"), std::string::npos) << error;
 }
 
 // Plays a level's solution through the game's own frame loop on the headless clock, as

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,9 @@
 #include "game/progress.h"
 #include "tests/support/player_folder.h"
 #include "world/datafolder.h"
+#ifndef _WIN32
+#include "tests/support/as_other_user.h"
+#endif
 #include "tests/support/temp_dir.h"
 
 using namespace bd;
@@ -167,8 +173,107 @@ TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
 #endif
     loadProgress();
     fs::remove_all(root / "home");
-    saveProgress(12);
+    EXPECT_EQ(saveProgress(12), 0);
     EXPECT_EQ(loadProgress(), 0);
+}
+
+TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
+    struct Case {
+        const char* what;
+        void (*breakIt)(const fs::path& folder);
+        int injectedError;  // the write fails with this errno
+        const char* reason;
+        bool oldProgressStays;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [](const fs::path& f) {
+             fs::remove(f / "LevelInfo.dat");
+             fs::create_directories(f / "LevelInfo.dat" / "x");
+         }, 0,
+         "a folder stands in its place", false},
+        {"no folder", [](const fs::path& f) { fs::remove_all(f); }, 0, "its folder is missing", false},
+        {"the disk is full", [](const fs::path&) {}, ENOSPC, "the disk is full", true},
+        {"a read-only disk", [](const fs::path&) {}, EROFS, "the disk is read-only", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = file.parent_path();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(saveProgress(6), 1);
+        c.breakIt(folder);
+        setProgressWriteErrorForTests(c.injectedError);
+        char why[512];
+        EXPECT_EQ(saveProgress(8, why, sizeof why), 0);
+        setProgressWriteErrorForTests(0);
+        const std::string line = why;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(line.find(file.string()), std::string::npos) << "names the file: " << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        if (c.oldProgressStays) {
+            EXPECT_EQ(loadProgress(), 6);
+        }
+        EXPECT_FALSE(fs::exists(file.string() + ".new")) << "no half-written file is left";
+    }
+}
+
+#ifndef _WIN32  // POSIX permissions; Windows keeps the files of a read-only folder elsewhere
+TEST_F(ProgressFile, AFolderWithoutWritePermissionIsReportedAsSuch) {
+    ASSERT_EQ(saveProgress(4), 1);
+    using fs::perms;
+    const perms readOnly = perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec;
+    const fs::path folder = file.parent_path();
+    for (fs::path p = folder.parent_path(); p != root.parent_path(); p = p.parent_path())
+        fs::permissions(p, readOnly | perms::owner_write);  // open to the ordinary user
+    fs::permissions(folder, readOnly);
+    const int failures = test::asOrdinaryUser([] {
+        char why[512] = "";
+        int bad = saveProgress(5, why, sizeof why) != 0;
+        bad += std::string(why).find("permission denied") == std::string::npos;
+        bad += loadProgress() != 4;
+        return bad;
+    });
+    fs::permissions(folder, perms::owner_all);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(loadProgress(), 4);
+}
+#endif
+
+TEST_F(ProgressFile, ADamagedFileIsKeptAndTheBackupStandsIn) {
+    const fs::path backup = file.string() + ".bak", damaged = file.string() + ".damaged";
+    ASSERT_EQ(saveProgress(20), 1);
+    EXPECT_FALSE(fs::exists(backup)) << "nothing to back up at the first save";
+    ASSERT_EQ(saveProgress(21), 1);
+    EXPECT_EQ(loadProgressFrom(backup.string().c_str()), 20) << "the save keeps what it replaced";
+
+    // The file gets damaged: the game starts from the backup, not from 0.
+    std::vector<uint8_t> bad = bytes();
+    bad[17] ^= 0x40;
+    write(bad);
+    EXPECT_EQ(loadProgress(), 20);
+    fs::remove(file);
+    EXPECT_EQ(loadProgress(), 20) << "a missing file too";
+
+    // The next save writes a new file and keeps the damaged one beside it untouched.
+    write(bad);
+    ASSERT_EQ(saveProgress(22), 1);
+    EXPECT_EQ(loadProgress(), 22);
+    std::ifstream in(damaged, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), bad);
+    EXPECT_EQ(loadProgressFrom(backup.string().c_str()), 20) << "a damaged file never becomes the backup";
+}
+
+TEST_F(ProgressFile, WhatAKilledSaveLeftIsClearedAtTheNextStart) {
+    ASSERT_EQ(saveProgress(3), 1);
+    ASSERT_EQ(saveProgress(4), 1);
+    setProgressWriteLimitForTests(60);
+    saveProgress(5);
+    setProgressWriteLimitForTests(-1);
+    ASSERT_TRUE(fs::exists(file.string() + ".new"));
+    std::ofstream(file.string() + ".bak.new") << "half";
+    EXPECT_EQ(loadProgress(), 4);
+    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    EXPECT_FALSE(fs::exists(file.string() + ".bak.new"));
 }
 
 TEST(ProgressRandom, SeededSourceRepeatsAndStaysInRange) {

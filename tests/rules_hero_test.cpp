@@ -87,6 +87,11 @@ TEST(HeroWalk, UpAndDownKeepTheFacing) {
         {"./>", "f/.", 3, "./}"},  // up into fire: burnt the way he faces
         {"./<", "f/.", 3, "./{"},
         {">/.", "./f", 4, "}/."},
+        // Walking up or down into a torch that meets a lit one: the lighting stops the walk (as
+        // walking left does; only walking right pushes on).
+        {"./T/t/>", "", 3, "./T/T/>"},
+        {"./t/T/>", "", 3, "./T/T/>"},
+        {">/t/T/.", "", 4, ">/T/T/."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.middle);

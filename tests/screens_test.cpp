@@ -238,26 +238,73 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
     EXPECT_FALSE(findDrawnText("Walk to the door."));
 }
 
-TEST_F(Screened, TheStatusStripCountsMovesAndFollowsTheSessionsCount) {
+TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
+    connectSession(*screens, *data);
     playLevel(0, 0);
-    walk('U');
+    walk('R');
     walk('L');
     frames(10);
     EXPECT_TRUE(findDrawnText("2 moves"));
-    // Where a history keeps the count (undo takes a move back), the strip shows its count.
-    struct History {
-        int32_t moves = 5;
-    } history;
-    screens->hooks.user = &history;
-    screens->hooks.moves = [](const Game&, void* u) { return static_cast<History*>(u)->moves; };
-    screens->hooks.undo = [](Game&, void* u) { return --static_cast<History*>(u)->moves >= 0 ? 1 : 0; };
     press(kKeyUndo);
     frames(1);
-    EXPECT_TRUE(findDrawnText("4 moves"));
-    // Never over the hero: he stands in the top left cell of the small room, well inside.
+    EXPECT_TRUE(findDrawnText("1 move "));
+    press(kKeyRedo);
+    frames(1);
+    EXPECT_TRUE(findDrawnText("2 moves"));
+    // The touch menu's Undo does the same.
+    for (int32_t v : {120, 116}) {
+        headless::pushPen(EventKind::PenDown, 239 - v, 117);  // the menu, then its Undo
+        drain();
+        frames(1);
+        headless::pushPen(EventKind::PenUp, 0, 0);
+        drain();
+    }
+    frames(2);
+    EXPECT_TRUE(findDrawnText("1 move "));
+    // Never over the hero: he stands in the small room in the middle of the screen.
     int32_t x = 0, y = 0;
-    ASSERT_TRUE(findDrawnText("4 moves", &x, &y));
+    ASSERT_TRUE(findDrawnText("1 move ", &x, &y));
     EXPECT_TRUE(y < 20 || y > 220) << y;
+}
+
+TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
+    // The player's files in a folder of this test's own.
+    test::TempDir home("screens-home");
+    resetDataFolderForTests();
+#ifdef _WIN32
+    std::filesystem::create_directories(home.path / "Barrowdeep");  // Windows keeps them in the data folder
+    setDataRootOption(home.path.string().c_str());
+#else
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+#endif
+    connectSession(*screens, *data);
+    data->saveProgressOn = 1;
+    playLevel(0, 3);
+    walk('R');
+    walk('R');  // out: the best replay is written
+    frames(2);
+    ASSERT_TRUE(findDrawnText("Level 0 done"));
+    EXPECT_TRUE(findDrawnText("New best!"));
+    // From the card: the best replay plays back.
+    press(kKeyWatch);
+    EXPECT_EQ(data->watch.on, 1);
+    frames(1);
+    EXPECT_EQ(game->progress.level, 0);
+    // The list: level 0 with its best from the file, level 2 with the game left in the middle.
+    data->resumeLoaded = 1;
+    data->resume.level = 2;
+    resetScreens(*screens);
+    press(kKeyLevelList);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("First steps", &x, &y));
+    EXPECT_NE(drawnAt(y, y + 1).find("|2|"), std::string::npos) << drawnAt(y, y + 1);
+    ASSERT_TRUE(findDrawnText("saved game", &x, &y));
+    const std::string row = drawnAt(y, y + 1);
+    EXPECT_NE(row.find("02|"), std::string::npos) << row;
+#ifndef _WIN32
+    unsetenv("XDG_DATA_HOME");
+#endif
+    resetDataFolderForTests();
 }
 
 TEST_F(Screened, TheCardShowsOverTheNextLevelAndKeysStillAct) {

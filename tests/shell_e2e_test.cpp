@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +26,9 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "gfx/graphics_file.h"
 #include "gfx/sprites.h"
+#include "tests/support/graphics.h"
 #include "tests/support/x_desktop.h"
 #include "tools/png_io.h"
 #include "world/text_map.h"
@@ -39,7 +45,6 @@ const fs::path kGame = kBin / "barrowdeep";
 const fs::path kTool = kBin / "barrowdeep-tool";
 const fs::path kMinimal = kBin / "bd-minimal-window";
 const fs::path kBuiltData = kBin / "data" / "Barrowdeep";
-
 
 // ---- the fixture -------------------------------------------------------------------------
 
@@ -128,6 +133,47 @@ protected:
         return spawn(args, dir / logName);
     }
 
+    // Ends the game with the exit key; what it wrote (it must end at once, with code 0).
+    std::string endWithTheExitKey(Process& game) {
+        pressKey("Escape");
+        EXPECT_TRUE(game.wait(5000ms));
+        EXPECT_EQ(game.exitCode, 0);
+        return game.output();
+    }
+
+    // Plays our level 0's solution script on the keys: each move a key press with time to spare
+    // after it, each timed frame a tenth of a second.
+    void playSolutionOfLevelZero() {
+        std::string script;
+        for (const auto& e : fs::directory_iterator(fs::path(BD_SOURCE_DIR) / "data" / "levels"))
+            if (e.path().filename().string().rfind("00-", 0) == 0 && e.path().extension() == ".solution")
+                script = std::string(std::istreambuf_iterator<char>(std::ifstream(e.path()).rdbuf()), {});
+        ASSERT_FALSE(script.empty()) << "no solution of level 0";
+        std::string bare;  // without its comments
+        std::istringstream lines(script);
+        for (std::string line; std::getline(lines, line);) bare += line.substr(0, line.find('#')) + "\n";
+        std::istringstream words(bare);
+        std::string token;
+        while (words >> token) {
+            const int count = token.size() > 1 ? std::stoi(token.substr(0, token.size() - 1)) : 1;
+            const char letter = token.back();
+            const char* key = letter == 'R' ? "Right" : letter == 'L' ? "Left" : letter == 'U' ? "Up" : letter == 'D' ? "Down" : nullptr;
+            for (int i = 0; i < count; ++i) {
+                if (key != nullptr) pressKey(key);
+                std::this_thread::sleep_for(key != nullptr ? 300ms : 100ms);
+            }
+        }
+    }
+
+    // What the game said, and whether the X server is still there.
+    std::string whyNoWindow(const Process& game) const {
+        int st = 0;
+        pid_t r = waitpid(x->pid, &st, WNOHANG);
+        std::string server = r == 0 ? "running" : r == x->pid ? "ended with status " + std::to_string(st) : "unknown";
+        return game.output() + " (X server " + x->display + ": " + server + ", answers now: " +
+               run("xdotool getdisplaygeometry 2>&1") + ")";
+    }
+
     // The window's picture once it shows something other than black.
     bd::png::Image waitForPicture(const std::string& window, const char* name) {
         return firstPicture(window, dir / (std::string(name) + ".png"));
@@ -158,8 +204,8 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     ASSERT_TRUE(bd::loadSpriteBankFrom(*bank, (root / "Barrowdeep" / "GrDataC.dat").c_str()));
 
     auto game = start({});
-    std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << game->output();
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
     run("xdotool windowfocus --sync " + w);
 
     // The title, upright and centred twice its size in the 960 x 720 window, black around it.
@@ -169,6 +215,19 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     EXPECT_TRUE(allBlack(crop(title, 0, 0, 240, 720)));
     EXPECT_TRUE(allBlack(crop(title, 720, 0, 240, 720)));
     EXPECT_LT(mismatch(crop(title, 240, 40, 480, 640), expectedPicture(*bank, 0, 2)), 0.001);
+
+    // F1 shows the controls screen over the title, landscape across the whole window; F1 again
+    // puts the title back as it was.
+    pressKey("F1");
+    std::this_thread::sleep_for(300ms);
+    bd::png::Image help = grab(w, dir / "help.png");
+    EXPECT_FALSE(allBlack(crop(help, 0, 0, 240, 720)));
+    EXPECT_FALSE(allBlack(crop(help, 720, 0, 240, 720)));
+    pressKey("F1");
+    std::this_thread::sleep_for(300ms);
+    bd::png::Image back = grab(w, dir / "title-again.png");
+    EXPECT_LT(mismatch(crop(back, 240, 40, 480, 640), expectedPicture(*bank, 0, 2)), 0.001);
+    EXPECT_TRUE(allBlack(crop(back, 0, 0, 240, 720)));
 
     // Any arrow: the second screen.
     pressKey("Right");
@@ -230,8 +289,8 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
 TEST_F(DesktopGame, ASecondStartRaisesTheFirstAndEnds) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     auto first = start({});
-    std::string w = findWindow("Barrowdeep");
-    ASSERT_FALSE(w.empty()) << first->output();
+    std::string w = windowOf(first);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*first);
     waitForPicture(w, "title");
     run("xdotool windowfocus --sync " + w);
     pressKey("Right");
@@ -274,6 +333,42 @@ TEST_F(DesktopGame, WithoutADisplayItSaysSoInOneLine) {
     }
 }
 
+// Takes every right to read `file` away from the player. Root reads anything, so as root the
+// game is then run as "nobody" (`as` gets the command for it), from a copy of the program beside
+// the data (the build tree may be closed to others: `game` gets that copy), with the folders
+// opened to it.
+void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& game, std::string& env) {
+    fs::permissions(file, fs::perms::none);
+    if (geteuid() != 0) return;
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const fs::perms open = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
+    fs::path p = file.parent_path();
+    for (; p.has_parent_path() && p != p.root_path() && p.parent_path() != fs::temp_directory_path(); p = p.parent_path())
+        fs::permissions(p, open);
+    fs::permissions(p, open);  // the test's own folder under the temporary folder
+    // A per-user folder that user can make.
+    fs::create_directories(p / "nobody-home");
+    fs::permissions(p / "nobody-home", fs::perms::all);
+    env += "XDG_DATA_HOME=" + (p / "nobody-home").string() + " ";
+    const fs::path copy = p / "barrowdeep-copy";
+    fs::copy_file(kGame, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, open);
+    game = copy.string();
+}
+
+// A graphics file whose first sprite is one row of 441 pixels (type 0's 21 x 21 image): it loads,
+// but the game cannot turn it for the screen.
+void writeTooWideGraphics(const fs::path& file) {
+    std::vector<uint8_t> layout;
+    std::string error;
+    ASSERT_TRUE(bd::buildUnpackedGraphics(*bd::test::standardSources(), layout, error)) << error;
+    for (int i = 0; i < 4; ++i) layout[8 + i] = static_cast<uint8_t>(441u >> (8 * i));
+    for (int i = 0; i < 4; ++i) layout[12 + i] = static_cast<uint8_t>(i == 0 ? 1 : 0);
+    const std::vector<uint8_t> bytes = bd::test::graphicsFileFromUnpacked(layout);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     const fs::path folder = root / "Barrowdeep";
@@ -294,8 +389,13 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
          true, "BARROWDEEP_ROOT is longer than the game accepts", "/a-file/nowhere/barrowdeep/ is missing",
          2},  // the per-user folder cannot be made there either, which is said first
         {"a sound missing", {"BDTEST_REMOVE=SWITCH.wav"}, true, "SWITCH.wav", "/Barrowdeep/"},
-        {"no audio device", {"SDL_AUDIODRIVER=no-such-driver"}, false, "--mute", "audio device"},
         {"levels damaged", {"BDTEST_DAMAGE=MapData.dat"}, true, "MapData.dat", "/Barrowdeep/"},
+        {"levels truncated", {"BDTEST_CUT=MapData.dat"}, true, "MapData.dat", "truncated"},
+        {"a FIFO for the levels", {"BDTEST_FIFO=MapData.dat"}, true, "MapData.dat", "not a regular file"},
+        {"a FIFO for a sound", {"BDTEST_FIFO=SWORD.wav"}, true, "SWORD.wav", "not a regular file"},
+        {"a folder for the pictures", {"BDTEST_FOLDER=GrDataC.dat"}, true, "GrDataC.dat", "is a folder"},
+        {"levels unreadable", {"BDTEST_LOCK=MapData.dat"}, true, "MapData.dat", "cannot be read (permission denied)"},
+        {"a picture too wide", {"BDTEST_WIDE=GrDataC.dat"}, true, "GrDataC.dat", "wider than the screen"},
         {"graphics missing", {"BDTEST_REMOVE=GrDataC.dat"}, true, "GrDataC.dat", "/Barrowdeep/"},
     };
     std::ofstream(dir / "a-file") << "a file, not a folder\n";
@@ -305,24 +405,96 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
         ASSERT_TRUE(installData());
         std::string gameRoot = root.string();
         std::string env;
+        std::string as;  // a command that runs the game as another user
+        std::string game = kGame.string();
         for (const std::string& e : c.env) {
             std::string name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
             if (name == "BDTEST_ROOT") gameRoot = value.empty() ? "" : (dir / value).string();
             else if (name == "BDTEST_REMOVE") fs::remove(folder / value);
             else if (name == "BDTEST_DAMAGE") std::ofstream(folder / value, std::ios::binary) << "not levels";
+            else if (name == "BDTEST_CUT") fs::resize_file(folder / value, fs::file_size(folder / value) / 2);
+            else if (name == "BDTEST_FIFO") fs::remove(folder / value), mkfifo((folder / value).c_str(), 0600);
+            else if (name == "BDTEST_FOLDER") fs::remove(folder / value), fs::create_directories(folder / value / "x");
+            else if (name == "BDTEST_LOCK") lockAgainstThePlayer(folder / value, as, game, env);
+            else if (name == "BDTEST_WIDE") writeTooWideGraphics(folder / value);
             else if (value.empty()) env += "-u " + name + " ";
             else env += name + "=" + value + " ";
         }
         int st = 0;
-        std::string out = run("env " + env + kGame.string() + (gameRoot.empty() ? "" : " --root " + gameRoot) +
+        // A file the game waits on (a FIFO) would hang the start: the run is bounded.
+        std::string out = run(as + "env " + env + game + (gameRoot.empty() ? "" : " --root " + gameRoot) +
                                   (c.mute ? " --mute" : "") +
                                   " 2>&1 </dev/null",
-                              &st);
+                              &st, 10000ms);
         EXPECT_EQ(st, 1) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
+}
+
+TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    // A driver SDL does not have, and, on a machine without a sound card, ALSA itself: the
+    // game's one line and none of ALSA's own complaints.
+    std::vector<std::string> drivers = {"no-such-driver"};
+    if (!fs::exists("/dev/snd")) drivers.push_back("alsa");
+    for (const std::string& driver : drivers) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+        auto game = spawn({kGame.string(), "--root", root.string()}, dir / "game.log");
+        std::string w = windowOf(game);
+        unsetenv("SDL_AUDIODRIVER");
+        ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+        run("xdotool windowfocus --sync " + w);
+        const std::string out = endWithTheExitKey(*game);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find("no audio device"), std::string::npos) << out;
+        EXPECT_NE(out.find("without sound"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        auto game = start({});
+        std::string w = windowOf(game);
+        ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+        ::kill(game->pid, sig);
+        ASSERT_TRUE(game->wait(5000ms)) << "the signal was not heard";
+        EXPECT_EQ(game->exitCode, 0) << game->output();
+        EXPECT_EQ(countWindows("Barrowdeep"), 0);
+        // The lock is given back: the next start is a first copy with a window of its own.
+        auto next = start({}, "next.log");
+        EXPECT_FALSE(windowOf(next).empty()) << next->output();
+        ::kill(next->pid, SIGTERM);
+        ASSERT_TRUE(next->wait(5000ms));
+    }
+}
+
+TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    // A folder where the progress file should be: the save after level 0 cannot be written.
+    setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+    fs::create_directories(dir / "home" / "barrowdeep" / "LevelInfo.dat" / "in-the-way");
+    auto game = start({});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(400ms);
+    playSolutionOfLevelZero();  // level 1 becomes the highest reached
+    std::string titled;
+    for (int i = 0; i < 100 && titled.find("progress") == std::string::npos; ++i) {
+        titled = run("xdotool getwindowname " + w);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(titled.find("cannot save the progress"), std::string::npos) << titled;
+    const std::string out = endWithTheExitKey(*game);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("a folder stands in its place"), std::string::npos) << out;
 }
 
 // Installed into a prefix of its own, the game finds the data it was installed with (no --root,
@@ -348,7 +520,7 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     }
 
     auto game = spawn({(prefix / "games" / "barrowdeep").string(), "--mute"}, dir / "installed.log");
-    std::string w = findWindow("Barrowdeep");
+    std::string w = windowOf(game);
     ASSERT_FALSE(w.empty()) << game->output();
     waitForPicture(w, "title");
     run("xdotool windowfocus --sync " + w);

@@ -2,6 +2,8 @@
 // button an arrow is) and the single-copy lock. None of it needs a display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -260,4 +262,70 @@ TEST(SingleCopy, LeftoversOfACopyThatDiedDoNotCount) {
     EXPECT_EQ(claimInChild(), CopyCheck::Raised);
     EXPECT_TRUE(waitFor(raises, 1));
     releaseSingleCopy();
+}
+
+namespace {
+
+// A connection to the running copy's socket in `dir`; -1 when none.
+int connectTo(const std::filesystem::path& dir) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/barrowdeep.sock", dir.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST(SingleCopy, AConnectionThatSendsNothingHoldsNeitherTheListenerNorTheEnd) {
+    RuntimeDir dir;
+    raises = 0;
+    ASSERT_EQ(claimSingleCopy(countRaise, nullptr), CopyCheck::First);
+    int silent = connectTo(dir.path);
+    ASSERT_GE(silent, 0);
+    // The listener gives the silent one up and hears the next start.
+    EXPECT_EQ(claimInChild(), CopyCheck::Raised);
+    EXPECT_TRUE(waitFor(raises, 1));
+
+    // Ending while a second silent connection is being read: the end does not wait for it.
+    int again = connectTo(dir.path);
+    ASSERT_GE(again, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the listener is in its read
+    std::atomic<int> released{0};
+    std::thread ender([&] {
+        releaseSingleCopy();
+        released = 1;
+    });
+    if (waitFor(released, 1)) {
+        ender.join();
+    } else {
+        ADD_FAILURE() << "the end waited for a connection that sends nothing";
+        ender.detach();  // stuck for good: the test program ends without it
+    }
+    close(silent);
+    close(again);
+}
+
+TEST(SingleCopy, AStartThatGetsNoAnswerSaysSo) {
+    RuntimeDir dir;
+    // A copy that holds the lock and whose socket takes connections but never answers (its
+    // listener is stuck): the system still queues the connection.
+    int lock = open((dir.path / "barrowdeep.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    int stuck = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/barrowdeep.sock", dir.path.c_str());
+    ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(stuck, 4), 0);
+    EXPECT_EQ(claimInChild(), CopyCheck::NoAnswer);
+    // And one that holds the lock with no socket at all.
+    close(stuck);
+    unlink(addr.sun_path);
+    EXPECT_EQ(claimInChild(), CopyCheck::NoAnswer);
+    close(lock);
 }

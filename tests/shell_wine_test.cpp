@@ -86,8 +86,14 @@ protected:
         setenv("DISPLAY", x->display.c_str(), 1);
         // A copy of the game's data for the game to read and write.
         fs::create_directories(root / "Barrowdeep");
-        for (const auto& e : fs::directory_iterator(build / "Barrowdeep"))
-            if (e.path().filename() != "LevelInfo.dat") fs::copy_file(e.path(), root / "Barrowdeep" / e.path().filename());
+        // The game's data only: a player's own files beside it (progress, settings, replays
+        // of a game played from the build) stay out.
+        for (const auto& e : fs::directory_iterator(build / "Barrowdeep")) {
+            const std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && e.path().filename() != "LevelInfo.dat" && (ext == ".dat" || ext == ".wav" || ext == ".txt") &&
+                e.path().filename() != "settings.txt" && e.path().filename() != "resume.txt")
+                fs::copy_file(e.path(), root / "Barrowdeep" / e.path().filename());
+        }
     }
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
@@ -267,7 +273,7 @@ TEST_F(WindowsGame, ADamagedFileIsNamedInAMessageBoxAndOnStderr) {
     std::string line = game->output();
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_NE(line.find("MapData.dat"), std::string::npos) << line;
-    EXPECT_NE(line.find("cannot be used"), std::string::npos) << line;
+    EXPECT_NE(line.find("\\Barrowdeep\\"), std::string::npos) << "names the folder: " << line;
     run("xdotool windowfocus --sync " + box + " key Return");
     ASSERT_TRUE(game->wait(10000ms));
     EXPECT_EQ(game->exitCode, 1);

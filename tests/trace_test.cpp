@@ -181,6 +181,9 @@ TEST_F(Tools, MistakesGetOneLineAndAnExitCode) {
         {traceArgs("--level 0 --speed 3"), "unknown argument"},
         {traceArgs("--level"), "needs a value"},
         {traceArgs("--level 0 --script -"), "count", "0R"},
+        {traceArgs("--level 0 --script -"), "'RL'", "R RL"},
+        {traceArgs("--level 0 --script -"), "'3RX'", "3RX"},
+        {traceArgs("--level 0 --script -"), "'R.'", "R."},
         {"replay --data " + (dir / "none").string() + " --level 0 --script -", "MapData.dat"},
         {"replay --data " + dir.string() + " --level 0", "--script"},
         {"render --data " + dir.string() + " --level 0", "--out"},
@@ -222,10 +225,88 @@ TEST_F(Tools, RenderDrawsTheFrameAsThePlayerSeesIt) {
     // 100; green is the animation frame).
     int x = 2 * (86 + 21 + 10), y = 2 * (239 - 2 * 21 - 78 - 10);
     const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
-    EXPECT_NEAR(p[0], 128, 8);
-    EXPECT_NEAR(p[2], 100, 8);
+    // The 16-bit colour widened as the screen shows it, the top bits repeated below: red 128 is
+    // 16 of 31, shown as 132; blue 100 is 12 of 31, shown as 99.
+    EXPECT_EQ(p[0], 132);
+    EXPECT_EQ(p[2], 99);
     const uint8_t* corner = &img.rgba[0];
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "outside the map is black";
+}
+
+TEST_F(Tools, RenderPlaysTheScriptAndStopsAtTheFrameAsked) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
+    writeBytes(dir / "GrDataC.dat", file);
+    std::ofstream(dir / "push.script") << "2. R 5.\n";  // the hero pushes the box one cell right
+    // The red byte at the centre of cell (x, 2) of the centred 7 x 4 map.
+    auto redAt = [&](const std::string& extra, int cellX) {
+        fs::path png = dir / "frame.png";
+        ToolRun r = runTool("render --data " + dir.string() + " --level 0 " + extra + " --out " + png.string(), dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        png::Image img;
+        std::string why;
+        if (!png::readPng(png.string(), img, why)) return -1;
+        int x = 86 + 21 * cellX + 10, y = 239 - 2 * 21 - 78 - 10;
+        return int(img.rgba[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4]);
+    };
+    const std::string script = "--script " + (dir / "push.script").string();
+    EXPECT_EQ(redAt(script + " --frame 2", 1), 132) << "before the push the hero is still at x 1";
+    EXPECT_NE(redAt(script + " --frame 2", 2), 132);
+    EXPECT_NE(redAt(script + " --frame 6", 1), 132) << "after it he has moved on";
+    EXPECT_EQ(redAt(script + " --frame 6", 2), 132);
+    EXPECT_EQ(redAt(script, 2), 132) << "without --frame: the script's last frame";
+}
+
+namespace {
+
+// A room where the hero must push a box aside to reach the door, and one he cannot leave.
+const char kDetour[] = R"(title: Detour
+note: The box blocks the straight way.
+middle:
+######
+#....#
+#>b.E#
+######
+)";
+const char kShut[] = R"(title: Shut in
+note: No way out.
+middle:
+#####
+#>#E#
+#####
+)";
+
+}  // namespace
+
+TEST_F(Tools, SolveFindsTheShortestScriptAndCheckPlaysIt) {
+    std::ofstream(dir / "detour.txt") << kDetour;
+    std::ofstream(dir / "shut.txt") << kShut;
+    const std::string detour = (dir / "detour.txt").string();
+    ToolRun solved = runTool("solve --quiet " + detour, dir);
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    std::ofstream(dir / "detour.solution") << solved.out;
+    ToolRun checked = runTool("check " + detour + " " + (dir / "detour.solution").string(), dir);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out.rfind("finished in ", 0), 0u) << checked.out;
+
+    // Pushing the box on blocks the door: one frame short of the solution does not finish.
+    std::ofstream(dir / "short.txt") << "R";
+    ToolRun notYet = runTool("check " + detour + " " + (dir / "short.txt").string(), dir);
+    EXPECT_EQ(notYet.status, 1);
+    EXPECT_EQ(notYet.out.rfind("not finished after 1 frames", 0), 0u) << notYet.out;
+
+    // A level without a way out: no solution within the budget, and it says so.
+    ToolRun none = runTool("solve --quiet --max-frames 30 " + (dir / "shut.txt").string(), dir);
+    EXPECT_EQ(none.status, 1) << none.err;
+    EXPECT_NE(none.out.find("no solution"), std::string::npos) << none.out;
+
+    // A few bytes asking for more frames than a check plays are refused, not expanded.
+    std::ofstream(dir / "huge.txt") << "999999R 999999R 999999R 999999R 999999R\n";
+    ToolRun huge = runTool("check " + detour + " " + (dir / "huge.txt").string(), dir);
+    EXPECT_EQ(huge.status, 2);
+    EXPECT_EQ(std::count(huge.err.begin(), huge.err.end(), '\n'), 1) << huge.err;
+    EXPECT_NE(huge.err.find("more than 4000000 frames"), std::string::npos) << huge.err;
 }
 
 namespace {

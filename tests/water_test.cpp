@@ -292,6 +292,29 @@ TEST(WaterTiles, ChosenByTheNeighbours) {
     EXPECT_EQ(tile(d, 4, 3), 3);
 }
 
+TEST(WaterTiles, WaterAboveMakesTheSideTiles) {
+    // A drop held in place, water above it and on one side (set as full sub-cells that are not
+    // open, so nothing of them moves), blank below: the tile of a surface's corner under water.
+    for (bool waterOnTheLeft : {true, false}) {
+        SCOPED_TRACE(waterOnTheLeft ? "water on the left" : "water on the right");
+        Game g = test::gameFromText(R"(
+            middle:
+            #####
+            #...#
+            #...#
+            #####
+        )");
+        for (int c = 5; c <= 7; ++c) sub(g, c, 3) = 0;  // blank below: it cannot fall
+        sub(g, 6, 5) = kWaterFull;                        // above
+        sub(g, waterOnTheLeft ? 5 : 7, 4) = kWaterFull;
+        sub(g, waterOnTheLeft ? 7 : 5, 4) = 0;
+        putWater(g, 6, 4);
+        waterStep(g.water);
+        ASSERT_TRUE(wetAt(g, 6, 4));
+        EXPECT_EQ(tile(g, 6, 4), waterOnTheLeft ? 6 : 7);
+    }
+}
+
 TEST(WaterTiles, TableMatchesItsRules) {
     WaterGrid grid{};
     buildWaterTileTable(grid);

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "session/camera.h"
+#ifndef _WIN32
+#include "tests/support/as_other_user.h"
+#endif
+#include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
 #include "water/water.h"
+#include "world/data_file.h"
 #include "world/datafolder.h"
 #include "session/level_start.h"
 #include "world/level.h"
@@ -117,22 +126,22 @@ TEST(LevelFile, RefusesWhatItCannotUse) {
     EXPECT_EQ(loadLevelFileFrom(*t, "/nonexistent/MapData.dat"), 0);
 }
 
-TEST(LevelFile, ShortFilesLoadWithWhatIsThere) {
+TEST(LevelFile, AFileThatEndsBeforeItsLevelsIsRefusedWithTheReason) {
+    // Every length from the count on up to one byte short: no start with empty or half levels.
+    LevelFileBuilder whole;
+    whole.int32(51);
+    for (int i = 0; i < 51; ++i) whole.level(i % 3, 2, 1);
     auto t = std::make_unique<LevelTable>();
-    LevelFileBuilder b;
-    b.int32(51);  // nothing after the count
-    EXPECT_EQ(load(b, *t), 1);
-    EXPECT_EQ(t->levels[0].width, 0);
-    // A level cut off in the middle of its cells keeps the rest as it was (0 at start-up).
-    LevelFileBuilder c;
-    c.int32(51);
-    c.int32(2);
-    c.int32(1);
-    c.bytes.push_back(1);
-    auto u = std::make_unique<LevelTable>();
-    EXPECT_EQ(load(c, *u), 1);
-    EXPECT_EQ(u->levels[0].cells[0], 1);
-    EXPECT_EQ(u->levels[0].cells[1], 0);
+    char why[128];
+    ASSERT_EQ(loadLevelBytes(*t, whole.bytes.data(), whole.bytes.size(), why, sizeof why), 1);
+    for (size_t cut = 4; cut < whole.bytes.size(); ++cut) {
+        why[0] = '\0';
+        ASSERT_EQ(loadLevelBytes(*t, whole.bytes.data(), cut, why, sizeof why), 0) << cut << " bytes";
+        ASSERT_NE(std::string(why).find("truncated"), std::string::npos) << cut << " bytes: " << why;
+    }
+    // Bytes after the 51st level are never read.
+    whole.bytes.push_back(0xFF);
+    EXPECT_EQ(load(whole, *t), 1);
 }
 
 TEST(LevelSetUp, RecordsAndBannerAndCamera) {
@@ -242,3 +251,52 @@ TEST(LevelFile, RandomFilesNeverReachOutsideTheTable) {
         for (int s = 0; s < 20; ++s) waterStep(g.water);
     }
 }
+
+#ifndef _WIN32  // POSIX permissions, FIFOs and devices
+TEST(DataFile, OpensOnlyReadableRegularFilesAndSaysWhatStandsThere) {
+    test::TempDir temp("data-file");
+    const std::filesystem::path& d = temp.path;
+    std::filesystem::permissions(d, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+    std::ofstream(d / "file") << "bytes";
+    std::ofstream(d / "locked") << "secret";
+    std::filesystem::permissions(d / "file", std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    std::filesystem::permissions(d / "locked", std::filesystem::perms::none);
+    std::filesystem::create_directory(d / "folder");
+    ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0666), 0);
+
+    const struct {
+        const char* name;
+        FileProblem problem;
+        const char* words;
+    } cases[] = {
+        {"file", FileProblem::None, ""},
+        {"missing", FileProblem::Missing, "is missing"},
+        {"folder", FileProblem::Folder, "is a folder"},
+        {"fifo", FileProblem::NotAFile, "not a regular file"},  // and the open does not wait for a writer
+        {"locked", FileProblem::PermissionDenied, "cannot be read (permission denied)"},
+    };
+    const int failures = test::asOrdinaryUser([&] {
+        alarm(20);  // an open that waits for the FIFO's writer ends the check here
+        int bad = 0;
+        for (const auto& c : cases) {
+            const std::string path = (d / c.name).string();
+            FileProblem problem = FileProblem::Unreadable;
+            std::FILE* f = openDataFile(path.c_str(), &problem);
+            bad += (f != nullptr) != (c.problem == FileProblem::None);
+            bad += problem != c.problem;
+            bad += probeDataFile(path.c_str()) != c.problem;
+            bad += std::string(fileProblemText(problem)).find(c.words) == std::string::npos;
+            if (f != nullptr) {
+                char buf[8] = {};
+                bad += std::fread(buf, 1, sizeof buf, f) != 5 || std::string(buf) != "bytes";
+                std::fclose(f);
+            }
+        }
+        bad += probeDataFile("/dev/null") != FileProblem::NotAFile;
+        alarm(0);
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+}
+#endif

@@ -59,7 +59,15 @@ void frames(Session& s, int32_t n) {
 int runScreenPictures(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parseOptions(argc, argv, {"--data", "--out", "--scale"}, o, error)) return fail("screen-pictures: %s", error.c_str());
+    if (!parseOptions(argc, argv, {"--data", "--out", "--scale", "--solution"}, o, error))
+        return fail("screen-pictures: %s", error.c_str());
+    // A script that finishes level 0, for the card.
+    std::vector<ScriptMove> solution;
+    if (o.get("--solution") != nullptr) {
+        std::string text;
+        if (!readScriptFile(o.get("--solution"), text, error) || !parseScript(text, o.get("--solution"), solution, error))
+            return fail("screen-pictures: %s", error.c_str());
+    }
     const char* dir = o.get("--data");
     const char* out = o.get("--out");
     if (dir == nullptr || out == nullptr) return fail("screen-pictures: needs --data DIR and --out DIR");
@@ -118,7 +126,7 @@ int runScreenPictures(int argc, char** argv) {
     frames(*s, 4);
     if (!save("note.png")) return 1;
     // A few steps (the first key puts the note away), then the moves and time.
-    const char* steps = "RRD";
+    const char* steps = "RRD";  // along the first corridor of our level 0
     for (const char* c = steps; *c; ++c) headless::runScriptMove(s->game, s->data, static_cast<ScriptMove>(moveOfLetter(*c)));
     frames(*s, 30);
     if (!save("play.png")) return 1;
@@ -134,11 +142,13 @@ int runScreenPictures(int argc, char** argv) {
     if (!save("settings.png")) return 1;
     press(*s, kKeySettings);
     // Level 0 to its end: the card over the next level.
-    press(*s, kKeyRestart);
-    for (const char* c = "RRDRRRD.........R"; *c; ++c) headless::runScriptMove(s->game, s->data, static_cast<ScriptMove>(moveOfLetter(*c)));
-    frames(*s, 3);
-    if (!save("card.png")) return 1;
-    press(*s, kKeyLeavePicture);
+    if (!solution.empty()) {
+        press(*s, kKeyRestart);
+        for (ScriptMove m : solution) headless::runScriptMove(s->game, s->data, m);
+        frames(*s, 3);
+        if (!save("card.png")) return 1;
+        press(*s, kKeyLeavePicture);
+    }
     // The whole map of a large level while Tab is held.
     s->game.progress.level = 41;
     s->game.progress.advanceRequest = 1;
@@ -169,7 +179,8 @@ int runScreenPictures(int argc, char** argv) {
     return 0;
 }
 
-ToolCommand screenPictures{"screen-pictures", "screen-pictures --data DIR --out DIR [--scale S]   the player's screens as PNG files",
+ToolCommand screenPictures{"screen-pictures",
+                           "screen-pictures --data DIR --out DIR [--scale S] [--solution LEVEL0.solution]   the player's screens as PNG files",
                            runScreenPictures};
 
 }  // namespace

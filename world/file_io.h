@@ -22,6 +22,10 @@ int removeFile(const char* path);
 int pathExists(const char* path);
 int isFolder(const char* path);
 
+// What stands at a folder's path, for the reasons the game gives.
+enum class FolderState : int { Folder, Missing, Unreachable, NotAFolder, Unreadable };
+FolderState folderState(const char* path);
+
 // Makes one folder (private to the user where the system has such rights); 1 when it is there.
 int makeFolder(const char* path);
 

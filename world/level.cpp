@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "world/data_file.h"
 #include "world/datafolder.h"
-#include "world/file_io.h"
 
 namespace bd {
 
@@ -36,36 +36,52 @@ struct Cursor {
 
 }  // namespace
 
-int loadLevelBytes(LevelTable& table, const uint8_t* data, size_t size) {
+namespace {
+
+template <class... Args>
+int refuse(char* why, size_t room, const char* format, Args... args) {
+    if (why != nullptr && room > 0) std::snprintf(why, room, format, args...);
+    return 0;
+}
+
+}  // namespace
+
+int loadLevelBytes(LevelTable& table, const uint8_t* data, size_t size, char* why, size_t room) {
     Cursor in{data, size, 0};
     int32_t count = 0;
-    if (!in.readInt32(count) || count != kLevelCount) return 0;
+    if (!in.readInt32(count)) return refuse(why, room, "is too short to hold its level count (%d bytes)", int(size));
+    if (count != kLevelCount) return refuse(why, room, "holds %d levels, not %d", int(count), kLevelCount);
     for (int n = 0; n < kLevelCount; ++n) {
         LevelRecord& rec = table.levels[n];
-        // A file that ends early keeps whatever the table held before.
-        in.readInt32(rec.width);
-        in.readInt32(rec.height);
+        if (!in.readInt32(rec.width) || !in.readInt32(rec.height))
+            return refuse(why, room, "ends before level %d (truncated)", n);
         if (rec.width < 0 || rec.width > kMapMaxWidth || rec.height < 0 || rec.height > kMapMaxHeight)
-            return 0;
+            return refuse(why, room, "has a level %d of %d x %d cells (at most %d x %d)", n, int(rec.width),
+                          int(rec.height), kMapMaxWidth, kMapMaxHeight);
         size_t start = in.pos;
-        for (int x = 0; x < rec.width; ++x) in.read(rec.cells + x * rec.height * 3, rec.height * 3);
+        for (int x = 0; x < rec.width; ++x)
+            if (!in.read(rec.cells + x * rec.height * 3, static_cast<size_t>(rec.height) * 3))
+                return refuse(why, room, "ends in the middle of level %d (truncated)", n);
         // A code outside the object table would index every per-type table out of range.
-        size_t end = in.pos < size ? in.pos : size;
-        for (size_t i = start; i < end; ++i)
-            if (!isObjectCode(static_cast<int8_t>(data[i]))) return 0;
+        for (size_t i = start; i < in.pos; ++i)
+            if (!isObjectCode(static_cast<int8_t>(data[i])))
+                return refuse(why, room, "has an unknown object code %d in level %d", int(data[i]), n);
     }
     return 1;
 }
 
-int loadLevelFileFrom(LevelTable& table, const char* path) {
-    FILE* f = openFile(path, "rb");
-    if (f == nullptr) return 0;
+int loadLevelFileFrom(LevelTable& table, const char* path, char* why, size_t room) {
+    FileProblem problem = FileProblem::None;
+    FILE* f = openDataFile(path, &problem);
+    if (f == nullptr) return refuse(why, room, "%s", fileProblemText(problem));
     // The largest useful file is 4 + 51 * (8 + 702) bytes; anything after it is never read.
     static constexpr size_t kMaxUseful = 4 + kLevelCount * (8 + kMapBytes);
     uint8_t buffer[kMaxUseful];
     size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    return loadLevelBytes(table, buffer, got);
+    if (failed) return refuse(why, room, "%s", fileProblemText(FileProblem::Unreadable));
+    return loadLevelBytes(table, buffer, got, why, room);
 }
 
 int loadLevelFile(LevelTable& table) {

@@ -65,6 +65,7 @@ void openScreens(DesktopRun& run, GameData& data) {
     run.screens.settings = &run.settingsRun.live;
     run.screens.settingsUser = &run;
     run.screens.settingsChanged = [](void* user) { settingsChanged(*static_cast<DesktopRun*>(user)); };
+    connectSession(run.screens, data);
     data.screens = &run.screens;
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "audio/mixer.h"
+#include "audio/wave_output.h"
 #include "game/game.h"
 #include "platform/desktop/desktop_game.h"
 #include "platform/desktop/options.h"
@@ -27,6 +29,7 @@ bd::shell::DesktopRun run;
 void settingsChanged() { bd::shell::settingsChanged(run); }
 
 int finish(int code) {
+    bd::shutdownAudio();  // nothing to do when the quit sequence has closed it
     bd::shell::releaseSingleCopy();
     bd::shell::closeGameWindow();
     return code;
@@ -52,8 +55,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    bd::shell::installStopSignals();
     // Only one copy: a later start shows the running game instead.
-    if (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr) == bd::shell::CopyCheck::Raised) return 0;
+    switch (bd::shell::claimSingleCopy(bd::shell::requestRaise, nullptr)) {
+        case bd::shell::CopyCheck::Raised:
+            return 0;
+        case bd::shell::CopyCheck::NoAnswer:
+            std::fprintf(stderr, "barrowdeep: another copy of the game is running but did not come to the front "
+                                 "(it may be frozen; end it to start a new one)\n");
+            return 1;
+        case bd::shell::CopyCheck::First:
+        case bd::shell::CopyCheck::Unknown:
+            break;
+    }
+    if (bd::shell::stopSignal() != 0) return finish(0);
 
     bd::setDataRootOption(options.root);
     run.applyWindow = bd::shell::applySettings;
@@ -72,11 +87,15 @@ int main(int argc, char** argv) {
             return finish(1);
     }
 
+    if (bd::shell::stopSignal() != 0) return finish(0);
+
     bd::sdlAudioSetMuted(options.mute);
     bd::shell::applySound(run);
     bd::shell::watchGame(&game);
     bd::shell::useSettings(&run.settingsRun.live, settingsChanged);
-    if (!bd::initGame(game, data)) {
+    const int started = bd::initGame(game, data);
+    if (bd::shell::stopSignal() != 0) return finish(0);  // asked to end while loading
+    if (!started) {
         // The handheld ends silently; a desktop player is told what is missing.
         bd::shell::explainStartFailure(SDL_GetError(), "./play puts it in place; --root DIR names another", error,
                                        sizeof error);
@@ -85,6 +104,7 @@ int main(int argc, char** argv) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    data.notice = bd::shell::showNotice;
     bd::shell::openScreens(run, data);
     bd::shell::watchScreens(&run.screens);
     if (options.watchScript != nullptr && !bd::shell::watchFromCommandLine(game, data, options, error, sizeof error)) {

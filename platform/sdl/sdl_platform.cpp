@@ -2,7 +2,11 @@
 // and the panel shown in a window as the player sees it.
 #include <SDL.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +73,14 @@ struct Desktop {
 };
 
 Desktop desk;
+
+volatile std::sig_atomic_t stopSignalSeen = 0;
+int32_t stopKeyPushed = 0;
+
+void onStopSignal(int sig) {
+    if (stopSignalSeen != 0) _exit(128 + sig);  // asked twice: the clean way is stuck somewhere
+    stopSignalSeen = sig;
+}
 
 void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
     if (desk.pendingCount == kPendingRoom) return;
@@ -139,7 +151,6 @@ int32_t codeForKey(SDL_Keycode key, Uint16 mod) {
         case SDLK_4: case SDLK_KP_4: return kKeyWatchSpeed4;
         case SDLK_8: case SDLK_KP_8: return kKeyWatchSpeed8;
         case SDLK_PERIOD: case SDLK_KP_PERIOD: return kKeyWatchStep;
-        case SDLK_v: return kKeyWatchBest;
         default: break;
     }
     return vk == 46 ? 46 : 0;  // Delete, when it does nothing else, clears a key in the settings
@@ -363,6 +374,11 @@ void translate(const SDL_Event& e) {
 uint32_t platformTicks() { return SDL_GetTicks(); }
 
 int platformPollEvent(PlatformEvent& event) {
+    if (stopSignalSeen != 0 && !stopKeyPushed) {
+        // A signal to end is the exit key: the quit sequence closes everything as usual.
+        stopKeyPushed = 1;
+        push(EventKind::KeyDown, shell::kKeyExit);
+    }
     if (desk.penUpHeld && frameCount() != desk.penDownFrame) {
         desk.penUpHeld = 0;
         push(EventKind::PenUp, 0);
@@ -446,6 +462,28 @@ int platformOemInfo(char16_t out[100]) {
 // ---- the window --------------------------------------------------------------------------
 
 namespace shell {
+
+void installStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait in progress returns, and the game looks at the flag
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    // SDL would put its own in their place, which only a running event loop notices.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+int stopSignal() { return static_cast<int>(stopSignalSeen); }
+
+void showNotice(const char* line, void*) {
+    std::fprintf(stderr, "barrowdeep: %s\n", line);
+    if (desk.window != nullptr) {
+        char title[512];
+        std::snprintf(title, sizeof title, "Barrowdeep - %s", line);
+        SDL_SetWindowTitle(desk.window, title);
+    }
+}
 
 OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRoom) {
     error[0] = '\0';

@@ -48,4 +48,15 @@ void requestRaise(void*);
 // Destroys the window and ends SDL.
 void closeGameWindow();
 
+// SIGTERM and SIGINT end the game cleanly in every phase: during the start the start gives up at
+// its next step; in play they are the exit key (the quit sequence runs). A second signal before
+// that ends the program at once. Installed before anything else; SDL's own handlers stay off.
+void installStopSignals();
+// The signal that asked the game to end, or 0.
+int stopSignal();
+
+// Shows a line about something that went wrong in play: on stderr, and in the window's title
+// until the game ends.
+void showNotice(const char* line, void* user);
+
 }  // namespace bd::shell

@@ -7,8 +7,10 @@
 #include "platform/sdl/sdl_wave.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -29,6 +31,7 @@ constexpr Uint16 kCallbackFrames = 512;  // about 46 ms per callback
 struct SdlWave {
     std::mutex lock;  // guards the queue and the flags below
     bool muted = false;
+    bool silentFallback = false;  // no device could be opened: playing muted instead
     bool open = false;
     WaveBlockDone blockDone = nullptr;
     void* user = nullptr;
@@ -135,7 +138,39 @@ void pace() {
     }
 }
 
+// ALSA prints its own complaints on stderr when it finds no card ("ALSA lib confmisc.c: ..."),
+// several lines before ours. SDL loads the library by name; its handle is the one we ask for
+// here, so a quiet error handler set now applies to SDL's calls too.
+void quietAlsaErrorHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;  // no ALSA: nothing to quieten (the handle is kept while we run)
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(quietAlsaErrorHandler);
+}
+
+// The device could not be opened: the game plays on in silence, with the same timing.
+void fallBackToSilence(const char* reason) {
+    std::fprintf(stderr, "barrowdeep: no audio device (%s); playing without sound\n",
+                 reason != nullptr && reason[0] != '\0' ? reason : "SDL gave no reason");
+    std::lock_guard<std::mutex> guard(wave.lock);
+    wave.muted = true;
+    wave.silentFallback = true;
+    wave.open = true;
+}
+
 }  // namespace
+
+bool sdlAudioSilentFallback() {
+    std::lock_guard<std::mutex> guard(wave.lock);
+    return wave.silentFallback;
+}
 
 void sdlAudioSetMuted(bool muted) {
     std::lock_guard<std::mutex> guard(wave.lock);
@@ -156,7 +191,11 @@ int platformWaveOpen(WaveBlockDone blockDone, void* user) {
             return 1;
         }
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    quietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        fallBackToSilence(SDL_GetError());
+        return 1;
+    }
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -167,8 +206,11 @@ int platformWaveOpen(WaveBlockDone blockDone, void* user) {
     // No changes allowed: SDL converts to whatever the hardware plays.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
+        char reason[256];
+        std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
+        fallBackToSilence(reason);
+        return 1;
     }
     std::lock_guard<std::mutex> guard(wave.lock);
     wave.device = device;
@@ -243,6 +285,11 @@ void platformWaveClose() {
     }
     std::lock_guard<std::mutex> guard(wave.lock);
     wave.open = false;
+    if (wave.silentFallback) {
+        // The next open tries the device again.
+        wave.muted = false;
+        wave.silentFallback = false;
+    }
     wave.count = 0;
     wave.blockDone = nullptr;
     wave.user = nullptr;

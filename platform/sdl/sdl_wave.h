@@ -7,4 +7,8 @@ namespace bd {
 // every block as real playing would. Call it before initAudio.
 void sdlAudioSetMuted(bool muted);
 
+// Without a device to play on the output does not fail: it says so in one line on stderr and
+// plays muted. True once that has happened.
+bool sdlAudioSilentFallback();
+
 }  // namespace bd

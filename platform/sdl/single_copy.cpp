@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace bd::shell {
@@ -18,12 +20,18 @@ namespace bd::shell {
 namespace {
 
 constexpr char kRaiseMessage[] = "raise\n";
+constexpr char kRaisedAnswer[] = "raised\n";
+constexpr int kReadTimeoutMs = 500;     // for the running copy, reading a request
+constexpr int kAnswerTimeoutMs = 2000;  // for a later start, waiting for the answer
 
 struct SingleCopy {
     int lockFd = -1;
     int listenFd = -1;
     char socketPath[sizeof(sockaddr_un::sun_path)] = {};
     std::thread listener;
+    std::mutex connectionLock;  // guards `connection`: release never shuts down a closed one
+    int connection = -1;        // the connection being read, shut down by release
+    bool stopping = false;      // release has begun: connections still queued are not read
     void (*onRaise)(void*) = nullptr;
     void* user = nullptr;
 };
@@ -52,6 +60,12 @@ bool socketAddress(const char* folder, sockaddr_un& addr) {
            static_cast<int>(sizeof addr.sun_path);
 }
 
+void setTimeouts(int fd, int ms) {
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
 void listen() {
     for (;;) {
         int conn = accept4(copy.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -59,31 +73,54 @@ void listen() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // the socket was shut down: the game is ending
         }
+        setTimeouts(conn, kReadTimeoutMs);
+        {
+            std::lock_guard<std::mutex> guard(copy.connectionLock);
+            if (copy.stopping) {
+                close(conn);
+                return;
+            }
+            copy.connection = conn;
+        }
         char buf[16];
         ssize_t n = read(conn, buf, sizeof buf);
-        close(conn);
         if (n == static_cast<ssize_t>(sizeof kRaiseMessage - 1) &&
             std::memcmp(buf, kRaiseMessage, sizeof kRaiseMessage - 1) == 0 && copy.onRaise != nullptr) {
             copy.onRaise(copy.user);
+            ssize_t put = send(conn, kRaisedAnswer, sizeof kRaisedAnswer - 1, MSG_NOSIGNAL);
+            (void)put;  // a start that has given up waiting is no matter
         }
+        std::lock_guard<std::mutex> guard(copy.connectionLock);
+        copy.connection = -1;
+        close(conn);
     }
 }
 
-// Tells the running copy to come to the front. It may have taken the lock a moment ago and not
-// be listening yet, so a refused connection is tried again for a while.
-void askToRaise(const sockaddr_un& addr) {
+// Tells the running copy to come to the front; true once it has answered. It may have taken the
+// lock a moment ago and not be listening yet, so a refused connection is tried again for a while.
+bool askToRaise(const sockaddr_un& addr) {
     for (int attempt = 0; attempt < 40; ++attempt) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return;
+        if (fd < 0) return false;
         if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-            ssize_t n = write(fd, kRaiseMessage, sizeof kRaiseMessage - 1);
-            (void)n;
+            // A copy whose listener is stuck still accepts the connection (the system queues it),
+            // so only its answer tells that it came to the front.
+            setTimeouts(fd, kAnswerTimeoutMs);
+            bool answered = false;
+            if (send(fd, kRaiseMessage, sizeof kRaiseMessage - 1, MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(sizeof kRaiseMessage - 1)) {
+                char buf[16];
+                ssize_t n = read(fd, buf, sizeof buf);
+                answered = n == static_cast<ssize_t>(sizeof kRaisedAnswer - 1) &&
+                           std::memcmp(buf, kRaisedAnswer, sizeof kRaisedAnswer - 1) == 0;
+            }
             close(fd);
-            return;
+            return answered;
         }
         close(fd);
         usleep(50 * 1000);
     }
+    return false;
 }
 
 }  // namespace
@@ -100,10 +137,10 @@ CopyCheck claimSingleCopy(void (*onRaise)(void* user), void* user) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         if (errno != EWOULDBLOCK) return CopyCheck::Unknown;
-        askToRaise(addr);
-        return CopyCheck::Raised;
+        return askToRaise(addr) ? CopyCheck::Raised : CopyCheck::NoAnswer;
     }
     copy.lockFd = fd;
+    copy.stopping = false;
     copy.onRaise = onRaise;
     copy.user = user;
 
@@ -124,6 +161,12 @@ CopyCheck claimSingleCopy(void (*onRaise)(void* user), void* user) {
 void releaseSingleCopy() {
     if (copy.listenFd >= 0) {
         shutdown(copy.listenFd, SHUT_RDWR);  // wakes the listener's accept
+        // and a read in progress on a connection that sends nothing
+        {
+            std::lock_guard<std::mutex> guard(copy.connectionLock);
+            copy.stopping = true;
+            if (copy.connection >= 0) shutdown(copy.connection, SHUT_RDWR);
+        }
         if (copy.listener.joinable()) copy.listener.join();
         close(copy.listenFd);
         copy.listenFd = -1;

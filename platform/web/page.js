@@ -7,7 +7,8 @@
   const $ = (id) => document.getElementById(id);
   const DATA_ROOT = '/game';
   const SAMPLE_RATE = 11025;
-  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8 };
+  // The on-screen pad's and the game controllers' buttons (keyboard keys go by their key codes).
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, LevelList: 10 };
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
@@ -18,7 +19,7 @@
   let mod = null;          // the game's WebAssembly module once started
   let userFolder = '';     // the game's per-user folder in the module's file system
   let ended = false;
-  const stats = { titleShownAt: 0, frameTimes: [] };
+  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [] };
 
   // ---- messages ------------------------------------------------------------------------
 
@@ -323,7 +324,6 @@
       const i = this.live.indexOf(handle);
       if (i >= 0) this.live.splice(i, 1);
       if (mod && this.playing) mod._bd_web_wave_played();
-      schedule();
     },
 
     pump() {
@@ -370,11 +370,11 @@
 
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  let scaling = localStorage.getItem('barrowdeep.scaling') === 'fit' ? 'fit' : 'whole';
 
   // Whole multiples of the picture (in device pixels) when it fits once, else shrunk to fit;
   // or as large as fits. The shape is always kept.
   function layout() {
+    const scaling = mod && mod._bd_web_scaling() === 1 ? 'fit' : 'whole';
     const stage = $('stage');
     const ratio = window.devicePixelRatio || 1;
     const w = canvas.width, h = canvas.height;
@@ -387,21 +387,26 @@
   }
 
   const page = {
+    notice,
+    settingsChanged: () => layout(),
     show(at, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
         layout();
       }
+      const t0 = performance.now();
       const pixels = new Uint8ClampedArray(mod.HEAPU8.buffer, at, width * height * 4);
       context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      stats.showTimes.push(performance.now() - t0);
+      if (stats.showTimes.length > 2000) stats.showTimes.splice(0, 1000);
       if (!stats.titleShownAt) stats.titleShownAt = performance.now();
     },
   };
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+    else if ($('stage').requestFullscreen) $('stage').requestFullscreen().catch(() => {});
   }
 
   // ---- the loop --------------------------------------------------------------------------
@@ -413,7 +418,15 @@
     if (!mod || ended) return;
     const before = mod._bd_web_frames();
     const t0 = performance.now();
-    const wait = mod._bd_web_pass();
+    let wait;
+    try {
+      wait = mod._bd_web_pass();
+    } catch (e) {
+      ended = true;
+      audio.stop();
+      failure(`The game stopped because of an error (${e && e.message ? e.message : e}). Reload the page to play again.`);
+      return;
+    }
     const spent = performance.now() - t0;
     if (mod._bd_web_frames() !== before) {
       stats.frameTimes.push(spent);
@@ -426,11 +439,18 @@
     timer = setTimeout(run, wait);
   }
 
-  // Input arrived: the loop runs at once rather than at the end of its rest.
+  // Input arrived: the loop runs as soon as the event's handling is over, rather than at the end
+  // of its rest. Events that come together (a press and its release in one go) reach the loop
+  // together; the layer keeps such a press for the loop to see.
+  let soon = false;
   function schedule() {
-    if (!mod || ended) return;
-    if (timer) clearTimeout(timer);
-    run();
+    if (!mod || ended || soon) return;
+    soon = true;
+    queueMicrotask(() => {
+      soon = false;
+      if (timer) clearTimeout(timer);
+      run();
+    });
   }
 
   function end() {
@@ -450,12 +470,23 @@
 
   // ---- keyboard --------------------------------------------------------------------------
 
-  const KEYS = {
-    ArrowLeft: Control.Left, ArrowUp: Control.Up, ArrowRight: Control.Right, ArrowDown: Control.Down,
-    Enter: Control.Leave, ' ': Control.Leave, p: Control.Prev, P: Control.Prev, PageUp: Control.Prev,
-    n: Control.Next, N: Control.Next, PageDown: Control.Next, r: Control.Restart, R: Control.Restart,
-    Backspace: Control.Restart, Escape: Control.Exit,
+  // The desktop's key codes (those of the Windows keyboard, by which the settings name keys):
+  // letters as the keyboard's layout gives them, the other keys by their place.
+  const CODES = {
+    ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, NumpadEnter: 13, Space: 32,
+    Backspace: 8, Tab: 9, Escape: 27, Pause: 19, PageUp: 33, PageDown: 34, End: 35, Home: 36, Insert: 45,
+    Delete: 46, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189, Period: 190, Slash: 191, Backquote: 192,
+    BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222, Numpad0: 96,
   };
+  function keyCode(e) {
+    if (/^[a-z]$/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
+    const code = e.code || '';
+    let m;
+    if ((m = /^Digit([0-9])$/.exec(code))) return 48 + Number(m[1]);
+    if ((m = /^Numpad([1-9])$/.exec(code))) return 96 + Number(m[1]);
+    if ((m = /^F([1-9]|1[0-2])$/.exec(code))) return 111 + Number(m[1]);
+    return CODES[code] || CODES[e.key] || 0;
+  }
   const keySources = new Map();  // physical key -> source number
   const keysDown = new Set();
 
@@ -474,28 +505,34 @@
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    if (e.ctrlKey || e.altKey || e.metaKey) return;
-    const which = KEYS[e.key];
-    if (which === undefined) return;
-    e.preventDefault();
-    const source = keySource(e.code || e.key);
-    if (source < 0) return;
-    keysDown.add(source);
-    control(source, which, true);
+    // With Alt or the system key, and Ctrl but for Ctrl+Z and Ctrl+Y, keys stay the browser's.
+    if (e.altKey || e.metaKey || (e.ctrlKey && !/^[zy]$/i.test(e.key))) return;
+    const vk = keyCode(e);
+    const source = vk ? keySource(e.code || e.key) : -1;
+    if (source < 0 || !mod || ended) return;
+    if (mod._bd_web_key(source, vk, e.repeat ? 2 : 1)) {
+      e.preventDefault();
+      keysDown.add(source);
+      schedule();
+    }
   });
 
   window.addEventListener('keyup', (e) => {
     const source = keySources.get(e.code || e.key);
-    if (source === undefined || !keysDown.has(source)) return;
+    if (source === undefined || !keysDown.has(source) || !mod || ended) return;
     e.preventDefault();
     keysDown.delete(source);
-    control(source, 0, false);
+    mod._bd_web_key(source, 0, 0);
+    schedule();
   });
 
   // Keys held while the page loses the focus would never come up.
   window.addEventListener('blur', () => {
-    for (const source of keysDown) control(source, 0, false);
+    if (!mod || ended) return;
+    for (const source of keysDown) mod._bd_web_key(source, 0, 0);
     keysDown.clear();
+    mod._bd_web_focus_lost();  // a level in play pauses, as on the desktop
+    schedule();
   });
 
   // ---- mouse and touch as the stylus ----------------------------------------------------
@@ -547,10 +584,10 @@
 
   // ---- game controllers ------------------------------------------------------------------
 
-  // Standard mapping: A leaves a picture, B restarts, the shoulders change the level, Back
-  // quits, the d-pad and the left stick walk.
-  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 4: Control.Prev, 5: Control.Next, 8: Control.Exit,
-    12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
+  // Standard mapping, as on the desktop: A leaves a picture, B restarts, X undoes, the shoulders
+  // change the level, Start shows the level list, Back quits, the d-pad and the left stick walk.
+  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 2: Control.Undo, 4: Control.Prev, 5: Control.Next,
+    8: Control.Exit, 9: Control.LevelList, 12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
   const STICK_PRESS = 0.5, STICK_RELEASE = 0.25;
   const padHeld = new Set();
   let padTimer = 0;
@@ -607,7 +644,23 @@
     }
   }
 
+  // Only one copy runs, as on the desktop: two tabs would each keep their own highest level and
+  // the later save would overwrite the further one. The lock is held while the page lives.
+  function claimSingleCopy() {
+    if (!navigator.locks || !navigator.locks.request) return Promise.resolve(true);  // cannot tell
+    return new Promise((answer) => {
+      navigator.locks.request('barrowdeep-game', { ifAvailable: true }, (lock) => {
+        answer(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      }).catch(() => answer(true));
+    });
+  }
+
   async function start() {
+    if (!(await claimSingleCopy())) {
+      failure('Barrowdeep is already running in another tab or window of this browser: play there, or close it and reload this page.');
+      return;
+    }
     if (typeof createBarrowdeep !== 'function') throw new LoadError('barrowdeep.js could not be downloaded');
     const loaded = await loadAll();
     $('loadtext').textContent = 'Starting…';
@@ -617,15 +670,20 @@
       bdPage: page,
       bdAudio: audio,
       print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      // The game's one-line messages (a damaged file set aside, a file that cannot be written)
+      // are for the player.
+      printErr: (text) => notice(String(text).replace(/^barrowdeep: /, '')),
     });
     const FS = mod.FS;
     FS.mkdirTree(DATA_ROOT + '/Barrowdeep');
     for (const f of loaded.data) FS.writeFile(DATA_ROOT + '/Barrowdeep/' + f.name, f.bytes);
     userFolder = mod.UTF8ToString(withString(DATA_ROOT, (root) => mod._bd_web_user_folder(root)));
-    if (!userFolder.startsWith('/')) throw new LoadError('the game found no folder for the player\'s files');
-    await restorePlayerFiles(FS);
-    watchPlayerFiles(FS);
+    if (userFolder.startsWith('/')) {
+      await restorePlayerFiles(FS);
+      watchPlayerFiles(FS);
+    } else {
+      notice('The game found no folder for the player\'s files: progress will not be kept.');
+    }
     $('loading').hidden = true;
     canvas.hidden = false;
     layout();
@@ -634,17 +692,32 @@
       mod = null;
       throw new LoadError(why || 'the game could not start');
     }
+    layout();  // as the settings say
     if (matchMedia('(pointer: coarse)').matches) showPad();
     run();
   }
 
-  $('full').addEventListener('click', toggleFullScreen);
+  // The bar's buttons give the focus back, so that Enter and Space go to the game only.
+  $('full').addEventListener('click', () => {
+    $('full').blur();
+    toggleFullScreen();
+  });
+  // The fit is one of the game's settings (kept in settings.txt): the button changes it there.
   $('scaling').addEventListener('click', () => {
-    scaling = scaling === 'whole' ? 'fit' : 'whole';
-    try { localStorage.setItem('barrowdeep.scaling', scaling); } catch (e) { /* not kept */ }
+    $('scaling').blur();
+    if (!mod || ended) return;
+    mod._bd_web_set_scaling(mod._bd_web_scaling() === 1 ? 0 : 1);
     layout();
   });
   window.addEventListener('resize', layout);
+  // Hidden or closing, the page may not come back: the level in play is kept as it is now.
+  const keepResume = () => {
+    if (mod && !ended) mod._bd_web_save_resume();
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepResume();
+  });
+  window.addEventListener('pagehide', keepResume);
   document.addEventListener('fullscreenchange', layout);
 
   // What the tests and the benchmark read.
@@ -659,8 +732,9 @@
       return { phase, picture, level, highestLevel, heroX, heroY, frames, menuShown, screenFlipped, ended: over };
     },
     stats,
+    passes: () => (mod ? mod._bd_web_passes() : 0),
     audioPeak: () => audio.peak(),
-    audioState: () => (audio.ctx ? audio.ctx.state : audio.none ? 'none' : 'not started'),
+    audioState: () => (audio.ctx ? `${audio.ctx.state} at ${audio.ctx.sampleRate} Hz` : audio.none ? 'none' : 'not started'),
   };
 
   start().catch((e) => {

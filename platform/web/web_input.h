@@ -61,8 +61,9 @@ inline int popEvent(EventQueue& q, PlatformEvent& out) {
     return 1;
 }
 
-// What a browser control stands for; the page sends these, the layer turns them into the
-// handheld's key codes as the device is held at that moment.
+// What a button of the on-screen pad or a game controller stands for; the page sends these, the
+// layer turns them into the handheld's key codes. (Keyboard keys come with their desktop key
+// codes and follow the player's key settings.)
 enum Control : int32_t {
     ControlLeft = 0,
     ControlUp,
@@ -73,6 +74,8 @@ enum Control : int32_t {
     ControlNextLevel,
     ControlRestart,
     ControlExit,
+    ControlUndo,
+    ControlLevelList,
     ControlCount
 };
 

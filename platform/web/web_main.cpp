@@ -10,9 +10,14 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/mixer.h"
 #include "audio/sound_bank.h"
 #include "game/game.h"
+#include "game/level_text.h"
+#include "game/player_files.h"
 #include "game/progress.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "platform/web/web_layer.h"
 #include "world/datafolder.h"
 #include "world/level.h"
@@ -21,9 +26,55 @@ namespace {
 
 bd::Game game;
 bd::GameData data;
+bd::Screens screens;
+bd::LevelTexts levelTexts;
+bd::SettingsRun settingsRun;
+char settingsPath[bd::kPathMax];
+
+// A line for the player on the page (and in the console).
+EM_JS(void, jsNotice, (const char* text), { if (Module.bdPage) Module.bdPage.notice(UTF8ToString(text)); });
+// The settings changed: the page fits the picture anew.
+EM_JS(void, jsSettingsChanged, (), { if (Module.bdPage) Module.bdPage.settingsChanged(); });
+
+void notice(const char* format, const char* a, const char* b) {
+    char line[400];
+    std::snprintf(line, sizeof line, format, a, b);
+    jsNotice(line);
+}
+
+void applySound() {
+    const bd::Settings& s = settingsRun.live;
+    bd::setOutputVolume(s.mute ? 0 : s.volume * 256 / bd::kVolumeMax);
+}
+
+// The player changed a setting (on the settings screen, with M, or the page's fit button): into
+// effect, and into the file (which the page keeps in the browser).
+void settingsChanged() {
+    applySound();
+    jsSettingsChanged();
+    if (bd::takeSettingsChange(settingsRun) && settingsPath[0] != '\0' && !bd::saveSettingsTo(settingsPath, settingsRun.file))
+        notice("%s%s could not be written; the settings hold until the page closes", "settings.txt", "");
+}
+
+void loadSettings() {
+    bd::Settings file;
+    char why[160];
+    settingsPath[0] = '\0';
+    if (!bd::userFilePath(settingsPath, "settings.txt")) {
+        bd::defaultSettings(file);
+    } else if (!bd::loadSettingsFrom(settingsPath, file, why, sizeof why) && why[0] != '\0') {
+        notice("The saved settings %s: they are ignored and the defaults apply.%s", why, "");
+    } else if (why[0] != '\0') {
+        notice("The saved settings: %s%s", why, "");
+    }
+    bd::Settings none;
+    bd::defaultSettings(none);
+    bd::startSettingsRun(settingsRun, file, none, 0);
+}
 int32_t started = 0;
 int32_t ended = 0;
 int32_t framesRun = 0;
+int32_t passesRun = 0;
 char failure[512];
 
 // Why the start failed, in one line for the page, in the order the start loads things.
@@ -59,13 +110,25 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
     if (started) return 1;
     failure[0] = '\0';
     bd::setDataRootOption(root);
+    loadSettings();
+    applySound();
     bd::web::watchGame(&game);
+    bd::web::useSettings(&settingsRun.live, settingsChanged);
     if (!bd::initGame(game, data)) {
         explainStartFailure();
         return 0;
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    // The player's screens around the game, with the levels' titles and notes when they are there.
+    bd::resetScreens(screens);
+    char why[200];
+    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
+    else notice("LevelText.txt: %s; the levels are shown by number.%s", why, "");
+    screens.settings = &settingsRun.live;
+    screens.settingsChanged = [](void*) { settingsChanged(); };
+    bd::web::watchScreens(&screens);
+    data.screens = &screens;
     started = 1;
     return 1;
 }
@@ -79,6 +142,7 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
     // Bounded: a browser must get its thread back even if the loop never rests.
     for (int i = 0; i < 4096; ++i) {
         const int r = bd::framePass(game, data);
+        passesRun += 1;
         if (r == bd::PassQuit) {
             ended = 1;
             return -1;
@@ -92,8 +156,15 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
     return 0;
 }
 
-// Frames run since the start.
+// The page is hidden or closing: the level in play goes into the resume file now (the game
+// itself rewrites it only every few seconds of play), so that a closed tab comes back to it.
+EMSCRIPTEN_KEEPALIVE void bd_web_save_resume() {
+    if (started && !ended) bd::saveResume(game, data);
+}
+
+// Frames, and passes of the loop, run since the start.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_frames() { return framesRun; }
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_passes() { return passesRun; }
 
 // The game as the page and its tests see it, into out[0..9]: phase, picture, level, highest
 // level, hero x, hero y, frame count, menu open, screen reversed, ended.

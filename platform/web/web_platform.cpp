@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "game/controls.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "platform/platform.h"
 #include "platform/sdl/shell_view.h"
 #include "platform/web/web_input.h"
@@ -39,6 +42,11 @@ struct Web {
     PanelLayout layout = PanelLayout::Standard;
     ViewTurn turn = ViewTurn::Portrait;
 
+    Screens* screens = nullptr;
+    Settings* settings = nullptr;
+    Settings defaults{};
+    void (*settingsChanged)() = nullptr;
+
     int32_t sourceCode[web::kSourceCount] = {};
     int32_t penDown = 0;
     int32_t penDownFrame = 0;
@@ -53,6 +61,38 @@ void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0) {
     web::pushEvent(page.queue, PlatformEvent{kind, key, x, y});
 }
 
+const Settings& settings() {
+    if (page.settings != nullptr) return *page.settings;
+    static bool made = false;
+    if (!made) defaultSettings(page.defaults);
+    made = true;
+    return page.defaults;
+}
+
+// The handheld's code for a desktop key (its virtual-key code) under the player's key settings;
+// 0 for keys the game does not use. Escape is always the exit key, as on the desktop.
+int32_t codeForKey(int32_t vk) {
+    if (vk == kVkEscape) return shell::kKeyExit;
+    const int32_t action = actionForKey(settings(), vk);
+    if (action >= 0) return codeForAction(action);
+    return vk == 46 ? 46 : 0;  // Delete, when it does nothing else, clears a key in the settings
+}
+
+void press(int32_t source, int32_t code) {
+    int32_t& held = page.sourceCode[source];
+    if (code == 0) return;
+    if (held == 0) held = code;
+    push(EventKind::KeyDown, held);  // a repeat comes with the code of the first press
+}
+
+void release(int32_t source) {
+    int32_t& held = page.sourceCode[source];
+    if (held == 0) return;
+    push(EventKind::KeyUp, held);
+    held = 0;
+}
+
+
 int32_t codeForControl(int32_t control) {
     switch (control) {
         case web::ControlLeft: return shell::padKeyForArrow(Arrow::Left);
@@ -64,6 +104,8 @@ int32_t codeForControl(int32_t control) {
         case web::ControlNextLevel: return shell::kKeyNextLevel;
         case web::ControlRestart: return shell::kKeyRestart;
         case web::ControlExit: return shell::kKeyExit;
+        case web::ControlUndo: return kKeyUndo;
+        case web::ControlLevelList: return kKeyLevelList;
         default: return 0;
     }
 }
@@ -71,10 +113,25 @@ int32_t codeForControl(int32_t control) {
 uint8_t widen5(uint16_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 uint8_t widen6(uint16_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 
+// Every RGB565 value as the canvas's bytes R, G, B, A (little-endian words), made once.
+const uint32_t* canvasColours() {
+    static uint32_t table[65536];
+    static bool made = false;
+    if (!made) {
+        for (uint32_t v = 0; v < 65536; ++v)
+            table[v] = static_cast<uint32_t>(widen5(static_cast<uint16_t>(v >> 11))) |
+                       static_cast<uint32_t>(widen6(static_cast<uint16_t>((v >> 5) & 63))) << 8 |
+                       static_cast<uint32_t>(widen5(static_cast<uint16_t>(v & 31))) << 16 | 0xFF000000u;
+        made = true;
+    }
+    return table;
+}
+
 // The panel as it stands, turned upright for the player, onto the canvas.
 void showPanel() {
     page.directWritten = 0;
-    const ViewTurn turn = page.game != nullptr ? shell::viewTurnFor(page.game->phase, page.game->screenFlipped)
+    const int32_t screenOpen = page.screens != nullptr && page.screens->open != ScreenNone ? 1 : 0;
+    const ViewTurn turn = page.game != nullptr ? shell::viewTurnFor(page.game->phase, page.game->screenFlipped, screenOpen)
                                               : ViewTurn::Portrait;
     const ViewTurn before = page.turn;
     page.turn = turn;
@@ -84,12 +141,8 @@ void showPanel() {
     if (page.shownOnce && before == turn && std::memcmp(page.fresh, page.view, bytes) == 0) return;
     std::memcpy(page.view, page.fresh, bytes);
     page.shownOnce = 1;
-    for (int32_t i = 0; i < shell::kPanelPixels; ++i) {
-        const uint16_t v = page.view[i];
-        // Bytes R, G, B, A in memory, as the canvas takes them.
-        page.rgba[i] = static_cast<uint32_t>(widen5(v >> 11)) | static_cast<uint32_t>(widen6((v >> 5) & 63)) << 8 |
-                      static_cast<uint32_t>(widen5(v & 31)) << 16 | 0xFF000000u;
-    }
+    const uint32_t* colour = canvasColours();
+    for (int32_t i = 0; i < shell::kPanelPixels; ++i) page.rgba[i] = colour[page.view[i]];
     jsShowPicture(reinterpret_cast<const uint8_t*>(page.rgba), shell::viewWidth(turn), shell::viewHeight(turn));
 }
 
@@ -101,7 +154,20 @@ namespace web {
 
 void watchGame(const Game* game) { page.game = game; }
 
-int hasPendingEvents() { return page.queue.count > 0 || page.penUpHeld; }
+void watchScreens(Screens* screens) {
+    page.screens = screens;
+    // The canvas shows a reversed screen turned over: the screens draw their text the other way
+    // round so that it reads upright.
+    if (screens != nullptr) screens->turnedOver = 1;
+}
+
+void useSettings(Settings* s, void (*changed)()) {
+    page.settings = s;
+    page.settingsChanged = changed;
+}
+
+// A pen-up held back for the next frame does not count: the pass after that frame hands it over.
+int hasPendingEvents() { return page.queue.count > 0; }
 
 uint32_t lastWaitMs() { return page.waitMs; }
 
@@ -111,21 +177,54 @@ uint32_t lastWaitMs() { return page.waitMs; }
 
 extern "C" {
 
-// A press (down 1) or release (down 0) of the page's input source `source` standing for
-// `control` (a web::Control).
-EMSCRIPTEN_KEEPALIVE void bd_web_control(int32_t source, int32_t control, int32_t down) {
-    using bd::web::kSourceCount;
-    if (!bd::page.inputOpen || source < 0 || source >= kSourceCount) return;
-    int32_t& held = bd::page.sourceCode[source];
-    if (down) {
-        const int32_t code = bd::codeForControl(control);
-        if (code == 0) return;
-        if (held == 0) held = code;
-        bd::push(bd::EventKind::KeyDown, held);  // a repeat comes with the code of the first press
-    } else if (held != 0) {
-        bd::push(bd::EventKind::KeyUp, held);
-        held = 0;
+// A press (down 1, a repeat 2) or release (down 0) of keyboard key `source` with the desktop's
+// virtual-key code `vk`. 1 when the game takes the key (the page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_key(int32_t source, int32_t vk, int32_t down) {
+    using namespace bd;
+    if (!page.inputOpen || source < 0 || source >= web::kSourceCount) return 0;
+    if (!down) {
+        const int32_t held = page.sourceCode[source];
+        release(source);
+        return held != 0;
     }
+    if (page.screens != nullptr && page.screens->capture != 0 && vk != kVkEscape && keyName(vk) != nullptr) {
+        // The settings screen waits for a key to bind: it takes the key itself, and a harmless
+        // event wakes the loop to show it.
+        if (down == 1) {
+            screensCaptureKey(*page.screens, vk);
+            push(EventKind::KeyDown, 0);
+            push(EventKind::KeyUp, 0);
+        }
+        return 1;
+    }
+    const int32_t code = codeForKey(vk);
+    press(source, code);
+    return code != 0;
+}
+
+// A press (down 1) or release (down 0) of the page's input source `source` standing for
+// `control` (a web::Control): the on-screen pad and game controllers.
+EMSCRIPTEN_KEEPALIVE void bd_web_control(int32_t source, int32_t control, int32_t down) {
+    using namespace bd;
+    if (!page.inputOpen || source < 0 || source >= web::kSourceCount) return;
+    if (down) press(source, codeForControl(control));
+    else release(source);
+}
+
+// The page lost the focus: the screens pause a level in play, as on the desktop.
+EMSCRIPTEN_KEEPALIVE void bd_web_focus_lost() {
+    if (bd::page.inputOpen) bd::push(bd::EventKind::FocusLost, 0);
+}
+
+// How the picture fills the page (0 whole multiples, 1 fit), from the settings; the page's
+// button changes it there, which keeps it for the next visit.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_scaling() { return bd::settings().scaling; }
+
+EMSCRIPTEN_KEEPALIVE void bd_web_set_scaling(int32_t scaling) {
+    using namespace bd;
+    if (page.settings == nullptr || (scaling != ScaleWhole && scaling != ScaleFit)) return;
+    page.settings->scaling = scaling;
+    if (page.settingsChanged != nullptr) page.settingsChanged();
 }
 
 // The pen at pixel (x, y) of the picture as the player sees it (down 1), or lifted (down 0).

@@ -150,6 +150,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
     }
     data.writeDisplay = bd::selectDisplayWriter();
     data.saveProgressOn = 1;
+    // Something that went wrong in play (progress that could not be saved): on stderr. The
+    // window's title stays "Barrowdeep", by which a later start finds the game.
+    data.notice = [](const char* line, void*) { notice(line); };
     bd::shell::openScreens(run, data);
     bd::win32::watchScreens(&run.screens);
     if (options.watchScript != nullptr && !bd::shell::watchFromCommandLine(game, data, options, error, sizeof error)) {

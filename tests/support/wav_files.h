@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/sound_bank.h"
+#include "tests/support/temp_dir.h"
 
 namespace bd::testing {
 
@@ -47,9 +48,11 @@ inline std::vector<uint8_t> wavBytes(const std::vector<int16_t>& samples) {
     return b;
 }
 
-// A fresh empty folder (ending in '/') under the build tree.
+// A fresh empty folder (ending in '/') in a temporary folder of this test program's own, which
+// goes when the program ends.
 inline std::string freshFolder(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(BD_BINARY_DIR) / "test-data" / "audio" / name;
+    static const bd::test::TempDir program("audio");
+    std::filesystem::path dir = program.path / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string() + "/";

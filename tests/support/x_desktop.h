@@ -4,7 +4,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,16 +38,49 @@ using namespace x_desktop_detail;
 
 // ---- processes ---------------------------------------------------------------------------
 
-// Runs a shell command; its standard output, and the exit status in `status`.
-inline std::string run(const std::string& command, int* status = nullptr) {
+// Everything a test starts dies with the test program, even when it is killed (a ctest time-out):
+// no Xvfb and no game is left running.
+inline void dieWithTheTest() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(127);  // the test is gone already
+}
+
+// Runs a shell command; its standard output, and the exit status in `status`. A command still
+// running after `limit` is killed with everything it started (status -1).
+inline std::string run(const std::string& command, int* status = nullptr, std::chrono::milliseconds limit = 20000ms) {
     std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (status != nullptr) *status = -1;
+    int fds[2];
+    if (pipe(fds) != 0) return out;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dieWithTheTest();
+        close(fds[0]);
+        dup2(fds[1], 1);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    auto until = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        char buf[4096];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (status != nullptr && !killed) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
 }
 
@@ -52,6 +88,7 @@ struct Process {
     pid_t pid = -1;
     int exitCode = -1;
     fs::path log;
+    std::vector<std::string> args;  // what it was started with
 
     // Waits up to `limit` for the end; 1 when it ended (exitCode then holds its code).
     bool wait(std::chrono::milliseconds limit) {
@@ -86,8 +123,10 @@ struct Process {
 inline std::unique_ptr<Process> spawn(const std::vector<std::string>& args, const fs::path& log) {
     auto p = std::make_unique<Process>();
     p->log = log;
+    p->args = args;
     pid_t pid = fork();
     if (pid == 0) {
+        dieWithTheTest();
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
@@ -107,28 +146,51 @@ struct VirtualX {
     pid_t pid = -1;
     std::string display;
 
+    // Starts a server and waits until it takes clients. The display number is ours to choose,
+    // far above the low numbers that servers picking the first free one crowd into: where two
+    // servers start on one number at once, a client may reach the other one. A number in use
+    // makes the server end at once, and the next is tried.
     bool start() {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const int number = 300 + static_cast<int>((static_cast<unsigned>(getpid()) * 7u + attempt * 131u) % 4000u);
+            if (startOnce(number) && answers()) return true;
+            stop();
+            display.clear();
+        }
+        return false;
+    }
+    bool startOnce(int number) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         pid = fork();
         if (pid == 0) {
+            dieWithTheTest();
             close(fds[0]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            const std::string name = ":" + std::to_string(number);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        pollfd p{fds[0], POLLIN, 0};
+        ssize_t n = poll(&p, 1, 10000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
         close(fds[0]);
         if (n <= 0) return false;
         display = ":" + std::string(buf, static_cast<size_t>(n));
         while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
         return true;
+    }
+    bool answers() const {
+        for (int i = 0; i < 40; ++i) {
+            if (!run("DISPLAY=" + display + " xdotool getdisplaygeometry 2>/dev/null", nullptr, 2000ms).empty()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
     void stop() {
         if (pid > 0) {
@@ -152,6 +214,25 @@ inline std::string findWindow(const std::string& name, std::chrono::milliseconds
     return "";
 }
 
+// The id of the game's window once it shows; empty when none came in time or the game ended.
+// Now and then, with many X servers and games starting at once on one machine, a game's first
+// connection to its X server is refused although the server answers every other client: such a
+// start, which ends at once saying there is no display, is made again (twice at most).
+inline std::string windowOf(std::unique_ptr<Process>& game, std::chrono::milliseconds limit = 10000ms) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            std::string out = run("xdotool search --onlyvisible --name '^Barrowdeep$' 2>/dev/null");
+            if (!out.empty()) return out.substr(0, out.find('\n'));
+            if (game->wait(0ms)) break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        if (game->pid > 0 || game->output().find("no display to show the game on") == std::string::npos) return "";
+        game = spawn(game->args, game->log);
+    }
+    return "";
+}
+
 inline int countWindows(const std::string& name) {
     std::string out = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
     int n = 0;
@@ -167,11 +248,9 @@ inline void pressKey(const std::string& key) {
 }
 
 inline bd::png::Image grab(const std::string& window, const fs::path& file) {
-    // A screenshot that does not come within seconds (a busy machine) is taken again by the
-    // caller's next try, not waited for without end.
     std::error_code ignored;
-    fs::remove(file, ignored);
-    run("timeout 10 import -window " + window + " png:" + file.string());
+    fs::remove(file, ignored);  // a screenshot that fails leaves no earlier one to be read
+    run("import -window " + window + " png:" + file.string());
     bd::png::Image img;
     std::string error;
     bd::png::readPng(file.string(), img, error);

@@ -1,7 +1,7 @@
 // Headless Chromium for the browser tests and the page benchmark: the installed browser (never
 // a downloaded one), a fresh profile each time, the built page served on 127.0.0.1 at a free port.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, existsSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -66,4 +66,58 @@ export async function launch() {
 export async function openGame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.barrowdeep?.state()?.frames >= 1, { timeout: 10000 });
+}
+
+const state = (page) => page.evaluate(() => window.barrowdeep.state());
+const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 10000 }, arg);
+
+// From the title through the controls screen into the highest level reached, `level`, until
+// its hero stands at `hero` (x, y): the level has started.
+export async function enterLevel(page, level, hero) {
+  await page.keyboard.press('ArrowUp');
+  await until(page, () => window.barrowdeep.state().picture === 1);
+  await page.keyboard.press('Enter');
+  await until(page, ([n, x, y]) => {
+    const s = window.barrowdeep.state();
+    return s.phase === 0 && s.level === n && s.heroX === x && s.heroY === y;
+  }, [level, ...hero]);
+}
+
+// Plays a solution script as a player would: each direction key press runs its frame at once,
+// each '.' waits for the next timed frame.
+export async function playScript(page, text) {
+  const keys = { R: 'ArrowRight', L: 'ArrowLeft', U: 'ArrowUp', D: 'ArrowDown' };
+  const tokens = text.replace(/#.*$/gm, '').split(/\s+/).filter(Boolean);
+  for (const token of tokens) {
+    const [, count, letter] = /^(\d*)([RLUD.])$/.exec(token);
+    for (let i = 0; i < (count ? Number(count) : 1); ++i) {
+      const frames = (await state(page)).frames;
+      if (letter !== '.') await page.keyboard.press(keys[letter]);
+      await until(page, (f) => window.barrowdeep.state().frames > f, frames);
+    }
+  }
+}
+
+// What the tests need of level n's source (data/levels/NN-*.txt): its file names, where the hero
+// starts, and a way he can walk from there (a free floor cell beside him) with its way back.
+const WAYS = [
+  { name: 'right', key: 'ArrowRight', dx: 1, dy: 0 }, { name: 'left', key: 'ArrowLeft', dx: -1, dy: 0 },
+  { name: 'up', key: 'ArrowUp', dx: 0, dy: 1 }, { name: 'down', key: 'ArrowDown', dx: 0, dy: -1 },
+];
+export function levelFacts(n) {
+  const dir = join(repo, 'data/levels');
+  const source = readdirSync(dir).find((f) => f.startsWith(String(n).padStart(2, '0') + '-') && f.endsWith('.txt'));
+  const text = readFileSync(join(dir, source), 'utf8');
+  // The middle grid; its top line is the top row of the map (y grows upwards).
+  const grid = text.split('middle:')[1].split(/\n\s*\n|\n[a-z]+:/)[0].trim().split('\n');
+  const at = (x, y) => (grid[grid.length - 1 - y] || '')[x];
+  let hero = null;
+  grid.forEach((line, row) => {
+    const x = line.search(/[<>]/);
+    if (x >= 0) hero = [x, grid.length - 1 - row];
+  });
+  if (!hero) throw new Error(`no hero in ${source}`);
+  const way = WAYS.find((w) => at(hero[0] + w.dx, hero[1] + w.dy) === '.');
+  const back = way && WAYS.find((w) => w.dx === -way.dx && w.dy === -way.dy);
+  return { source, solution: source.replace(/\.txt$/, '.solution'), hero, way, back };
 }

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { repo, webDir, missing, launch, openGame } from './browser.mjs';
+import { repo, webDir, missing, launch, openGame, enterLevel, playScript, levelFacts } from './browser.mjs';
 import { serve } from '../../platform/web/serve.mjs';
 
 const skip = (await missing()) || false;
@@ -29,44 +29,41 @@ after(async () => {
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
-// A page in a context of its own (its own browser storage), closed after use.
+// A page in a context of its own (its own browser storage), closed after use. A script error
+// on the page fails the test.
 async function withPage(use) {
   const context = await chromium.browser.createBrowserContext();
+  const errors = [];
+  context.on('targetcreated', async (target) => {
+    const page = await target.page();
+    if (page) page.on('pageerror', (e) => errors.push(e.message));
+  });
   try {
     const page = await context.newPage();
-    page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
-    return await use(page);
+    page.on('pageerror', (e) => errors.push(e.message));
+    const result = await use(page);
+    assert.deepEqual(errors, []);
+    return result;
   } finally {
     await context.close();
   }
 }
 
+const level0 = levelFacts(0);
+const [heroX, heroY] = level0.hero;
+const { way, back } = level0;
+// The hero stands on the cell of level 0 that `steps` walks of `way` lead to.
+const heroAfter = (page, steps) => until(page, ([x, y]) => {
+  const s = window.barrowdeep.state();
+  return s.heroX === x && s.heroY === y;
+}, [heroX + steps * way.dx, heroY + steps * way.dy]);
+const atLevel0Start = (page) => until(page, ([x, y]) => {
+  const s = window.barrowdeep.state();
+  return s.phase === 0 && s.level === 0 && s.heroX === x && s.heroY === y;
+}, level0.hero);
+
 const state = (page) => page.evaluate(() => window.barrowdeep.state());
 const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 10000 }, arg);
-
-// From the title through the controls screen into level 0.
-async function enterLevel0(page) {
-  await page.keyboard.press('ArrowUp');
-  await until(page, () => window.barrowdeep.state().picture === 1);
-  await page.keyboard.press('Enter');
-  // The hero of level 0 stands at (1, 3) once the level has started.
-  await until(page, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 0 && s.heroX === 1 && s.heroY === 3; });
-}
-
-// Plays a solution script as a player would: each direction key press runs its frame at once,
-// each '.' waits for the next timed frame.
-async function playScript(page, text) {
-  const keys = { R: 'ArrowRight', L: 'ArrowLeft', U: 'ArrowUp', D: 'ArrowDown' };
-  const tokens = text.replace(/#.*$/gm, '').split(/\s+/).filter(Boolean);
-  for (const token of tokens) {
-    const [, count, letter] = /^(\d*)([RLUD.])$/.exec(token);
-    for (let i = 0; i < (count ? Number(count) : 1); ++i) {
-      const frames = (await state(page)).frames;
-      if (letter !== '.') await page.keyboard.press(keys[letter]);
-      await until(page, (f) => window.barrowdeep.state().frames > f, frames);
-    }
-  }
-}
 
 const storedNames = (page) => page.evaluate(() => new Promise((done) => {
   const open = indexedDB.open('barrowdeep', 1);
@@ -102,15 +99,117 @@ test('the title on the canvas is the native game\'s title, pixel for pixel', { s
   });
 });
 
+test('the picture keeps its shape, whole multiples of its pixels or as large as fits (a setting kept over a reload), and goes full screen', { skip }, async () => {
+  await withPage(async (page) => {
+    await page.setViewport({ width: 800, height: 700, deviceScaleFactor: 1 });
+    await openGame(page, url);
+    const shown = () => page.$eval('#screen', (c) => [c.width, c.height, c.getBoundingClientRect().width,
+      c.getBoundingClientRect().height, getComputedStyle(c).imageRendering]);
+    const [w, h, cssW, cssH, rendering] = await shown();
+    assert.deepEqual([w, h], [240, 320]);
+    assert.equal(rendering, 'pixelated');
+    const stage = await page.$eval('#stage', (s) => [s.clientWidth, s.clientHeight]);
+    const whole = Math.floor(Math.min(stage[0] / 240, stage[1] / 320));
+    assert.deepEqual([cssW, cssH], [240 * whole, 320 * whole]);
+    await page.click('#scaling');
+    const [, , fitW, fitH] = await shown();
+    assert.ok(Math.abs(fitH - stage[1]) < 1 || Math.abs(fitW - stage[0]) < 1, `${fitW} x ${fitH} in ${stage}`);
+    assert.ok(Math.abs(fitW / fitH - 240 / 320) < 0.01);
+    assert.ok(fitH > cssH);
+    // The fit is a setting: kept in the browser, it holds after a reload.
+    for (let i = 0; i < 100 && !(await storedNames(page)).includes('settings.txt'); ++i) await new Promise((r) => setTimeout(r, 50));
+    await page.reload();
+    await until(page, () => window.barrowdeep?.state()?.frames >= 1);
+    assert.deepEqual((await shown()).slice(2, 4), [fitW, fitH]);
+    // Full screen on request shows the game alone.
+    await page.click('#full');
+    await until(page, () => document.fullscreenElement?.id === 'stage');
+  });
+});
+
 test('quick key presses move the hero', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
-    await enterLevel0(page);
+    await enterLevel(page, 0, level0.hero);
     // Each press is released at once, before the loop's next pass: it must still count.
-    await page.keyboard.press('ArrowDown');
-    await until(page, () => window.barrowdeep.state().heroY === 2);
-    await page.keyboard.press('ArrowRight');
-    await until(page, () => window.barrowdeep.state().heroX === 2);
+    await page.keyboard.press(way.key);
+    await heroAfter(page, 1);
+    await page.keyboard.press(back.key);
+    await heroAfter(page, 0);
+    // A press and its release that reach the page together, before the loop runs at all.
+    await page.evaluate((key) => {
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key, code: key }));
+    }, way.key);
+    await heroAfter(page, 1);
+  });
+});
+
+test('a game controller walks and changes pictures with the desktop\'s buttons', { skip }, async () => {
+  await withPage(async (page) => {
+    // A stand-in controller with the standard mapping, set by the test.
+    await page.evaluateOnNewDocument(() => {
+      window.pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.pad];
+    });
+    await openGame(page, url);
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    // Holds a button down until `done` has seen its effect.
+    const press = async (button, done) => {
+      await page.evaluate((b) => { window.pad.buttons[b].pressed = true; }, button);
+      await done();
+      await page.evaluate((b) => { window.pad.buttons[b].pressed = false; }, button);
+      await new Promise((r) => setTimeout(r, 50));
+    };
+    const dpad = { up: 12, down: 13, left: 14, right: 15 };
+    const stick = { right: [0, 0.9], left: [0, -0.9], down: [1, 0.9], up: [1, -0.9] };
+    await press(dpad.up, () => until(page, () => window.barrowdeep.state().picture === 1));
+    await press(0, () => atLevel0Start(page));  // A leaves the picture
+    await press(dpad[way.name], () => heroAfter(page, 1));
+    await press(dpad[back.name], () => heroAfter(page, 0));
+    await page.evaluate(([axis, v]) => { window.pad.axes[axis] = v; }, stick[way.name]);  // the left stick
+    await heroAfter(page, 1);
+    await page.evaluate(() => { window.pad.axes = [0, 0, 0, 0]; });
+  });
+});
+
+test('on a phone, taps are the stylus (the touch menu works) and the on-screen pad walks', { skip }, async () => {
+  await withPage(async (page) => {
+    await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false },
+      userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+    await openGame(page, url);
+    // The picture's pixel (x, y) as the player sees it, on the page.
+    const at = async (x, y) => page.evaluate(([px, py]) => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return [r.left + ((px + 0.5) * r.width) / c.width, r.top + ((py + 0.5) * r.height) / c.height];
+    }, [x, y]);
+    const pad = async (label) => {
+      const [x, y] = await page.$eval(`#pad button[aria-label^="${label}"]`, (b) => {
+        const r = b.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      });
+      await page.touchscreen.tap(x, y);
+    };
+    await until(page, () => !document.getElementById('pad').hidden);
+    await pad('up');
+    await until(page, () => window.barrowdeep.state().picture === 1);
+    await pad('OK');
+    await atLevel0Start(page);
+    await pad(way.name);
+    await heroAfter(page, 1);
+
+    const passes = await page.evaluate(() => window.barrowdeep.passes());
+    await page.touchscreen.tap(...(await at(20, 20)));
+    await until(page, () => window.barrowdeep.state().menuShown === 1);
+    // While the tap waits for its frame the loop rests as usual: a few passes per frame.
+    await new Promise((r) => setTimeout(r, 300));
+    const spent = (await page.evaluate(() => window.barrowdeep.passes())) - passes;
+    assert.ok(spent < 200, `${spent} passes of the loop in 300 ms`);
+    // "Reverse Screen": the third button, 96..224 across and 150..182 down the landscape picture.
+    await page.touchscreen.tap(...(await at(160, 166)));
+    await until(page, () => window.barrowdeep.state().screenFlipped === 1);
+    assert.equal((await state(page)).menuShown, 0);
   });
 });
 
@@ -121,17 +220,24 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
       window.loudest = 0;
       setInterval(() => { window.loudest = Math.max(window.loudest, window.barrowdeep.audioPeak()); }, 5);
     });
-    await enterLevel0(page);
-    await playScript(page, readFileSync(join(repo, 'data/levels/00-first-steps.solution'), 'utf8'));
+    await enterLevel(page, 0, level0.hero);
+    await playScript(page, readFileSync(join(repo, 'data/levels', level0.solution), 'utf8'));
     await until(page, () => window.barrowdeep.state().level === 1);
     assert.equal((await state(page)).highestLevel, 1);
 
     // The pushed box and the door were heard: samples that are not silence reached the graph.
     await until(page, () => window.loudest > 0.001);
-    assert.equal(await page.evaluate(() => window.barrowdeep.audioState()), 'running');
+    assert.equal(await page.evaluate(() => window.barrowdeep.audioState()), 'running at 11025 Hz');
 
-    for (let i = 0; i < 100 && !(await storedNames(page)).includes('LevelInfo.dat'); ++i) await new Promise((r) => setTimeout(r, 50));
-    assert.deepEqual(await storedNames(page), ['LevelInfo.dat']);
+    // The progress and the level's replays are kept in the browser as the game writes them.
+    const kept = ['LevelInfo.dat', 'replays/00-best.txt', 'replays/00-latest.txt'];
+    let names = [];
+    for (let i = 0; i < 100; ++i) {
+      names = await storedNames(page);
+      if (kept.every((n) => names.includes(n))) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    for (const name of kept) assert.ok(names.includes(name), `${name} is not kept: ${names}`);
     await page.reload();
     await until(page, () => window.barrowdeep?.state()?.frames >= 1);
     assert.equal((await state(page)).highestLevel, 1);
@@ -139,6 +245,35 @@ test('level 0\'s solution finishes it with sound, and the progress survives a re
     await until(page, () => window.barrowdeep.state().picture === 1);
     await page.keyboard.press('Enter');
     await until(page, () => { const s = window.barrowdeep.state(); return s.phase === 0 && s.level === 1; });
+  });
+});
+
+test('a level left in the middle comes back after the page is closed and opened again', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    await enterLevel(page, 0, level0.hero);
+    await page.keyboard.press(way.key);
+    await heroAfter(page, 1);
+    // The page being hidden (a tab switched away from, a phone's app put aside) keeps the
+    // level in play at once.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    let names = [];
+    for (let i = 0; i < 20 && !names.includes('resume.txt'); ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+      names = await storedNames(page);
+    }
+    assert.ok(names.includes('resume.txt'), `no resume.txt kept: ${names}`);
+    const again = await page.browserContext().newPage();
+    await page.close();
+    await openGame(again, url);
+    await again.keyboard.press('ArrowUp');
+    await until(again, () => window.barrowdeep.state().picture === 1);
+    await again.keyboard.press('Enter');
+    await heroAfter(again, 1);
+    assert.equal((await state(again)).level, 0);
   });
 });
 
@@ -170,6 +305,28 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
     assert.equal(seen.hacked, false);
     assert.equal(seen.canvasShown, true);
     assert.equal((await state(page)).highestLevel, 0);
+  });
+});
+
+test('the exit key ends the game and the page says so', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    await enterLevel(page, 0, level0.hero);
+    await page.keyboard.press('Escape');
+    await until(page, () => !document.getElementById('failure').hidden);
+    assert.match(await page.$eval('#failure', (f) => f.textContent), /The game has ended/);
+    assert.equal((await state(page)).ended, 1);
+  });
+});
+
+test('a second tab of the page does not start a second game', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    const second = await page.browserContext().newPage();
+    await second.goto(url);
+    await until(second, () => !document.getElementById('failure').hidden);
+    assert.match(await second.$eval('#failure', (f) => f.textContent), /already running in another tab/);
+    assert.equal(await second.evaluate(() => window.barrowdeep.state()), null);
   });
 });
 
