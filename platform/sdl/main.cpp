@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/game.h"
+#include "game/hints.h"
 #include "platform/desktop/desktop_game.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
@@ -111,6 +113,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "barrowdeep: %s\n", error);
         return finish(2);
     }
+    // The hints' workers wait beside the frame loop for the H key.
+    auto hints = std::make_unique<bd::GameHints>();
+    data.hints = hints.get();
     int code = bd::runFrameLoop(game, data);
+    data.hints = nullptr;
     return finish(code);
 }

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/wave_output.h"
 #include "game/game.h"
+#include "game/hints.h"
 #include "platform/desktop/desktop_game.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/start_failure.h"
@@ -159,6 +161,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
         report(error);
         return finish(2);
     }
+    // The hints' workers wait beside the frame loop for the H key.
+    auto hints = std::make_unique<bd::GameHints>();
+    data.hints = hints.get();
     int code = bd::runFrameLoop(game, data);
     return finish(code);
 }

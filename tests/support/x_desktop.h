@@ -241,11 +241,9 @@ inline int countWindows(const std::string& name) {
 }
 
 // A key held as long as a player would hold it, pressed through XTEST on the focused window.
-inline void pressKey(const std::string& key) {
-    run("xdotool keydown " + key);
-    std::this_thread::sleep_for(120ms);
-    run("xdotool keyup " + key);
-}
+// Down and up in one xdotool run, so that a busy machine cannot stretch the press into a held
+// key that walks the hero a second step.
+inline void pressKey(const std::string& key) { run("xdotool keydown " + key + " sleep 0.12 keyup " + key); }
 
 inline bd::png::Image grab(const std::string& window, const fs::path& file) {
     std::error_code ignored;
