@@ -809,7 +809,7 @@ void drawCard(GameData& data, Screens& s, const Ink& ink) {
     drawText(ink, kFontBold, 80, 176, line, colour::pale);
     drawTextAligned(ink, kFontSmall, 240, 176, "play it again", colour::parchment, Align::Right, 0);
     if (s.hooks.watch != nullptr) {
-        drawText(ink, kFontBold, 80, 191, "V", colour::pale);
+        drawText(ink, kFontBold, 80, 191, firstKey(s, ActWatch, "V"), colour::pale);
         drawTextAligned(ink, kFontSmall, 240, 191, "watch the replay", colour::parchment, Align::Right, 0);
     }
 }

@@ -39,7 +39,7 @@ constexpr ActionInfo kActions[kActionCount] = {
     {"whole-map", "Whole map (hold)", {9, 0}},
     {"hint", "Hint", {'H', 0}},
     {"settings", "Settings", {113, 0}},
-    {"watch-replay", "Watch the best replay", {'V', 0}},
+    {"watch-replay", "Best replay", {'V', 0}},
 };
 
 struct KeyInfo {
