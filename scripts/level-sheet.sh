@@ -19,5 +19,9 @@ for src in data/levels/[0-9][0-9]-*.txt; do
   labels+=(-label "$n  $title" "$work/shots/$n.png")
 done
 mkdir -p docs
-montage "${labels[@]}" -tile 6x -geometry 320x240+6+6 -pointsize 15 -background '#20201c' -fill '#e8e0c8' docs/levels.png
+# ImageMagick's default label font is not always installed; DejaVu Sans is where it is.
+font=()
+dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+[ -f "$dejavu" ] && font=(-font "$dejavu")
+montage "${font[@]}" "${labels[@]}" -tile 6x -geometry 320x240+6+6 -pointsize 15 -background '#20201c' -fill '#e8e0c8' docs/levels.png
 echo "docs/levels.png: $(ls data/levels/[0-9][0-9]-*.txt | wc -l) levels"

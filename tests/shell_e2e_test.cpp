@@ -248,11 +248,9 @@ int countWindows(const std::string& name) {
 }
 
 // A key held as long as a player would hold it, pressed through XTEST on the focused window.
-void pressKey(const std::string& key) {
-    run("xdotool keydown " + key);
-    std::this_thread::sleep_for(120ms);
-    run("xdotool keyup " + key);
-}
+// Down and up in one xdotool run, so that a busy machine cannot stretch the press into a held
+// key that walks the hero a second step.
+void pressKey(const std::string& key) { run("xdotool keydown " + key + " sleep 0.12 keyup " + key); }
 
 bd::png::Image grab(const std::string& window, const fs::path& file) {
     run("import -window " + window + " png:" + file.string());
@@ -832,14 +830,22 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(500ms);
-    // Level 0's own solution, "2R 2D 2L 2D 5R U", with time to spare after each move.
-    for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right", "Right",
-                            "Right", "Right", "Up"}) {
-        pressKey(key);
-        std::this_thread::sleep_for(300ms);
-    }
+    // Level 0's own solution, "2R 2D 2L 2D 5R U", with time to spare after each move. What is
+    // tested here is where the installed game finds its data and keeps progress, not the keys'
+    // timing: should a loaded machine still lose a key, the level is restarted and walked again.
     const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";
-    for (int i = 0; i < 50 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
+    for (int attempt = 0; attempt < 3 && !fs::exists(progress); ++attempt) {
+        if (attempt > 0) {
+            pressKey("r");
+            std::this_thread::sleep_for(500ms);
+        }
+        for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right",
+                                "Right", "Right", "Right", "Up"}) {
+            pressKey(key);
+            std::this_thread::sleep_for(300ms);
+        }
+        for (int i = 0; i < 30 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
+    }
     pressKey("Escape");
     ASSERT_TRUE(game->wait(5000ms));
     EXPECT_EQ(game->exitCode, 0) << game->output();

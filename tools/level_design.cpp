@@ -111,6 +111,16 @@ bool finishableFrom(const Game& g, const std::vector<ScriptMove>& rest, int late
             ++i;
         }
     if (dropped > 0 && framesToFinish(g, shifted) > 0) return true;
+    // Solutions let time pass by pressing keys against a wall: take the lateness out of one of
+    // the first such runs instead.
+    int tries = 0;
+    for (size_t j = 1; j + static_cast<size_t>(late) <= rest.size() && tries < 8; ++j) {
+        if (rest[j] != rest[j - 1] || (j >= 2 && rest[j - 1] == rest[j - 2])) continue;
+        ++tries;
+        std::vector<ScriptMove> cut = rest;
+        cut.erase(cut.begin() + static_cast<long>(j), cut.begin() + static_cast<long>(j) + late);
+        if (framesToFinish(g, cut) > 0) return true;
+    }
     SearchOptions o;
     o.maxStates = maxStates;
     const SearchResult r = search(g, o);

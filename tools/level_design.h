@@ -123,7 +123,7 @@ struct LevelFigures {
     bool slackChecked = false;
     std::vector<NeedResult> needs;
     bool searched = false;
-    SearchResult shortest;  // from the even parity start, without the script
+    SearchResult shortest;  // from the start, the longer of the two water parities where water flows
 };
 
 struct CheckOptions {
