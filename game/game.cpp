@@ -5,6 +5,7 @@
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
+#include "game/hints.h"
 #include "game/player_files.h"
 #include "game/progress.h"
 #include "game/screens.h"
@@ -188,6 +189,7 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     if (game.phase == Playing) {
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
         drawPlayFrame(game, data.sprites, data.back);
+        if (data.hints != nullptr) drawHints(game, *data.hints, data.back);
     } else {
         drawPictureScreen(game, data.sprites, data.back);
     }
@@ -222,9 +224,16 @@ int framePass(Game& game, GameData& data) {
     }
     // The player's screens first: while one is open the world stands still.
     if (data.screens != nullptr && screensBeforeKeys(game, data, *data.screens)) return PassIdle;
+    // The hint key (or the touch menu's Hint), which the screens pass on.
+    if (game.input.keyPressed[kKeyHint]) {
+        game.input.keyPressed[kKeyHint] = 0;
+        if (data.hints != nullptr) requestHint(game, data.hints);
+    }
     int keyActed = watchKeys(game, data);
     keyActed = readDirectionKeys(game) || keyActed;
     if (data.screens != nullptr) screensAfterKeys(game, *data.screens, keyActed);
+    // A move, a restart or another level: the hint on the map no longer fits.
+    if (keyActed && data.hints != nullptr) hintsAfterMove(*data.hints, game);
     uint32_t now = platformTicks();
     if (game.phase == Picture && game.pictureIndex == 0) {
         // The title stays until a key moves on to the second screen.

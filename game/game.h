@@ -56,6 +56,7 @@ struct GameData {
     // The player's screens around the game (game/screens.h); nullptr plays the handheld's game
     // alone, as the tools do.
     Screens* screens;
+    struct GameHints* hints;  // nullptr: no hints (the tools)
 };
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest

@@ -7,11 +7,12 @@
 
 #include "solver/state_pack.h"
 #include "solver/workers.h"
+#include "rules/rules.h"
 #include "session/step.h"
 
 namespace bd::solver {
 
-void searchFrame(Game& game, Move key) { stepFrame(game, key, false); }
+void searchFrame(Game& game, Move key) { stepRulesFrame(game, key); }
 
 const char* outcomeText(Outcome o) {
     switch (o) {
@@ -20,6 +21,7 @@ const char* outcomeText(Outcome o) {
         case Outcome::StateLimit: return "state budget reached";
         case Outcome::MemoryLimit: return "memory budget reached";
         case Outcome::FrameLimit: return "frame budget reached";
+        case Outcome::TimeLimit: return "time budget reached";
         case Outcome::Cancelled: return "cancelled";
     }
     return "?";
@@ -30,8 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The moves tried from every state, in this order: the first shortest script found is the one
-// given, so the order decides between equally short ones.
-constexpr Move kMoves[5] = {1, 2, 3, 4, 0};
+// given, so between equally short ones the script that waits wins over one that presses keys.
+constexpr Move kMoves[5] = {0, 1, 2, 3, 4};
 constexpr int kMoveCount = 5;
 
 constexpr int kShardBits = 8;
@@ -85,29 +87,56 @@ struct SeenShard {
     }
 };
 
-// A state met while expanding one depth, not seen at an earlier one.
+// A state met while expanding one depth, not seen at an earlier one. Its packed bytes follow
+// those of the candidate before it in the piece's buffer.
 struct Candidate {
     Digest digest;
     uint32_t parent;  // index in the frontier
-    uint32_t offset;  // of its packed bytes in the piece's buffer
-    uint32_t length;
+    uint16_t length;  // of its packed bytes
     uint8_t move;
     uint8_t fresh;    // first of its kind at this depth: it is kept
+};
+static_assert(sizeof(Candidate) == 24);
+
+// The digests a piece has met already, so that one state reached twice within the piece is
+// stored once (most repeats come from the same or nearby states: a key against a wall does
+// what a wait does).
+struct PieceSeen {
+    std::vector<Digest> slots = std::vector<Digest>(1 << 12, Digest{0, 0});
+    size_t used = 0;
+    void clear() {
+        std::fill(slots.begin(), slots.end(), Digest{0, 0});
+        used = 0;
+    }
+    // 1 when d was new here; a full table takes nothing more (the merge still sorts it out).
+    int insert(const Digest& d) {
+        const size_t mask = slots.size() - 1;
+        if (used * 4 >= slots.size() * 3) return 1;
+        for (size_t i = (d.lo >> 20) & mask;; i = (i + 1) & mask) {
+            Digest& s = slots[i];
+            if (s == d) return 0;
+            if (s.lo == 0 && s.hi == 0) {
+                s = d;
+                ++used;
+                return 1;
+            }
+        }
+    }
 };
 
 // What one piece of a frontier gives: its candidates in order, their packed bytes, and the
 // candidates sorted by shard (stable, so the order within a shard stays the frontier's).
 struct Piece {
     std::vector<Candidate> candidates;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     std::vector<uint32_t> byShard;
     uint32_t shardStart[kShards + 1];
     uint64_t generated = 0;
     int goalFound = 0;
     uint32_t goalParent = 0;
     Move goalMove = 0;
-    uint64_t keptCount = 0;
-    uint64_t keptBytes = 0;
+    size_t keptCount = 0;
+    size_t keptBytes = 0;
 
     size_t memory() const {
         return candidates.capacity() * sizeof(Candidate) + bytes.capacity() + byShard.capacity() * 4 + sizeof *this;
@@ -116,7 +145,7 @@ struct Piece {
 
 // The states of one depth, packed one after another.
 struct Frontier {
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     std::vector<uint64_t> offsets;  // one more than there are states
     uint64_t firstId = 0;           // node id of the first state
 
@@ -129,16 +158,10 @@ struct Crew {
     StatePacker packer;
     std::unique_ptr<Game> parent;
     std::unique_ptr<Game> child;
+    PieceSeen pieceSeen;
     explicit Crew(const StatePacker& p, const Game& root)
         : packer(p), parent(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
 };
-
-bool heroAnywhere(const Game& g) {
-    for (int x = 0; x < g.world.mapWidth; ++x)
-        for (int y = 0; y < g.world.mapHeight; ++y)
-            if (isAnyHero(g.world.map[mapIndex(x, y, kMiddle)])) return true;
-    return false;
-}
 
 class Search {
 public:
@@ -160,13 +183,19 @@ private:
         return insideLevel(g.world, options_.reachX, options_.reachY) &&
                isAnyHero(g.world.map[mapIndex(options_.reachX, options_.reachY, kMiddle)]);
     }
-    static bool insideLevel(const World& w, int x, int y) {
-        return x >= 0 && y >= 0 && x < w.mapWidth && y < w.mapHeight;
-    }
     void expandPiece(size_t piece, int worker, size_t begin, size_t end);
     uint64_t memoryNow() const;
     void report(bool force);
     bool cancelled() const { return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed); }
+    bool outOfTime() const {
+        return options_.maxSeconds > 0 &&
+               std::chrono::duration<double>(Clock::now() - began_).count() > options_.maxSeconds;
+    }
+    // Checked between pieces: a stop asked for, or the time is up.
+    void checkStop() {
+        if (cancelled()) stopNow_ = 1;
+        if (outOfTime()) stopNow_ = 2;
+    }
     std::vector<Move> pathTo(uint32_t node) const;
     SearchResult finish(Outcome o);
 
@@ -182,6 +211,7 @@ private:
     std::vector<Piece> pieces_;
     size_t pieceSize_ = 1;
     std::atomic<size_t> firstGoalPiece_{SIZE_MAX};
+    std::atomic<int> stopNow_{0};  // 1 cancelled, 2 out of time: the depth is left unfinished
     int32_t depth_ = 0;
     uint64_t generated_ = 0;
     uint64_t peak_ = 0;
@@ -235,8 +265,10 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
     Crew& crew = *crews_[static_cast<size_t>(worker)];
     Game& parent = *crew.parent;
     Game& child = *crew.child;
+    crew.pieceSeen.clear();
     for (size_t j = begin; j < end; ++j) {
         if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
+        if (stopNow_.load(std::memory_order_relaxed) != 0) return;
         const uint64_t at = frontier_.offsets[j];
         crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at), parent);
         for (int m = 0; m < kMoveCount; ++m) {
@@ -252,17 +284,25 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
                 }
                 return;
             }
-            if (!heroAnywhere(child)) continue;  // taken away: this state can never finish
             const size_t offset = piece.bytes.size();
-            const size_t length = crew.packer.pack(child, piece.bytes);
+            bool hero = false;
+            const size_t length = crew.packer.pack(child, piece.bytes, &hero);
+            if (!hero) {  // taken away: this state can never finish
+                piece.bytes.resize(offset);
+                continue;
+            }
             Digest d = digestOf(piece.bytes.data() + offset, length);
             d.lo |= 1;  // never the free-slot mark
             if (seen_[shardOf(d)].contains(d)) {
                 piece.bytes.resize(offset);
                 continue;
             }
-            piece.candidates.push_back(Candidate{d, static_cast<uint32_t>(j), static_cast<uint32_t>(offset),
-                                                 static_cast<uint32_t>(length), static_cast<uint8_t>(kMoves[m]), 0});
+            if (!crew.pieceSeen.insert(d)) {
+                piece.bytes.resize(offset);
+                continue;
+            }
+            piece.candidates.push_back(
+                Candidate{d, static_cast<uint32_t>(j), static_cast<uint16_t>(length), static_cast<uint8_t>(kMoves[m]), 0});
         }
     }
     // Sort by shard for the merge, keeping the order within each shard.
@@ -278,7 +318,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
 SearchResult Search::run() {
     // The start state is node 0.
     {
-        std::vector<uint8_t> bytes;
+        ByteBuffer bytes;
         packer_.pack(*root_, bytes);
         Digest d = digestOf(bytes.data(), bytes.size());
         d.lo |= 1;
@@ -286,7 +326,8 @@ SearchResult Search::run() {
         seen_[shardOf(d)].insert(d);
         parents_.push_back(kNoParent);
         moves_.push_back(0);
-        frontier_.bytes = bytes;
+        frontier_.bytes.resize(bytes.size());
+        std::memcpy(frontier_.bytes.data(), bytes.data(), bytes.size());
         frontier_.offsets = {0, bytes.size()};
         frontier_.firstId = 0;
     }
@@ -306,11 +347,16 @@ SearchResult Search::run() {
         firstGoalPiece_ = SIZE_MAX;
         const bool ok = workers_.run(pieceCount, [&](size_t p, int worker) {
             expandPiece(p, worker, p * pieceSize_, std::min(n, (p + 1) * pieceSize_));
-            if (worker == 0) report(false);
+            if (worker == 0) {
+                checkStop();
+                report(false);
+            }
         });
         for (size_t p = 0; p < pieceCount; ++p) generated_ += pieces_[p].generated;
         peak_ = std::max(peak_, memoryNow());
         if (!ok) return finish(Outcome::MemoryLimit);
+        checkStop();
+        if (stopNow_ != 0) return finish(stopNow_ == 1 ? Outcome::Cancelled : Outcome::TimeLimit);
         const size_t goalPiece = firstGoalPiece_.load();
         if (goalPiece != SIZE_MAX) {
             const Piece& piece = pieces_[goalPiece];
@@ -324,16 +370,21 @@ SearchResult Search::run() {
 
         // Merge, one shard per task: the first of each new state in frontier order is kept.
         uint64_t incoming = 0;
-        uint64_t growth = 0;
+        uint64_t growth = 0, rehash = 0;
         for (size_t s = 0; s < kShards; ++s) {
             size_t in = 0;
             for (size_t p = 0; p < pieceCount; ++p) in += pieces_[p].shardStart[s + 1] - pieces_[p].shardStart[s];
             incoming += in;
             const size_t want = SeenShard::capacityFor(seen_[s].used + in);
-            if (want > seen_[s].slots.size()) growth += (want + seen_[s].slots.size()) * sizeof(Digest);
+            if (want > seen_[s].slots.size()) {
+                growth += (want - seen_[s].slots.size()) * sizeof(Digest);
+                rehash = std::max<uint64_t>(rehash, seen_[s].slots.size() * sizeof(Digest));
+            }
         }
-        // The next frontier and its nodes at most take what the candidates hold now.
-        const uint64_t expected = memoryNow() + growth + incoming * 13;
+        // While a shard grows it holds its old slots too, one shard per worker at a time; the
+        // next frontier and its nodes then take at most what the candidates hold now, less the
+        // frontier that is let go first.
+        const uint64_t expected = memoryNow() + growth + rehash * static_cast<uint64_t>(workers_.count()) + incoming * 13;
         peak_ = std::max(peak_, expected);
         if (expected > options_.memoryLimit) return finish(Outcome::MemoryLimit);
         const bool merged = workers_.run(kShards, [&](size_t s, int) {
@@ -353,8 +404,8 @@ SearchResult Search::run() {
         if (!merged) return finish(Outcome::MemoryLimit);
 
         // The next frontier: the kept candidates, piece by piece, in order.
-        uint64_t keptTotal = 0, bytesTotal = 0;
-        std::vector<uint64_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
+        size_t keptTotal = 0, bytesTotal = 0;
+        std::vector<size_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
         for (size_t p = 0; p < pieceCount; ++p) {
             Piece& piece = pieces_[p];
             piece.keptCount = 0;
@@ -369,8 +420,10 @@ SearchResult Search::run() {
             keptTotal += piece.keptCount;
             bytesTotal += piece.keptBytes;
         }
-        const uint64_t firstId = parents_.size();
+        const size_t firstId = parents_.size();
         if (firstId + keptTotal >= kNoParent) return finish(Outcome::StateLimit);
+        const uint64_t parentsFirstId = frontier_.firstId;
+        frontier_ = Frontier();  // its states are all expanded: only their nodes are needed now
         Frontier next;
         bool built = true;
         try {
@@ -387,12 +440,15 @@ SearchResult Search::run() {
         peak_ = std::max(peak_, memoryNow() + next.memory());
         workers_.run(pieceCount, [&](size_t p, int) {
             const Piece& piece = pieces_[p];
-            uint64_t k = keptBefore[p], at = bytesBefore[p];
+            size_t k = keptBefore[p], at = bytesBefore[p];
+            size_t from = 0;
             for (const Candidate& c : piece.candidates) {
+                const size_t offset = from;
+                from += c.length;
                 if (!c.fresh) continue;
-                std::memcpy(next.bytes.data() + at, piece.bytes.data() + c.offset, c.length);
+                std::memcpy(next.bytes.data() + at, piece.bytes.data() + offset, c.length);
                 next.offsets[k] = at;
-                parents_[firstId + k] = static_cast<uint32_t>(frontier_.firstId + c.parent);
+                parents_[firstId + k] = static_cast<uint32_t>(parentsFirstId + c.parent);
                 moves_[firstId + k] = static_cast<Move>(c.move);
                 ++k;
                 at += c.length;

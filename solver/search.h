@@ -16,8 +16,8 @@ namespace bd::solver {
 // The moves of one frame: a direction key (1 right, 2 left, 3 up, 4 down) or 0, no key.
 using Move = int8_t;
 
-// One frame of play as the search plays it: the game's own frame, without the water's display
-// tiles (nothing draws them here).
+// One frame of play as the search plays it: every rule as in the game's own frame, without what
+// only the picture reads (the water's display tiles, the animations no rule waits for).
 void searchFrame(Game& game, Move key);
 
 enum class Outcome {
@@ -26,6 +26,7 @@ enum class Outcome {
     StateLimit,   // stopped at the state budget: not exhaustive
     MemoryLimit,  // stopped at the memory budget (or the machine had no more): not exhaustive
     FrameLimit,   // stopped at the frame budget: not exhaustive
+    TimeLimit,    // stopped at the time budget: not exhaustive
     Cancelled,    // asked to stop
 };
 
@@ -42,6 +43,7 @@ struct SearchOptions {
     uint64_t memoryLimit = 2048ull << 20;
     uint64_t maxStates = 0;   // 0: no limit
     int32_t maxFrames = 0;    // 0: no limit
+    double maxSeconds = 0;    // 0: no limit
     int32_t reachX = -1;      // with reachY: stop when the hero stands on this cell
     int32_t reachY = -1;
     void (*progress)(const SearchProgress&, void* user) = nullptr;  // about twice a second

@@ -1,14 +1,33 @@
 #include "solver/state_pack.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace bd::solver {
 
 namespace {
 
-constexpr size_t kCellBytes = 15;
 constexpr size_t kTailBytes = 5 + kMaxDrains;
 
+// Which bytes of a layer's record the packed state keeps, by the code in that layer: none of an
+// empty layer, the whole record of an object whose rule waits for its animation, else only the
+// rule counter.
+struct RecordMasks {
+    uint32_t mask[256];
+    bool hero[256];
+};
+constexpr RecordMasks recordMasks() {
+    RecordMasks m{};
+    static_assert(sizeof(CellState) == 4 && offsetof(CellState, counter) == 3);
+    for (int id = 1; id < kObjectTypeCount; ++id) {
+        m.mask[id] = ruleWaitsForAnimation(id) ? 0xffffffffu : 0xff000000u;
+        m.hero[id] = id == HeroLeft || id == HeroRight || id == BurntHeroLeft || id == BurntHeroRight;
+    }
+    return m;
+}
+constexpr RecordMasks kRecordMask = recordMasks();
+static_assert(std::endian::native == std::endian::little, "the record masks read a record as a little-endian word");
 inline uint64_t load64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
@@ -29,12 +48,13 @@ inline uint64_t finish64(uint64_t h) {
     return h;
 }
 
-void putCount(std::vector<uint8_t>& out, size_t v) {
+inline uint8_t* putCount(uint8_t* out, size_t v) {
     while (v >= 0x80) {
-        out.push_back(static_cast<uint8_t>(v | 0x80));
+        *out++ = static_cast<uint8_t>(v | 0x80);
         v >>= 7;
     }
-    out.push_back(static_cast<uint8_t>(v));
+    *out++ = static_cast<uint8_t>(v);
+    return out;
 }
 
 size_t getCount(const uint8_t*& p) {
@@ -46,30 +66,6 @@ size_t getCount(const uint8_t*& p) {
         if ((b & 0x80) == 0) return v;
         shift += 7;
     }
-}
-
-// Length of the run of zero bytes in d[i, n).
-inline size_t zeroRun(const uint8_t* d, size_t i, size_t n) {
-    const size_t start = i;
-    while (i + 8 <= n && load64(d + i) == 0) i += 8;
-    while (i < n && d[i] == 0) ++i;
-    return i - start;
-}
-
-// Length of the run in d[i, n) that holds no two zero bytes in a row (a single zero costs less
-// as a literal than as a new run).
-inline size_t literalRun(const uint8_t* d, size_t i, size_t n) {
-    const size_t start = i;
-    while (i < n) {
-        if (d[i] != 0) {
-            ++i;
-        } else if (i + 1 < n && d[i + 1] != 0) {
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    return i - start;
 }
 
 }  // namespace
@@ -93,74 +89,56 @@ Digest digestOf(const uint8_t* bytes, size_t n) {
     return d;
 }
 
-bool animationMatters(int id) {
-    switch (id) {
-        case ThrownSwitch:   // springs back when done
-        case LitKeg:         // explodes when the fuse is out
-        case LitBomb:
-        case Explosion:      // spreads at its third frame, vanishes when done
-        case KeyTurning:     // leaves the lock open when done
-        case OpeningDoor:    // shows the exit when done
-        case BallDropping:   // becomes a filled box when done
-        case BurningCrate:   // burns away when done
-            return true;
-        default:
-            return false;
-    }
-}
-
 StatePacker::StatePacker(const Game& root) {
     w_ = root.world.mapWidth;
     h_ = root.world.mapHeight;
-    const size_t cells = static_cast<size_t>(w_) * static_cast<size_t>(h_);
-    cellsAt_ = 0;
-    waterAt_ = cells * kCellBytes;
-    tailAt_ = waterAt_ + cells * 9;
-    full_ = tailAt_ + kTailBytes;
+    if (w_ > 0 && h_ > 0) {
+        mapEnd_ = static_cast<size_t>(mapIndex(w_ - 1, h_ - 1, kTop)) + 1;
+        waterEnd_ = static_cast<size_t>((3 * h_ - 1) * kSubCols + 3 * w_);
+    }
     // Water comes only from the sources of the level's start and from springs; without either,
     // and with none standing, the step parity can never matter.
     waterMatters_ = root.water.sourceCount > 0;
     for (int x = 0; x < w_; ++x)
         for (int y = 0; y < h_; ++y)
             if (root.world.map[mapIndex(x, y, kTop)] == Spring) waterMatters_ = true;
-    for (int r = 0; r < 3 * h_; ++r)
-        for (int c = 0; c < 3 * w_; ++c) {
-            const uint8_t f = root.water.grid.subcellFlags[r * kSubCols + c];
-            if ((f & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen)) waterMatters_ = true;
-        }
-    root_.assign(full_, 0);
-    gather(root, root_.data());
-    scratch_.assign(full_, 0);
+    for (size_t i = 0; i < waterEnd_; ++i) {
+        const uint8_t f = root.water.grid.subcellFlags[i];
+        if ((f & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen)) waterMatters_ = true;
+    }
+    rootMap_.assign(reinterpret_cast<const uint8_t*>(root.world.map), reinterpret_cast<const uint8_t*>(root.world.map) + mapEnd_);
+    rootRecords_.assign(reinterpret_cast<const uint8_t*>(root.world.cells),
+                        reinterpret_cast<const uint8_t*>(root.world.cells) + mapEnd_ * 4);
+    rootWater_.assign(root.water.grid.subcellFlags, root.water.grid.subcellFlags + waterEnd_);
+    rootTail_.assign(kTailBytes, 0);
+    tail(root, rootTail_.data());
+    tail_.assign(kTailBytes, 0);
 }
 
-void StatePacker::gather(const Game& g, uint8_t* full) const {
-    const World& world = g.world;
-    uint8_t* p = full + cellsAt_;
-    for (int x = 0; x < w_; ++x)
-        for (int y = 0; y < h_; ++y, p += kCellBytes) {
-            for (int k = 0; k < kLayers; ++k) {
-                const int i = mapIndex(x, y, k);
-                const int id = world.map[i];
-                const CellState& s = world.cells[i];
-                p[k] = static_cast<uint8_t>(id);
-                if (id == Empty) {
-                    p[3 + k] = p[6 + k] = p[9 + k] = p[12 + k] = 0;
-                    continue;
-                }
-                p[3 + k] = static_cast<uint8_t>(s.counter);
-                if (animationMatters(id)) {
-                    p[6 + k] = static_cast<uint8_t>(s.flags);
-                    p[9 + k] = static_cast<uint8_t>(s.tick);
-                    p[12 + k] = static_cast<uint8_t>(s.frame);
-                } else {
-                    p[6 + k] = p[9 + k] = p[12 + k] = 0;
-                }
-            }
-        }
-    const size_t cols = static_cast<size_t>(3 * w_);
-    for (int r = 0; r < 3 * h_; ++r)
-        std::memcpy(full + waterAt_ + r * cols, g.water.grid.subcellFlags + r * kSubCols, cols);
-    uint8_t* t = full + tailAt_;
+size_t StatePacker::fullSize() const { return mapEnd_ * 5 + waterEnd_ + kTailBytes; }
+
+bool StatePacker::heroOnMap(const Game& g) const {
+    for (size_t i = kMiddle; i < mapEnd_; i += 3)
+        if (kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]) return true;
+    return false;
+}
+
+std::vector<uint8_t> StatePacker::ruleView(const Game& g) const {
+    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(g.world.map), reinterpret_cast<const uint8_t*>(g.world.map) + mapEnd_);
+    for (size_t i = 0; i < mapEnd_; ++i) {
+        uint32_t record;
+        std::memcpy(&record, &g.world.cells[i], 4);
+        record &= kRecordMask.mask[static_cast<uint8_t>(g.world.map[i])];
+        for (int b = 0; b < 4; ++b) v.push_back(static_cast<uint8_t>(record >> (8 * b)));
+    }
+    v.insert(v.end(), g.water.grid.subcellFlags, g.water.grid.subcellFlags + waterEnd_);
+    uint8_t t[kTailBytes];
+    tail(g, t);
+    v.insert(v.end(), t, t + kTailBytes);
+    return v;
+}
+
+void StatePacker::tail(const Game& g, uint8_t* t) const {
     t[0] = static_cast<uint8_t>(g.tick.tickCounter);
     t[1] = static_cast<uint8_t>(g.tick.switchOn);
     t[2] = static_cast<uint8_t>(g.hero.directionRequest);
@@ -170,62 +148,94 @@ void StatePacker::gather(const Game& g, uint8_t* full) const {
         t[5 + i] = i < g.water.drainCount ? static_cast<uint8_t>(g.water.drains[i].x * h_ + g.water.drains[i].y + 1) : 0;
 }
 
-size_t StatePacker::pack(const Game& g, std::vector<uint8_t>& out) const {
-    uint8_t* d = scratch_.data();
-    gather(g, d);
-    const uint8_t* r = root_.data();
-    size_t i = 0;
-    for (; i + 8 <= full_; i += 8) {
-        const uint64_t v = load64(d + i) ^ load64(r + i);
-        std::memcpy(d + i, &v, 8);
-    }
-    for (; i < full_; ++i) d[i] ^= r[i];
-    const size_t before = out.size();
+namespace {
+
+// The differences of cur from ref (n bytes each) as runs: the length of a run of equal bytes,
+// the length of a run of differences, then those differences (cur ^ ref); the last run of
+// differences may be empty. Both runs are found eight bytes at a time.
+uint8_t* squeeze(uint8_t* o, const uint8_t* cur, const uint8_t* ref, size_t n) {
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
     size_t pos = 0;
-    while (pos < full_) {
-        const size_t zeros = zeroRun(d, pos, full_);
-        pos += zeros;
-        const size_t lits = literalRun(d, pos, full_);
-        putCount(out, zeros);
-        putCount(out, lits);
-        if (lits == 0) break;
-        out.insert(out.end(), d + pos, d + pos + lits);
-        pos += lits;
+    while (pos < n) {
+        const size_t same = pos;
+        // Most of a state is as it was: pass it 32 bytes at a time.
+        while (pos + 32 <= n && ((load64(cur + pos) ^ load64(ref + pos)) | (load64(cur + pos + 8) ^ load64(ref + pos + 8)) |
+                                 (load64(cur + pos + 16) ^ load64(ref + pos + 16)) |
+                                 (load64(cur + pos + 24) ^ load64(ref + pos + 24))) == 0)
+            pos += 32;
+        for (;;) {
+            if (pos + 8 > n) {
+                while (pos < n && cur[pos] == ref[pos]) ++pos;
+                break;
+            }
+            const uint64_t x = load64(cur + pos) ^ load64(ref + pos);
+            if (x != 0) {
+                pos += static_cast<size_t>(std::countr_zero(x) >> 3);  // the first byte that differs
+                break;
+            }
+            pos += 8;
+        }
+        const size_t diff = pos;
+        for (;;) {
+            if (pos + 8 > n) {
+                while (pos < n && cur[pos] != ref[pos]) ++pos;
+                break;
+            }
+            const uint64_t x = load64(cur + pos) ^ load64(ref + pos);
+            const uint64_t equal = (x - ones) & ~x & high;  // its lowest mark is the first equal byte
+            if (equal != 0) {
+                pos += static_cast<size_t>(std::countr_zero(equal) >> 3);
+                break;
+            }
+            pos += 8;
+        }
+        o = putCount(o, diff - same);
+        o = putCount(o, pos - diff);
+        for (size_t j = diff; j < pos; ++j) *o++ = static_cast<uint8_t>(cur[j] ^ ref[j]);
     }
-    return out.size() - before;
+    return o;
+}
+
+// The inverse: out (n bytes) becomes ref with the differences applied.
+const uint8_t* unsqueeze(const uint8_t* p, const uint8_t* ref, uint8_t* out, size_t n) {
+    std::memcpy(out, ref, n);
+    size_t pos = 0;
+    while (pos < n) {
+        pos += getCount(p);
+        const size_t diff = getCount(p);
+        for (size_t j = 0; j < diff; ++j) out[pos + j] ^= p[j];
+        p += diff;
+        pos += diff;
+    }
+    return p;
+}
+
+}  // namespace
+
+size_t StatePacker::pack(const Game& g, ByteBuffer& out, bool* heroPresent) const {
+    if (heroPresent != nullptr) *heroPresent = heroOnMap(g);
+    tail(g, tail_.data());
+    // At worst every other byte starts a run of its own: room for that.
+    const size_t room = 2 * fullSize() + 64;
+    uint8_t* const begin = out.extend(room);
+    uint8_t* o = begin;
+    o = squeeze(o, reinterpret_cast<const uint8_t*>(g.world.map), rootMap_.data(), mapEnd_);
+    o = squeeze(o, reinterpret_cast<const uint8_t*>(g.world.cells), rootRecords_.data(), mapEnd_ * 4);
+    o = squeeze(o, g.water.grid.subcellFlags, rootWater_.data(), waterEnd_);
+    o = squeeze(o, tail_.data(), rootTail_.data(), kTailBytes);
+    const size_t length = static_cast<size_t>(o - begin);
+    out.shrinkBy(room - length);
+    return length;
 }
 
 void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
-    uint8_t* d = scratch_.data();
-    std::memcpy(d, root_.data(), full_);
+    (void)n;
     const uint8_t* p = bytes;
-    const uint8_t* end = bytes + n;
-    size_t pos = 0;
-    while (p < end) {
-        pos += getCount(p);
-        const size_t lits = getCount(p);
-        if (lits == 0) break;
-        for (size_t j = 0; j < lits; ++j) d[pos + j] ^= p[j];
-        p += lits;
-        pos += lits;
-    }
-    World& world = g.world;
-    const uint8_t* c = d + cellsAt_;
-    for (int x = 0; x < w_; ++x)
-        for (int y = 0; y < h_; ++y, c += kCellBytes)
-            for (int k = 0; k < kLayers; ++k) {
-                const int i = mapIndex(x, y, k);
-                world.map[i] = static_cast<int8_t>(c[k]);
-                CellState& s = world.cells[i];
-                s.counter = static_cast<int8_t>(c[3 + k]);
-                s.flags = static_cast<int8_t>(c[6 + k]);
-                s.tick = static_cast<int8_t>(c[9 + k]);
-                s.frame = static_cast<int8_t>(c[12 + k]);
-            }
-    const size_t cols = static_cast<size_t>(3 * w_);
-    for (int r = 0; r < 3 * h_; ++r)
-        std::memcpy(g.water.grid.subcellFlags + r * kSubCols, d + waterAt_ + r * cols, cols);
-    const uint8_t* t = d + tailAt_;
+    p = unsqueeze(p, rootMap_.data(), reinterpret_cast<uint8_t*>(g.world.map), mapEnd_);
+    p = unsqueeze(p, rootRecords_.data(), reinterpret_cast<uint8_t*>(g.world.cells), mapEnd_ * 4);
+    p = unsqueeze(p, rootWater_.data(), g.water.grid.subcellFlags, waterEnd_);
+    unsqueeze(p, rootTail_.data(), tail_.data(), kTailBytes);
+    const uint8_t* t = tail_.data();
     g.tick.tickCounter = t[0];
     g.tick.switchOn = t[1];
     g.hero.directionRequest = t[2];
@@ -239,12 +249,9 @@ void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
 }
 
 void StatePacker::copyPlayState(Game& dst, const Game& src) const {
-    if (w_ > 0 && h_ > 0) {
-        const size_t mapEnd = static_cast<size_t>(mapIndex(w_ - 1, h_ - 1, kTop)) + 1;
-        std::memcpy(dst.world.map, src.world.map, mapEnd);
-        std::memcpy(dst.world.cells, src.world.cells, mapEnd * sizeof(CellState));
-        std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, static_cast<size_t>(3 * h_) * kSubCols);
-    }
+    std::memcpy(dst.world.map, src.world.map, mapEnd_);
+    std::memcpy(dst.world.cells, src.world.cells, mapEnd_ * sizeof(CellState));
+    std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, waterEnd_);
     dst.world.mapWidth = src.world.mapWidth;
     dst.world.mapHeight = src.world.mapHeight;
     dst.water.drainCount = src.water.drainCount;

@@ -1,18 +1,21 @@
-// A game state of one level as the search stores it: only what can differ between two states of
-// that level and can change what happens next, cropped to the level's size, as the difference
-// from the level's first state with its runs of zeros squeezed out (a few dozen bytes where a
-// whole `Game` is nearly nine thousand).
+// A game state of one level as the search stores it: the map, the records of its layers, the
+// water, the tick and the hero's pending request, cropped to the level's size, as the difference
+// from the level's first state with its runs of sameness squeezed out (a few dozen bytes where
+// a whole `Game` is nearly nine thousand).
 //
 // Left out because no rule ever reads them: the display (water tiles, camera, banner, effort
-// sprite, sounds), the frame of an animation that loops or that no rule waits for, the records
-// of empty layers, the level-wide conditions the rule step works out afresh each time, and the
-// water's step parity in a level that can never hold water.
+// sprite, sounds), the level-wide conditions the rule step works out afresh each time, and the
+// water's step parity in a level that can never hold water. The animations that only show are
+// never stepped by the search (solver/search.h), so they stay as the first state had them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "session/step.h"
 #include "world/state.h"
 
 namespace bd::solver {
@@ -27,9 +30,46 @@ struct Digest {
 
 Digest digestOf(const uint8_t* bytes, size_t n);
 
-// True for the objects whose rules wait for their animation to end (or read its frame): their
-// animation's progress is part of the state; every other object's is only shown.
-bool animationMatters(int id);
+// A growing byte store that leaves new room unset (packing writes every byte it keeps).
+class ByteBuffer {
+public:
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    const uint8_t* data() const { return data_.get(); }
+    uint8_t* data() { return data_.get(); }
+    void clear() { size_ = 0; }
+    void resize(size_t n) {
+        reserve(n);
+        size_ = n;
+    }
+    void reserve(size_t n) {
+        if (n <= capacity_) return;
+        // Exactly what is asked for a buffer filled once, else a half more each time.
+        size_t c = size_ == 0 ? n : capacity_;
+        while (c < n) c += c / 2;
+        std::unique_ptr<uint8_t[]> grown(new uint8_t[c]);
+        if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+        data_ = std::move(grown);
+        capacity_ = c;
+    }
+    // n more bytes at the end, unset; returns where they start.
+    uint8_t* extend(size_t n) {
+        reserve(size_ + n);
+        uint8_t* at = data_.get() + size_;
+        size_ += n;
+        return at;
+    }
+    void shrinkBy(size_t n) { size_ -= n; }
+    void release() {
+        data_.reset();
+        size_ = capacity_ = 0;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
 
 class StatePacker {
 public:
@@ -38,14 +78,20 @@ public:
     explicit StatePacker(const Game& root);
 
     // Bytes of the full (unsqueezed) form.
-    size_t fullSize() const { return full_; }
+    size_t fullSize() const;
 
-    // Appends the packed form of `g` (a state of this level) to out; returns its length.
-    size_t pack(const Game& g, std::vector<uint8_t>& out) const;
+    // Appends the packed form of `g` (a state of this level) to out; returns its length. Tells
+    // whether the hero (in any form) is on the map.
+    size_t pack(const Game& g, ByteBuffer& out, bool* heroPresent = nullptr) const;
 
     // Writes a packed state into `g`, which must hold a state of this level (the root or any
     // state unpacked before): everything the packed form leaves out stays as it was.
     void unpack(const uint8_t* bytes, size_t n, Game& g) const;
+
+    // What of `g` the rules read, whole (not told against the first state): the map, the rule
+    // counters, the animations that rules wait for, the water, the tick and the request. Two
+    // states with the same view play on alike.
+    std::vector<uint8_t> ruleView(const Game& g) const;
 
     // Copies from src into dst just what one frame of play reads and writes in this level.
     void copyPlayState(Game& dst, const Game& src) const;
@@ -55,17 +101,17 @@ public:
     bool waterMatters() const { return waterMatters_; }
 
 private:
-    void gather(const Game& g, uint8_t* full) const;
+    bool heroOnMap(const Game& g) const;
+    void tail(const Game& g, uint8_t* out) const;
 
     int w_ = 0;
     int h_ = 0;
     bool waterMatters_ = false;
-    size_t cellsAt_ = 0;   // per cell: 3 codes, 3 counters, 3 flags, 3 ticks, 3 frames
-    size_t waterAt_ = 0;   // 3w × 3h sub-cell flag bytes, row by row
-    size_t tailAt_ = 0;    // tick counter, switch, direction request, parity, drains
-    size_t full_ = 0;
-    std::vector<uint8_t> root_;
-    mutable std::vector<uint8_t> scratch_;  // one per packer: a packer serves one thread
+    size_t mapEnd_ = 0;    // bytes of the map (and records) up to the level's last cell
+    size_t waterEnd_ = 0;  // sub-cell bytes up to the level's last one
+    std::vector<uint8_t> rootMap_, rootRecords_, rootWater_, rootTail_;
+    // Room for one state's records and tail: a packer serves one thread.
+    mutable std::vector<uint8_t> tail_;
 };
 
 }  // namespace bd::solver

@@ -55,9 +55,9 @@ TEST(Search, FindsTheShortestScriptInFramesAndProvesNoSolution) {
     startGame(*m, "", false, *g);
     const SearchResult r = search(*g, SearchOptions{});
     ASSERT_TRUE(r.found);
-    // Two pushes drop the ball; every key after that runs a rule step at once, so pressing
-    // against the filled box is the fastest way to let the door open before walking to it.
-    EXPECT_EQ(scriptText(r.script), "16R D 2R\n");
+    // Pushes drop the ball; then the door takes its time, and waiting for it is as quick as
+    // pressing against the filled box (between equally short scripts the solver waits).
+    EXPECT_EQ(scriptText(r.script), "3R 13. D 2R\n");
     EXPECT_EQ(framesToFinish(*g, r.script), 19);
     // With the box gone the ball can never drop, and the search says so having seen everything.
     startGame(*m, "b", false, *g);

@@ -90,9 +90,11 @@ constexpr const char* kSolveHelp =
     "  --odd              start on an odd water step (the parity the level may also start on)\n"
     "  --threads N        search with N threads, 1 to 64 (default: the cores, at most 8); the\n"
     "                     answer is the same on any number\n"
-    "  --max-memory MB    stop when the search would hold more (default 2048)\n"
+    "  --max-memory MB    stop when the search would hold more (default 2048, and never more\n"
+    "                     than nine tenths of what the machine has free)\n"
     "  --max-states N     stop after N distinct states (default: no limit)\n"
     "  --max-frames N     stop after searching every script of N frames (default: no limit)\n"
+    "  --max-seconds N    stop after N seconds (default: no limit)\n"
     "  --quiet            no progress line (it is shown only when standard error is a terminal)\n"
     "  --wait N           accepted for old scripts; every frame is searched anyway\n"
     "  --help             this text\n"
@@ -124,6 +126,18 @@ int parseCount(const char* text, int64_t low, int64_t high, int64_t& out) {
     if (v < low || v > high) return 0;
     out = v;
     return 1;
+}
+
+// The memory the machine can still give, from /proc/meminfo (0 when unknown).
+uint64_t availableMemory() {
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
+    std::fclose(f);
+    return static_cast<uint64_t>(kb) << 10;
 }
 
 bool heroOn(const Game& g, int x, int y) {
@@ -162,6 +176,10 @@ int runSolve(int argc, char** argv) {
             if (!parseCount(argv[++i], 1, 1000000, n))
                 return tool::fail("solve: --max-frames takes a number of frames of at least 1, not '%s'", argv[i]);
             options.maxFrames = static_cast<int32_t>(n);
+        } else if (std::strcmp(a, "--max-seconds") == 0 && hasValue) {
+            if (!parseCount(argv[++i], 1, 1000000, n))
+                return tool::fail("solve: --max-seconds takes a number of seconds of at least 1, not '%s'", argv[i]);
+            options.maxSeconds = static_cast<double>(n);
         } else if (std::strcmp(a, "--threads") == 0 && hasValue) {
             if (!parseCount(argv[++i], 1, 64, n)) return tool::fail("solve: --threads takes 1 to 64, not '%s'", argv[i]);
             options.threads = static_cast<int>(n);
@@ -192,6 +210,9 @@ int runSolve(int argc, char** argv) {
         std::string text, error;
         if (!readText(prefixPath, text)) return tool::fail("solve: cannot read %s", prefixPath);
         if (!parseScript(text, prefixPath, prefix, error)) return tool::fail("solve: %s", error.c_str());
+        for (ScriptMove m : prefix)
+            if (m != kMoveWait && !isDirection(m))
+                return tool::fail("solve: %s: a prefix holds only keys and waits (no undo, redo or restart)", prefixPath);
         for (size_t i = 0; i < prefix.size(); ++i) {
             stepFrame(*start, prefix[i], false);
             if (levelFinished(*start) || heroOn(*start, options.reachX, options.reachY)) {
@@ -203,6 +224,15 @@ int runSolve(int argc, char** argv) {
         }
     }
 
+    // The budget is also what the machine has left: beyond it the search would only thrash.
+    const uint64_t available = availableMemory();
+    if (available > 0 && options.memoryLimit > available / 10 * 9) {
+        options.memoryLimit = available / 10 * 9;
+        if (!quiet)
+            std::fprintf(stderr, "solve: the machine has %llu MB free: searching within %llu MB\n",
+                         static_cast<unsigned long long>(available >> 20),
+                         static_cast<unsigned long long>(options.memoryLimit >> 20));
+    }
     ProgressLine line;
     if (!quiet && isatty(fileno(stderr))) {
         options.progress = showProgress;

@@ -1,5 +1,7 @@
 #include "water/water.h"
 
+#include <cstring>
+
 namespace bd {
 
 namespace {
@@ -11,6 +13,13 @@ inline uint8_t lowBits(uint8_t f) { return f & (kWaterFull | kWaterOpen); }
 inline bool isWet(uint8_t f) { return lowBits(f) == (kWaterFull | kWaterOpen); }
 inline bool isDry(uint8_t f) { return lowBits(f) == kWaterOpen; }
 inline bool hasDrain(uint8_t f) { return (f & kWaterDrain) != 0; }
+
+// Whether any of the eight sub-cells from p on is wet (both low bits set).
+inline bool anyWet(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return (v & (v >> 1) & 0x0101010101010101ull) != 0;
+}
 
 constexpr uint8_t kAgeMask = 0xF0;
 
@@ -158,6 +167,12 @@ void waterStep(Water& w, bool withTiles) {
     // column, and moves down or left land on sub-cells already passed, so no unit moves twice.
     for (int row = 3; row <= g.heightLimit; ++row) {
         for (int col = 3; col < g.widthLimit; ++col) {
+            // Eight sub-cells without water are passed at once: nothing in them can move, and
+            // no water reaches them before the scan has passed (moves to the right are skipped).
+            if (col + 8 <= g.widthLimit && !anyWet(&sub(w, col, row))) {
+                col += 7;
+                continue;
+            }
             uint8_t& s = sub(w, col, row);
             if (!isWet(s)) continue;
             uint8_t& below = sub(w, col, row - 1);

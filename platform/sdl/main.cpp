@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/game.h"
+#include "game/hints.h"
 #include "game/level_text.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -298,6 +300,10 @@ int main(int argc, char** argv) {
     bd::shell::watchScreens(&screens);
     data.screens = &screens;
     if (options.watchScript != nullptr && !watchFromCommandLine(options)) return finish(2);
+    // The hints' workers wait beside the frame loop for the H key.
+    auto hints = std::make_unique<bd::GameHints>();
+    data.hints = hints.get();
     int code = bd::runFrameLoop(game, data);
+    data.hints = nullptr;
     return finish(code);
 }

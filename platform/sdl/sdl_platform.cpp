@@ -170,6 +170,7 @@ int32_t codeForButton(int button) {
         case SDL_CONTROLLER_BUTTON_START: return kKeyLevelList;  // the world stands still there too
         case SDL_CONTROLLER_BUTTON_X: return kKeyUndo;
         case SDL_CONTROLLER_BUTTON_Y: return kKeyRedo;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return kKeyHint;  // pressed in
         default: return 0;
     }
 }

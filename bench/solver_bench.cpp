@@ -1,0 +1,155 @@
+// The level solver on a fixed set of our levels: the packed search on 1 and 8 threads against
+// the solver it replaced, in the same run. Each run stops at a state budget, so the figures are
+// rates: states stored per second, and bytes held per state stored. And the hints: how long an
+// answer takes on levels 0 to 40.
+//
+//   build/default/solver_bench                 all of them (a few minutes)
+//   build/default/solver_bench --benchmark_filter=Packed    the solvers only
+//   build/default/solver_bench --benchmark_filter=Hint      hints on levels 0 to 40
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bench/reference_solver.h"
+#include "solver/hint.h"
+#include "solver/search.h"
+#include "session/level_start.h"
+#include "world/level.h"
+#include "world/level_pack.h"
+#include "world/text_map.h"
+
+using namespace bd;
+
+namespace {
+
+struct BenchLevel {
+    int number;
+    const char* what;
+    uint64_t states;  // the budget of one run
+};
+
+// Small and large, dry and wet: a crate afloat, a spring, a fuse, and two of the whole 18 x 13
+// maps.
+constexpr BenchLevel kLevels[] = {
+    {9, "float", 200000},
+    {13, "spring", 300000},
+    {20, "fuse", 400000},
+    {41, "four rooms", 400000},
+    {50, "the whole map", 400000},
+};
+
+const BenchLevel& levelArg(const benchmark::State& state) { return kLevels[state.range(0)]; }
+
+std::unique_ptr<Game> startOfFile(const std::string& path) {
+    auto map = std::make_unique<TextMap>();
+    std::string error;
+    if (!readLevelSource(path, *map, error)) return nullptr;
+    auto table = std::make_unique<LevelTable>();
+    table->levels[0] = map->level;
+    auto game = std::make_unique<Game>();
+    std::memset(game.get(), 0, sizeof *game);
+    game->phase = Playing;
+    startLevel(*game, *table, 0);
+    return game;
+}
+
+// The source of our level number n, whatever its name ("" when there is none).
+std::string levelSource(int n) {
+    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
+            return e.path().string();
+    }
+    return "";
+}
+
+std::unique_ptr<Game> startOf(const BenchLevel& level) {
+    const std::string source = levelSource(level.number);
+    return source.empty() ? nullptr : startOfFile(source);
+}
+
+void runPacked(benchmark::State& state, int threads) {
+    const BenchLevel& level = levelArg(state);
+    const auto start = startOf(level);
+    if (!start) return state.SkipWithError("level source missing");
+    solver::SearchOptions options;
+    options.threads = threads;
+    options.maxStates = level.states;
+    uint64_t states = 0, bytes = 0;
+    for (auto _ : state) {
+        const solver::SearchResult r = solver::search(*start, options);
+        states += r.states;
+        bytes = r.peakBytes;
+        benchmark::DoNotOptimize(r.moves.data());
+    }
+    state.SetLabel(level.what);
+    state.counters["states/s"] = benchmark::Counter(static_cast<double>(states), benchmark::Counter::kIsRate);
+    state.counters["bytes/state"] = static_cast<double>(bytes) / static_cast<double>(states / state.iterations());
+}
+
+void BM_PackedSearch1(benchmark::State& state) { runPacked(state, 1); }
+void BM_PackedSearch8(benchmark::State& state) { runPacked(state, 8); }
+
+void BM_ReferenceSearch(benchmark::State& state) {
+    const BenchLevel& level = levelArg(state);
+    const auto start = startOf(level);
+    if (!start) return state.SkipWithError("level source missing");
+    uint64_t states = 0, bytes = 0;
+    for (auto _ : state) {
+        // A fifth of the budget: it is that much slower, and the rate is what is compared.
+        const bench::ReferenceResult r = bench::referenceSolve(*start, level.states / 5);
+        states += r.states;
+        bytes = r.bytes;
+    }
+    state.SetLabel(level.what);
+    state.counters["states/s"] = benchmark::Counter(static_cast<double>(states), benchmark::Counter::kIsRate);
+    state.counters["bytes/state"] = static_cast<double>(bytes) / static_cast<double>(states / state.iterations());
+}
+
+// A hint from the start of a level and from halfway along its shipped solution, with the hint's
+// own budget (four threads): the slowest answer of the level, and whether each came in a second.
+void BM_Hint(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string source = levelSource(n);
+    const std::string solution = source.empty() ? "" : source.substr(0, source.size() - 4) + ".solution";
+    const auto start = source.empty() ? nullptr : startOfFile(source);
+    if (!start) return state.SkipWithError("level source missing");
+    std::ifstream in(solution);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptMove> moves;
+    std::string error;
+    parseScript(text.str(), moves, error);
+    auto halfway = std::make_unique<Game>(*start);
+    for (size_t i = 0; i < moves.size() / 2; ++i) stepFrame(*halfway, moves[i]);
+    double slowest = 0;
+    int late = 0, unanswered = 0;
+    for (auto _ : state) {
+        for (const Game* g : {start.get(), halfway.get()}) {
+            const auto began = std::chrono::steady_clock::now();
+            const solver::Hint h = solver::HintService::answer(*g, solver::HintBudget{});
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            slowest = std::max(slowest, s);
+            late += s > 1.0;
+            unanswered += h.status != solver::HintStatus::Ready;
+        }
+    }
+    state.counters["slowest_s"] = slowest;
+    state.counters["over_1s"] = late;
+    state.counters["unanswered"] = unanswered;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Hint)->DenseRange(0, 40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReferenceSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PackedSearch1)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PackedSearch8)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -1,0 +1,173 @@
+#include "game/hints.h"
+
+#include <cstring>
+
+namespace bd {
+
+namespace {
+
+constexpr uint16_t kArrowColour = 0xFFE0;   // yellow
+constexpr uint16_t kEdgeColour = 0x0000;
+constexpr uint16_t kSlabColour = 0x18E3;    // dark grey behind the notices
+constexpr uint16_t kTextColour = 0xFFFF;
+constexpr uint16_t kLightGreen = 0x07E0;
+constexpr uint16_t kLightRed = 0xF800;
+constexpr uint16_t kLightGrey = 0x8410;
+
+constexpr int kCell = 21;  // pixels of a map cell
+
+void putPixel(BackBuffer& back, int x, int y, uint16_t c) {
+    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return;
+    back.pixels[y * kScreenW + x] = c;
+}
+
+void fill(BackBuffer& back, int x, int y, int w, int h, uint16_t c) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) putPixel(back, i, j, c);
+}
+
+// A small face of capitals, 3 x 5, drawn twice its size: one row of bits per line, top first.
+struct Glyph {
+    char c;
+    uint8_t rows[5];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
+    {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
+    {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
+    {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}},
+    {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
+    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}},
+    {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}}, {'.', {0, 0, 0, 0, 2}}, {',', {0, 0, 0, 2, 4}},
+    {'-', {0, 0, 7, 0, 0}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}}, {':', {0, 2, 0, 2, 0}},
+    {'!', {2, 2, 2, 0, 2}},
+};
+constexpr int kGlyphScale = 2;
+constexpr int kAdvance = 4 * kGlyphScale;
+constexpr int kLineHeight = 7 * kGlyphScale;
+
+const Glyph* glyphFor(char c) {
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+// One line, centred, on a slab at pixel row y.
+void drawLine(BackBuffer& back, const char* text, size_t n, int y) {
+    const int width = static_cast<int>(n) * kAdvance;
+    const int x0 = (kScreenW - width) / 2;
+    fill(back, x0 - 4, y - 3, width + 6, kLineHeight + 2, kSlabColour);
+    for (size_t k = 0; k < n; ++k) {
+        const Glyph* g = glyphFor(text[k]);
+        if (g == nullptr) continue;
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (g->rows[row] & (4 >> col))
+                    fill(back, x0 + static_cast<int>(k) * kAdvance + col * kGlyphScale, y + row * kGlyphScale, kGlyphScale,
+                         kGlyphScale, kTextColour);
+    }
+}
+
+// The notice near the top of the picture; '\n' breaks its lines.
+void drawNotice(BackBuffer& back, const char* text) {
+    int y = 6;
+    while (*text) {
+        const char* end = std::strchr(text, '\n');
+        const size_t n = end != nullptr ? static_cast<size_t>(end - text) : std::strlen(text);
+        drawLine(back, text, n, y);
+        y += kLineHeight + 2;
+        text += n;
+        if (*text == '\n') ++text;
+    }
+}
+
+// An arrow from the middle of the hero's cell to the middle of the next one, yellow with a dark
+// edge. Along the arrow u runs 0..20 from its tail to its tip; across it v runs -6..6.
+bool insideArrow(int u, int v) {
+    if (u < 0 || u > 20) return false;
+    const int a = v < 0 ? -v : v;
+    if (u <= 11) return a <= 2;
+    return a * 9 <= (20 - u) * 6;
+}
+
+void drawArrow(const Game& g, BackBuffer& back, int hx, int hy, int key) {
+    // The cell's middle in the picture (the map's row 0 is at the bottom).
+    const int cx = hx * kCell + g.camera.camX + kCell / 2;
+    const int cy = kScreenH - 1 - hy * kCell - g.camera.camY - kCell / 2;
+    auto place = [&](int u, int v, int& sx, int& sy) {
+        switch (key) {
+            case 1: sx = cx + u; sy = cy + v; break;   // right
+            case 2: sx = cx - u; sy = cy + v; break;   // left
+            case 3: sx = cx + v; sy = cy - u; break;   // up (towards the top of the picture)
+            default: sx = cx + v; sy = cy + u; break;  // down
+        }
+    };
+    for (int u = -1; u <= 21; ++u)
+        for (int v = -7; v <= 7; ++v) {
+            int sx = 0, sy = 0;
+            place(u, v, sx, sy);
+            if (insideArrow(u, v)) {
+                putPixel(back, sx, sy, kArrowColour);
+            } else if (insideArrow(u - 1, v) || insideArrow(u + 1, v) || insideArrow(u, v - 1) || insideArrow(u, v + 1)) {
+                putPixel(back, sx, sy, kEdgeColour);
+            }
+        }
+}
+
+}  // namespace
+
+int requestHint(Game& game, void* user) {
+    auto* hints = static_cast<GameHints*>(user);
+    if (hints == nullptr || game.phase != Playing || game.world.mapWidth == 0) return 0;
+    hints->level = game.progress.level;
+    hints->asked.request(game);
+    hints->shown = 1;
+    return 1;
+}
+
+solver::Hint hintState(const GameHints& hints) {
+    if (!hints.shown) return solver::Hint{};
+    return hints.asked.current();
+}
+
+void hintsAfterMove(GameHints& hints, const Game& game) {
+    if (hints.shown) {
+        hints.asked.drop();
+        hints.shown = 0;
+    }
+    if (hints.lightOn && game.phase == Playing && game.world.mapWidth > 0) hints.light.request(game);
+}
+
+const char* hintNotice(const solver::Hint& hint) {
+    switch (hint.status) {
+        case solver::HintStatus::Searching: return "SEARCHING...";
+        case solver::HintStatus::Stuck: return "THIS LEVEL CAN NO LONGER BE FINISHED\nUNDO, OR R TO RESTART";
+        case solver::HintStatus::TooFar: return "NO HINT: THE WAY ON IS TOO LONG TO FIND";
+        case solver::HintStatus::Ready:
+            if (hint.key == 0) return "JUST WAIT";
+            return hint.waitFrames > 0 ? "WAIT A MOMENT, THEN" : nullptr;
+        case solver::HintStatus::None: return nullptr;
+    }
+    return nullptr;
+}
+
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back) {
+    if (game.phase != Playing) return;
+    if (hints.shown && hints.level == game.progress.level) {
+        const solver::Hint h = hints.asked.current();
+        int32_t hx = 0, hy = 0;
+        if (h.status == solver::HintStatus::Ready && h.key != 0 && solver::findHero(game, hx, hy))
+            drawArrow(game, back, hx, hy, h.key);
+        if (const char* notice = hintNotice(h)) drawNotice(back, notice);
+    }
+    if (hints.lightOn) {
+        const solver::Hint l = hints.light.current();
+        const uint16_t c = l.status == solver::HintStatus::Ready   ? kLightGreen
+                           : l.status == solver::HintStatus::Stuck ? kLightRed
+                                                                   : kLightGrey;
+        fill(back, kScreenW - 11, 3, 8, 8, kEdgeColour);
+        fill(back, kScreenW - 10, 4, 6, 6, c);
+    }
+}
+
+}  // namespace bd

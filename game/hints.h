@@ -1,0 +1,43 @@
+// Hints in the game: the H key (or the touch menu's Hint) asks the solver for the way on from
+// where the hero stands; while it works the map says "searching", then an arrow points the
+// hero's next step (after a wait, if the way on starts with one), or the game says that the
+// level can no longer be finished and offers undo or a restart. A small light can also tell,
+// after every move, whether the level can still be finished (a setting, off by default).
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/draw.h"
+#include "solver/hint.h"
+#include "world/state.h"
+
+namespace bd {
+
+struct GameHints {
+    solver::HintService asked;      // what H asks
+    // The "still finishable" light's own questions, under a smaller budget: it asks after
+    // every move.
+    solver::HintService light{solver::HintBudget{1, 128ull << 20, 1000000}};
+    int32_t shown = 0;              // an answer to H is on the map
+    int32_t lightOn = 0;            // the light is shown (the setting; off by default)
+    int32_t level = -1;             // the level the answers belong to
+};
+
+// Asks for a hint from the state in play (in the Playing phase only). The form of the screens'
+// hooks: `user` is the GameHints. 1 when it asked.
+int requestHint(Game& game, void* user);
+
+// What the player sees of the hint now (for a touch-menu button or a test).
+solver::Hint hintState(const GameHints& hints);
+
+// A move was made, or the level started again or changed: the hint on the map is out of date;
+// the light asks again.
+void hintsAfterMove(GameHints& hints, const Game& game);
+
+// Draws the arrow, the notice and the light over the frame of play.
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back);
+
+// The notice for a state of the hint, or nullptr for none.
+const char* hintNotice(const solver::Hint& hint);
+
+}  // namespace bd

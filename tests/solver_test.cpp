@@ -1,0 +1,405 @@
+// The level solver: its packed states keep everything that decides what happens next, its
+// answers are the shortest and the same on any number of threads, and `solve` and `check` say
+// plainly what they found.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/hints.h"
+#include "solver/hint.h"
+#include "solver/search.h"
+#include "solver/state_pack.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text_map.h"
+#include "session/level_start.h"
+#include "world/level.h"
+#include "session/script.h"
+#include "session/step.h"
+#include "world/level_pack.h"
+#include "world/text_map.h"
+
+namespace fs = std::filesystem;
+using namespace bd;
+
+namespace {
+
+const std::string kTool = std::string(BD_BINARY_DIR) + "/barrowdeep-tool";
+const fs::path kLevels = fs::path(BD_SOURCE_DIR) / "data" / "levels";
+
+// The door opens by itself but slowly, and each rule step brings the lava nearer to carrying
+// its three boxes into the gap before the exit: only waiting (no key, so no extra rule step)
+// lets the hero through in time.
+const char* kWaitLevel = R"(title: Wait for it
+note: The door takes its time.
+ground:
+_______
+_______
+___lll_
+_______
+
+middle:
+#######
+##E####
+#>.bbb#
+#######
+
+top:
+.......
+.......
+.......
+.......
+)";
+
+// Walled in beside the exit.
+const char* kShutLevel = R"(title: Shut in
+note: No way out.
+ground:
+_____
+_____
+_____
+
+middle:
+#####
+#>#E#
+#####
+
+top:
+.....
+.....
+.....
+)";
+
+// Our level number n, whatever its name.
+fs::path shipped(int n) {
+    for (const auto& e : fs::directory_iterator(kLevels)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
+            return e.path();
+    }
+    ADD_FAILURE() << "no level " << n;
+    return {};
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A game at the start of a level source file.
+std::unique_ptr<Game> startOf(const fs::path& source, bool odd = false) {
+    auto map = std::make_unique<TextMap>();
+    std::string error;
+    EXPECT_EQ(readLevelSource(source.string(), *map, error), 1) << error;
+    auto table = std::make_unique<LevelTable>();
+    table->levels[0] = map->level;
+    auto g = std::make_unique<Game>();
+    std::memset(g.get(), 0, sizeof *g);
+    g->water.stepCounter = odd ? 1 : 0;
+    g->phase = Playing;
+    startLevel(*g, *table, 0);
+    return g;
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class SolveTool : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = test::makeTempDir("solver");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    ToolRun run(const std::string& args) {
+        const fs::path err = dir / "stderr.txt";
+        const std::string cmd = kTool + " " + args + " 2>" + err.string();
+        ToolRun r{};
+        FILE* p = popen(cmd.c_str(), "r");
+        if (p == nullptr) return ToolRun{-1, "", "popen failed"};
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
+        const int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = readText(err);
+        return r;
+    }
+};
+
+// Plays random keys and waits from the start of a level; now and then the state is packed and
+// unpacked into a second game (which keeps only what the packed form holds), and the game plays
+// on with its own frame while the copy plays the same keys with the search's frame: what the
+// rules read of both must stay the same, frame after frame.
+void expectPackingKeepsTheFuture(const Game& start, uint32_t seed) {
+    solver::StatePacker packer(start);
+    auto g = std::make_unique<Game>(start);
+    auto copy = std::make_unique<Game>(start);
+    uint32_t rng = seed;
+    auto next = [&rng] {
+        rng = rng * 1664525u + 1013904223u;
+        return rng >> 24;
+    };
+    solver::ByteBuffer packed;
+    for (int frame = 0; frame < 400; ++frame) {
+        const solver::Move m = static_cast<solver::Move>(next() % 8 < 3 ? 0 : 1 + next() % 4);
+        stepFrame(*g, m);  // the game's own frame, water tiles and all
+        if (levelFinished(*g)) return;
+        if (frame % 3 != 0) continue;
+        packed.clear();
+        packer.pack(*g, packed);
+        packer.unpack(packed.data(), packed.size(), *copy);
+        ASSERT_EQ(packer.ruleView(*copy), packer.ruleView(*g)) << "unpacked at frame " << frame;
+        auto g2 = std::make_unique<Game>(*g);
+        for (int ahead = 0; ahead < 40 && !levelFinished(*g2); ++ahead) {
+            const solver::Move n = static_cast<solver::Move>(next() % 5);
+            stepFrame(*g2, n);
+            solver::searchFrame(*copy, n);
+            ASSERT_EQ(levelFinished(*g2), levelFinished(*copy)) << "frame " << frame << " + " << ahead;
+            ASSERT_TRUE(packer.ruleView(*g2) == packer.ruleView(*copy))
+                << "the rules part at frame " << frame << " + " << ahead + 1 << " (seed " << seed << ")";
+        }
+    }
+}
+
+}  // namespace
+
+// Our levels with water and a spring (the water's parity), kegs and explosions, a switch and its
+// nozzles, lava, crates, gates, and two whole 18 x 13 maps: whatever the packing leaves out
+// never changes what happens.
+TEST(SolverPacking, KeepsEverythingThatDecidesWhatHappensNext) {
+    for (int level : {13, 6, 9, 20, 25, 4, 10, 45, 50}) {
+        SCOPED_TRACE(level);
+        for (bool odd : {false, true}) {
+            const auto start = startOf(shipped(level), odd);
+            ASSERT_NO_FATAL_FAILURE(expectPackingKeepsTheFuture(*start, odd ? 7u : 1234u));
+        }
+    }
+}
+
+TEST(SolverPacking, ASmallChangePacksSmall) {
+    const auto start = startOf(shipped(50));
+    solver::StatePacker packer(*start);
+    auto g = std::make_unique<Game>(*start);
+    solver::searchFrame(*g, 1);
+    solver::ByteBuffer out;
+    packer.pack(*g, out);
+    // The hero's step and a few counters: a few dozen bytes, where the game holds thousands.
+    EXPECT_LT(out.size(), 80u);
+}
+
+TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
+    for (int level : {1, 8}) {
+        SCOPED_TRACE(level);
+        const auto start = startOf(shipped(level));
+        std::vector<solver::Move> first;
+        for (int threads : {1, 3, 8}) {
+            solver::SearchOptions o;
+            o.threads = threads;
+            const solver::SearchResult r = solver::search(*start, o);
+            ASSERT_EQ(r.outcome, solver::Outcome::Solved);
+            if (first.empty()) {
+                first = r.moves;
+                // It finishes the level, and only at its last frame.
+                auto g = std::make_unique<Game>(*start);
+                for (size_t i = 0; i < first.size(); ++i) {
+                    EXPECT_FALSE(levelFinished(*g)) << "finished early, at frame " << i;
+                    stepFrame(*g, first[i]);
+                }
+                EXPECT_TRUE(levelFinished(*g));
+            } else {
+                EXPECT_EQ(r.moves, first) << threads << " threads";
+            }
+        }
+    }
+}
+
+TEST(SolverSearch, BudgetsEndTheSearchSayingItWasNotExhaustive) {
+    const auto start = startOf(shipped(13));
+    struct Case {
+        uint64_t states;
+        int32_t frames;
+        uint64_t memory;
+        solver::Outcome expected;
+    } cases[] = {
+        {1000, 0, 2048ull << 20, solver::Outcome::StateLimit},
+        {0, 10, 2048ull << 20, solver::Outcome::FrameLimit},
+        {0, 0, 1ull << 20, solver::Outcome::MemoryLimit},
+    };
+    for (const Case& c : cases) {
+        solver::SearchOptions o;
+        o.maxStates = c.states;
+        o.maxFrames = c.frames;
+        o.memoryLimit = c.memory;
+        const solver::SearchResult r = solver::search(*start, o);
+        EXPECT_EQ(r.outcome, c.expected);
+        EXPECT_FALSE(solver::exhaustive(r.outcome));
+        EXPECT_TRUE(r.moves.empty());
+        EXPECT_GT(r.framesSearched, 0);
+        if (c.frames > 0) {
+            EXPECT_EQ(r.framesSearched, c.frames);
+        }
+    }
+}
+
+TEST_F(SolveTool, ALevelThatNeedsAWaitIsSolvedToItsShortestScriptWhichCheckFinishes) {
+    const fs::path level = write("wait.txt", kWaitLevel);
+    const ToolRun r = run("solve " + level.string() + " --threads 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "R 15. U\n");
+    EXPECT_NE(r.err.find("17 frames, 2 keys"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("proven shortest"), std::string::npos) << r.err;
+    const fs::path script = write("wait.solution", r.out);
+    const ToolRun c = run("check " + level.string() + " " + script.string());
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.out, "finished in 17 frames of 17\n");
+    // Pressing keys instead of waiting is too late.
+    const fs::path hurried = write("hurried.txt", "R 15U U 4R 4U\n");
+    EXPECT_EQ(run("check " + level.string() + " " + hurried.string()).status, 1);
+}
+
+TEST_F(SolveTool, ALevelWithoutSolutionIsReportedAsProven) {
+    const ToolRun r = run("solve " + write("shut.txt", kShutLevel).string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("no solution (proven", 0), 0u) << r.out;
+}
+
+TEST_F(SolveTool, AStoppedSearchSaysItWasNotExhaustive) {
+    const ToolRun r = run("solve " + shipped(13).string() + " --max-states 500");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("state budget reached"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("not exhaustive"), std::string::npos) << r.out;
+}
+
+TEST_F(SolveTool, APrefixAndAStageKeepTheirMeaning) {
+    const fs::path level = write("wait.txt", kWaitLevel);
+    // Reaching the gap is one step right; after a prefix that went there the search goes on.
+    ToolRun r = run("solve " + level.string() + " --reach 2,1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "R\n");
+    const fs::path prefix = write("prefix.txt", "R 3.\n");
+    r = run("solve " + level.string() + " --prefix " + prefix.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "R 15. U\n");
+}
+
+TEST_F(SolveTool, BadInputIsRefusedInOneLineWithStatus2) {
+    const fs::path level = write("wait.txt", kWaitLevel);
+    const fs::path badScript = write("bad.txt", "3R Q\n");
+    const std::string l = level.string();
+    const std::string cases[] = {
+        "solve " + (dir / "missing.txt").string(),
+        "solve " + l + " --max-states 0",
+        "solve " + l + " --max-memory 0",
+        "solve " + l + " --threads 0",
+        "solve " + l + " --prefix " + badScript.string(),
+        "solve " + l + " --prefix " + write("undo.txt", "R Z\n").string(),
+        "solve " + l + " --reach 2",
+        "solve " + l + " --frobnicate",
+        "solve",
+        "check " + l + " " + badScript.string(),
+    };
+    for (const std::string& args : cases) {
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+TEST_F(SolveTool, HelpListsEveryOption) {
+    const ToolRun r = run("solve --help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--remove", "--replace", "--prefix", "--reach", "--odd", "--threads", "--max-memory",
+                               "--max-states", "--max-frames", "--max-seconds", "--quiet", "--wait", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+namespace {
+
+// A hint service's answer, waited for (the worker thread has a few seconds at most here).
+solver::Hint awaitHint(const solver::HintService& service) {
+    for (int i = 0; i < 2000; ++i) {
+        const solver::Hint h = service.current();
+        if (h.status != solver::HintStatus::Searching) return h;
+        usleep(10000);
+    }
+    return service.current();
+}
+
+}  // namespace
+
+TEST_F(SolveTool, HintsPointTheWayOnOrSayTheLevelIsLost) {
+    const auto wait = startOf(write("wait.txt", kWaitLevel));
+    const auto shut = startOf(write("shut.txt", kShutLevel));
+    auto stepped = std::make_unique<Game>(*wait);
+    stepFrame(*stepped, 1);  // into the gap: now the way on is to wait, then go up
+    struct Case {
+        const Game* state;
+        solver::HintStatus status;
+        solver::Move key;
+        int32_t waitFrames;
+        const char* notice;
+    } cases[] = {
+        {wait.get(), solver::HintStatus::Ready, 1, 0, nullptr},
+        {stepped.get(), solver::HintStatus::Ready, 3, 15, "WAIT A MOMENT, THEN"},
+        {shut.get(), solver::HintStatus::Stuck, 0, 0, "THIS LEVEL CAN NO LONGER BE FINISHED\nUNDO, OR R TO RESTART"},
+    };
+    solver::HintService service;
+    for (const Case& c : cases) {
+        service.request(*c.state);
+        const solver::Hint h = awaitHint(service);
+        EXPECT_EQ(h.status, c.status);
+        EXPECT_EQ(h.key, c.key);
+        EXPECT_EQ(h.waitFrames, c.waitFrames);
+        const char* notice = hintNotice(h);
+        EXPECT_STREQ(notice == nullptr ? "" : notice, c.notice == nullptr ? "" : c.notice);
+    }
+    // A dropped question shows nothing, even when its answer comes in later.
+    service.request(*wait);
+    service.drop();
+    usleep(100000);
+    EXPECT_EQ(service.current().status, solver::HintStatus::None);
+}
+
+TEST_F(SolveTool, TheHintArrowPointsFromTheHeroTheWayOfTheKey) {
+    auto game = startOf(write("wait.txt", kWaitLevel));
+    auto hints = std::make_unique<GameHints>();
+    ASSERT_EQ(requestHint(*game, hints.get()), 1);
+    ASSERT_EQ(awaitHint(hints->asked).status, solver::HintStatus::Ready);
+    auto back = std::make_unique<BackBuffer>();
+    std::memset(back.get(), 0, sizeof *back);
+    drawHints(*game, *hints, *back);
+    // The hero stands in cell (1, 1); the arrow runs from his middle to the middle of (2, 1).
+    const int cx = 1 * 21 + game->camera.camX + 10;
+    const int cy = 239 - 1 * 21 - game->camera.camY - 10;
+    auto at = [&](int x, int y) { return back->pixels[y * kScreenW + x]; };
+    EXPECT_EQ(at(cx + 15, cy), 0xFFE0);
+    EXPECT_EQ(at(cx - 5, cy), 0);
+    EXPECT_EQ(at(cx, cy - 10), 0);
+    // A move drops it.
+    hintsAfterMove(*hints, *game);
+    std::memset(back.get(), 0, sizeof *back);
+    drawHints(*game, *hints, *back);
+    EXPECT_EQ(at(cx + 15, cy), 0);
+}
