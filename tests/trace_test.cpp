@@ -333,7 +333,7 @@ TEST_F(Tools, UndoRedoAndRestartLinesMatchTheLinesTheyReturnTo) {
         {8, "D 3L U L 4. D 3."},       // water flowing
         {12, "2R 2D L D 6R U 9."},     // water on the fire
         {6, "R 2D R 2U R D L 2D R D R 9. U 3."},  // the keg's explosion
-        {10, "2L D L U L D 3R 2."},    // on lava
+        {10, "3R D L U L D 3R 2."},    // on lava
     };
     for (const Case& c : cases) {
         auto trace = [&](const std::string& script) {
