@@ -268,7 +268,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
     piece.goalFound = 0;
     Crew& crew = *crews_[static_cast<size_t>(worker)];
     Game& parent = *crew.parent;
-    Game& child = *crew.child;
+    Game& spare = *crew.child;
     Game& watered = *crew.watered;
     // Our own frame steps the water once for all the moves from a state.
     const bool shareWater = options_.frame == searchFrame;
@@ -283,8 +283,10 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             stepRulesWater(watered);
         }
         for (int m = 0; m < kMoveCount; ++m) {
+            // The last move plays on the watered state itself: it is not needed after.
+            Game& child = shareWater && m == kMoveCount - 1 ? watered : spare;
             if (shareWater) {
-                crew.packer.copyPlayState(child, watered);
+                if (&child != &watered) crew.packer.copyPlayState(child, watered);
                 stepRulesAfterWater(child, kMoves[m]);
             } else {
                 crew.packer.copyPlayState(child, parent);
