@@ -2,8 +2,6 @@
 // direction key) one rule step visits the level from the bottom row up, left to right, and runs
 // the ground, middle-layer, top-layer and heat rules of each cell in that order.
 #include "rules/rules.h"
-
-#include <initializer_list>
 #include "water/water.h"
 #include "world/level.h"
 
@@ -328,31 +326,8 @@ void heatRule(Game& g, int x, int y) {
     }
 }
 
-// The codes some rule of their layer acts on: every case of groundRule, middleRule and topRule
-// (keep them in step). A cell with none of them has nothing to do at its visit, and most cells
-// are floor, wall or empty.
-constexpr uint8_t kGroundRuled = 1, kMiddleRuled = 2, kTopRuled = 4;
-struct RuledCodes {
-    uint8_t bits[256];
-};
-constexpr RuledCodes ruledCodes() {
-    RuledCodes r{};
-    for (int code : {FlameNozzle, Lava, OpenGate}) r.bits[code] |= kGroundRuled;
-    for (int code : {HeroLeft, HeroRight, ThrownSwitch, LitTorch, LitKeg, LitBomb, Explosion, KeyTurning, ExitDoor,
-                     OpeningDoor, BallDropping, BurntHeroLeft, BurntHeroRight, Crate, BurningCrate, ClosedGate})
-        r.bits[code] |= kMiddleRuled;
-    for (int code : {UpperFlame, LowerFlame, Exit, Fire, Spring}) r.bits[code] |= kTopRuled;
-    return r;
-}
-constexpr RuledCodes kRuled = ruledCodes();
-
 // Each rule reads its layer afresh, so it sees what the rules before it did in this visit.
 void visitCell(Game& g, int x, int y) {
-    const int8_t* cell = &g.world.map[mapIndex(x, y, 0)];
-    if (((kRuled.bits[static_cast<uint8_t>(cell[kGround])] & kGroundRuled) |
-         (kRuled.bits[static_cast<uint8_t>(cell[kMiddle])] & kMiddleRuled) |
-         (kRuled.bits[static_cast<uint8_t>(cell[kTop])] & kTopRuled)) == 0)
-        return;
     bool hot = false;
     groundRule(g, x, y, hot);
     middleRule(g, x, y);
