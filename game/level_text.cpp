@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -64,7 +65,7 @@ int parseLevelTexts(const char* bytes, size_t size, LevelTexts& out, char* error
 
 int loadLevelTextsFrom(const char* path, LevelTexts& out, char* error, size_t errorSize) {
     std::memset(&out, 0, sizeof out);
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openFile(path, "rb");
     if (f == nullptr) {
         std::snprintf(error, errorSize, "cannot open %s", path);
         return 0;

@@ -14,6 +14,7 @@
 
 #include "world/data_file.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -87,7 +88,7 @@ void syncFolderOf(const char* path) {
 int writeWhole(const char* path, const uint8_t* bytes, size_t size, char* why, size_t room) {
     char newPath[kPathMax];
     if (!withSuffix(newPath, path, kProgressNewSuffix)) return failWith(why, room, path, ENAMETOOLONG);
-    std::FILE* f = std::fopen(newPath, "wb");
+    std::FILE* f = openFile(newPath, "wb");
     if (f == nullptr) return failWith(why, room, path, errno);
     if (writeLimit >= 0 && static_cast<size_t>(writeLimit) < size) {
         // The program "dies" here: part of the new file is written, the old one is untouched.
@@ -102,13 +103,13 @@ int writeWhole(const char* path, const uint8_t* bytes, size_t size, char* why, s
     if (error == 0 && !syncFile(f)) error = errno;
     if (std::fclose(f) != 0 && error == 0) error = errno;
     if (error != 0) {
-        std::remove(newPath);
+        removeFile(newPath);
         return failWith(why, room, path, error);
     }
     // Only a complete new file replaces the old one.
-    if (std::rename(newPath, path) != 0) {
+    if (!replaceFile(newPath, path)) {
         error = errno;
-        std::remove(newPath);
+        removeFile(newPath);
         return failWith(why, room, path, error);
     }
     syncFolderOf(path);
@@ -190,7 +191,7 @@ int saveProgressTo(const char* path, int32_t level, char* why, size_t room) {
             writeWhole(backup, old, sizeof old, nullptr, 0);
             break;
         case Stored::Damaged:
-            std::rename(path, damaged);
+            replaceFile(path, damaged);
             break;
     }
     uint8_t bytes[kProgressBytes];
@@ -201,13 +202,13 @@ int saveProgressTo(const char* path, int32_t level, char* why, size_t room) {
 int32_t loadProgressFrom(const char* path) {
     // A save that was killed midway left its temporary files; the real ones are untouched.
     char stale[kPathMax];
-    if (withSuffix(stale, path, kProgressNewSuffix) && probeDataFile(stale) == FileProblem::None) std::remove(stale);
+    if (withSuffix(stale, path, kProgressNewSuffix) && probeDataFile(stale) == FileProblem::None) removeFile(stale);
     char backup[kPathMax];
     if (!withSuffix(backup, path, kProgressBackupSuffix)) backup[0] = '\0';
     char staleBackup[kPathMax];
     if (backup[0] != '\0' && withSuffix(staleBackup, backup, kProgressNewSuffix) &&
         probeDataFile(staleBackup) == FileProblem::None)
-        std::remove(staleBackup);
+        removeFile(staleBackup);
 
     uint8_t bytes[kProgressBytes];
     int32_t level = 0;

@@ -20,6 +20,7 @@
 
 #include "game/progress.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
 
 namespace bd {
 
@@ -43,7 +44,7 @@ bool sameFolder(const char* a, const char* b) {
 int32_t progressIn(const char* folder, uint8_t bytes[kProgressBytes]) {
     char path[kPathMax];
     if (std::snprintf(path, sizeof path, "%s%s", folder, kProgressName) >= static_cast<int>(sizeof path)) return 0;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openFile(path, "rb");
     if (f == nullptr) return 0;
     size_t got = std::fread(bytes, 1, kProgressBytes, f);
     std::fclose(f);
@@ -55,12 +56,12 @@ int32_t progressIn(const char* folder, uint8_t bytes[kProgressBytes]) {
 int writeWhole(const char* path, const uint8_t* bytes, size_t size) {
     char temp[kPathMax + 8];
     std::snprintf(temp, sizeof temp, "%s.carry", path);
-    FILE* f = std::fopen(temp, "wb");
+    FILE* f = openFile(temp, "wb");
     if (f == nullptr) return 0;
     bool ok = std::fwrite(bytes, 1, size, f) == size && std::fflush(f) == 0 && BD_SYNC(fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp, path) != 0) {
-        std::remove(temp);
+    if (!ok || !replaceFile(temp, path)) {
+        removeFile(temp);
         return 0;
     }
     return 1;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include "world/file_io.h"
+
 namespace bd {
 
 namespace {
@@ -314,7 +316,7 @@ size_t formatSettings(const Settings& s, char* out, size_t room) {
 int loadSettingsFrom(const char* path, Settings& out, char* notice, size_t noticeSize) {
     defaultSettings(out);
     notice[0] = '\0';
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openFile(path, "rb");
     if (f == nullptr) return 0;  // no file: the defaults, quietly
     char bytes[kSettingsFileMax + 1];
     const size_t got = std::fread(bytes, 1, sizeof bytes, f);
@@ -332,7 +334,7 @@ int saveSettingsTo(const char* path, const Settings& s) {
     const size_t n = formatSettings(s, text, sizeof text);
     char temp[1100];
     if (n == 0 || std::snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return 0;
-    FILE* f = std::fopen(temp, "wb");
+    FILE* f = openFile(temp, "wb");
     if (f == nullptr) return 0;
     bool ok = std::fwrite(text, 1, n, f) == n && std::fflush(f) == 0;
 #ifdef _WIN32
@@ -341,12 +343,8 @@ int saveSettingsTo(const char* path, const Settings& s) {
     ok = ok && fsync(fileno(f)) == 0;
 #endif
     ok = std::fclose(f) == 0 && ok;
-#ifdef _WIN32
-    // Windows will not rename over an existing file.
-    if (ok) std::remove(path);
-#endif
-    if (!ok || std::rename(temp, path) != 0) {
-        std::remove(temp);
+    if (!ok || !replaceFile(temp, path)) {
+        removeFile(temp);
         return 0;
     }
     return 1;

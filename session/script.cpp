@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "world/file_io.h"
+
 namespace bd {
 
 namespace {
@@ -131,7 +133,7 @@ std::string scriptText(const std::vector<ScriptMove>& moves, size_t width) {
 int readScriptFile(const std::string& path, std::string& text, std::string& error) {
     text.clear();
     const bool useStdin = path == "-";
-    FILE* f = useStdin ? stdin : std::fopen(path.c_str(), "rb");
+    FILE* f = useStdin ? stdin : openFile(path.c_str(), "rb");
     if (f == nullptr) {
         error = "cannot open the script " + path;
         return 0;

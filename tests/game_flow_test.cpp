@@ -13,6 +13,7 @@
 #include "platform/headless/clock_events.h"
 #include "rules/rules.h"
 #include "tests/support/graphics.h"
+#include "tests/support/player_folder.h"
 #include "tests/support/wav_files.h"
 #include "world/datafolder.h"
 #include "tests/support/temp_dir.h"
@@ -46,8 +47,8 @@ protected:
         resetDataFolderForTests();
         root = test::makeTempDir("flow");
         fs::create_directories(root / "Barrowdeep");
-        setDataRootOption(root.c_str());
-        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);  // the player's own files
+        setDataRootOption(root.string().c_str());
+        bd::test::usePlayerFolderIn(root);
         fillLevels(data->levels);
         data->saveProgressOn = 1;
         headless::setTicks(5000);
@@ -58,7 +59,7 @@ protected:
     }
 
     void open(int32_t highest) { openGame(*game, highest); }
-    fs::path progressFile() const { return root / "home" / "barrowdeep" / "LevelInfo.dat"; }
+    fs::path progressFile() const { return bd::test::playerFolderIn(root) / "LevelInfo.dat"; }
 
     int pass() { return framePass(*game, *data); }
     void drain() {
@@ -372,7 +373,7 @@ TEST_F(FrameLoop, ExitButtonEndsTheGameAtThePenUp) {
 namespace {
 
 void writeFileBytes(const fs::path& p, const std::vector<uint8_t>& b) {
-    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::FILE* f = std::fopen(p.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
@@ -403,7 +404,7 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
         std::string root = bd::testing::soundDataRoot("init_game", missing == ASound ? std::vector<int>{5} : std::vector<int>{});
         fs::path folder = fs::path(root) / "Barrowdeep";
         setDataRootOption(root.c_str());
-        setenv("XDG_DATA_HOME", (root + "/home").c_str(), 1);
+        bd::test::usePlayerFolderIn(root);
         if (missing != Levels) writeFileBytes(folder / "MapData.dat", levelFileBytes());
         if (missing != Pictures) {
             std::vector<uint8_t> file;
@@ -453,7 +454,7 @@ TEST(InitGame, AnEmptyDataFolderDoesNotStart) {
     test::TempDir temp("flow-init");
     const fs::path root = temp.path;
     fs::create_directories(root / "Barrowdeep");
-    setDataRootOption(root.c_str());
+    setDataRootOption(root.string().c_str());
     auto game = std::make_unique<Game>();
     auto data = std::make_unique<GameData>();
     game->phase = Playing;

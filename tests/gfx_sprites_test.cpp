@@ -58,7 +58,7 @@ int loadLayout(OwnedBank& owned, const Bytes& unpacked) {
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -194,10 +194,10 @@ TEST(SpriteBank, FileSizeLimitAndDataFolder) {
     writeFile(path, file);
     {
         OwnedBank owned;
-        EXPECT_EQ(loadSpriteBankFrom(owned.bank, path.c_str()), 1);
+        EXPECT_EQ(loadSpriteBankFrom(owned.bank, path.string().c_str()), 1);
     }
     resetDataFolderForTests();
-    setDataRootOption(root.c_str());
+    setDataRootOption(root.string().c_str());
     {
         OwnedBank owned;
         EXPECT_EQ(loadSpriteBank(owned.bank), 1);
@@ -208,7 +208,7 @@ TEST(SpriteBank, FileSizeLimitAndDataFolder) {
     {
         OwnedBank owned;
         EXPECT_EQ(loadSpriteBank(owned.bank), 0);
-        EXPECT_EQ(loadSpriteBankFrom(owned.bank, (root / "missing.dat").c_str()), 0);
+        EXPECT_EQ(loadSpriteBankFrom(owned.bank, (root / "missing.dat").string().c_str()), 0);
     }
     resetDataFolderForTests();
 }

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "game/progress.h"
+#include "tests/support/player_folder.h"
 #include "world/datafolder.h"
+#ifndef _WIN32
 #include "tests/support/as_other_user.h"
+#endif
 #include "tests/support/temp_dir.h"
 
 using namespace bd;
@@ -29,10 +32,10 @@ protected:
     void SetUp() override {
         root = test::makeTempDir("progress");
         fs::create_directories(root / "Barrowdeep");
-        file = root / "home" / "barrowdeep" / "LevelInfo.dat";
+        file = bd::test::playerFolderIn(root) / "LevelInfo.dat";
         resetDataFolderForTests();
-        setDataRootOption(root.c_str());
-        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
+        setDataRootOption(root.string().c_str());
+        bd::test::usePlayerFolderIn(root);
         setProgressWriteLimitForTests(-1);
         seedRandom(12345);
     }
@@ -165,6 +168,9 @@ TEST_F(ProgressFile, AWriteThatDiesMidwayLeavesTheOldProgress) {
 }
 
 TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows then keeps progress in the user's application data (platform/win32/tests)";
+#endif
     loadProgress();
     fs::remove_all(root / "home");
     EXPECT_EQ(saveProgress(12), 0);
@@ -211,6 +217,7 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
     }
 }
 
+#ifndef _WIN32  // POSIX permissions; Windows keeps the files of a read-only folder elsewhere
 TEST_F(ProgressFile, AFolderWithoutWritePermissionIsReportedAsSuch) {
     ASSERT_EQ(saveProgress(4), 1);
     using fs::perms;
@@ -230,13 +237,14 @@ TEST_F(ProgressFile, AFolderWithoutWritePermissionIsReportedAsSuch) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(loadProgress(), 4);
 }
+#endif
 
 TEST_F(ProgressFile, ADamagedFileIsKeptAndTheBackupStandsIn) {
     const fs::path backup = file.string() + ".bak", damaged = file.string() + ".damaged";
     ASSERT_EQ(saveProgress(20), 1);
     EXPECT_FALSE(fs::exists(backup)) << "nothing to back up at the first save";
     ASSERT_EQ(saveProgress(21), 1);
-    EXPECT_EQ(loadProgressFrom(backup.c_str()), 20) << "the save keeps what it replaced";
+    EXPECT_EQ(loadProgressFrom(backup.string().c_str()), 20) << "the save keeps what it replaced";
 
     // The file gets damaged: the game starts from the backup, not from 0.
     std::vector<uint8_t> bad = bytes();
@@ -252,7 +260,7 @@ TEST_F(ProgressFile, ADamagedFileIsKeptAndTheBackupStandsIn) {
     EXPECT_EQ(loadProgress(), 22);
     std::ifstream in(damaged, std::ios::binary);
     EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), bad);
-    EXPECT_EQ(loadProgressFrom(backup.c_str()), 20) << "a damaged file never becomes the backup";
+    EXPECT_EQ(loadProgressFrom(backup.string().c_str()), 20) << "a damaged file never becomes the backup";
 }
 
 TEST_F(ProgressFile, WhatAKilledSaveLeftIsClearedAtTheNextStart) {

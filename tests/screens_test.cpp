@@ -3,7 +3,7 @@
 // exactly as without them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <cstring>
@@ -270,8 +270,13 @@ TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
 TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
     // The player's files in a folder of this test's own.
     test::TempDir home("screens-home");
-    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
     resetDataFolderForTests();
+#ifdef _WIN32
+    std::filesystem::create_directories(home.path / "Barrowdeep");  // Windows keeps them in the data folder
+    setDataRootOption(home.path.string().c_str());
+#else
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+#endif
     connectSession(*screens, *data);
     data->saveProgressOn = 1;
     playLevel(0, 3);
@@ -296,7 +301,9 @@ TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
     ASSERT_TRUE(findDrawnText("saved game", &x, &y));
     const std::string row = drawnAt(y, y + 1);
     EXPECT_NE(row.find("02|"), std::string::npos) << row;
+#ifndef _WIN32
     unsetenv("XDG_DATA_HOME");
+#endif
     resetDataFolderForTests();
 }
 
@@ -550,9 +557,8 @@ TEST(SettingsFile, TheCommandLineHoldsForOneRunUnlessThePlayerChangesIt) {
 }
 
 TEST(SettingsFile, SavedWholeThroughANewFile) {
-    char folder[] = "/tmp/bd-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/settings.txt";
+    bd::test::TempDir folder("settings");
+    const std::string path = (folder.path / "settings.txt").string();
     Settings s, back;
     defaultSettings(s);
     s.volume = 1;
@@ -562,9 +568,12 @@ TEST(SettingsFile, SavedWholeThroughANewFile) {
     ASSERT_EQ(saveSettingsTo(path.c_str(), s), 1);
     EXPECT_EQ(loadSettingsFrom(path.c_str(), back, notice, sizeof notice), 1);
     EXPECT_EQ(back.volume, 1);
-    EXPECT_NE(access((path + ".new").c_str(), F_OK), 0);
-    std::remove(path.c_str());
-    rmdir(folder);
+    // Saved again over the first: replaced whole, nothing left beside it.
+    s.volume = 2;
+    ASSERT_EQ(saveSettingsTo(path.c_str(), s), 1);
+    EXPECT_EQ(loadSettingsFrom(path.c_str(), back, notice, sizeof notice), 1);
+    EXPECT_EQ(back.volume, 2);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
 TEST(LevelTextFile, TitlesAndNotesByNumberAndRefusals) {

@@ -23,6 +23,8 @@
 #include "world/datafolder.h"
 #include "world/level.h"
 #include "world/level_pack.h"
+#include "tests/support/player_folder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace bd;
 namespace fs = std::filesystem;
@@ -96,15 +98,12 @@ protected:
     std::unique_ptr<LevelTable> levels = std::make_unique<LevelTable>();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/bd_session_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = bd::test::makeTempDir("session");
         fs::create_directories(dir / "root" / "Barrowdeep");
         // Wherever the per-user folder is looked for, it is in here.
-        setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
-        setenv("HOME", dir.c_str(), 1);
+        bd::test::usePlayerFolderIn(dir / "root");
         resetDataFolderForTests();
-        setDataRootOption((dir / "root").c_str());
+        setDataRootOption((dir / "root").string().c_str());
         quitRequested = 0;
         std::vector<uint8_t> bytes;
         std::string error;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "session/camera.h"
+#ifndef _WIN32
 #include "tests/support/as_other_user.h"
+#endif
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
 #include "water/water.h"
@@ -250,6 +252,7 @@ TEST(LevelFile, RandomFilesNeverReachOutsideTheTable) {
     }
 }
 
+#ifndef _WIN32  // POSIX permissions, FIFOs and devices
 TEST(DataFile, OpensOnlyReadableRegularFilesAndSaysWhatStandsThere) {
     test::TempDir temp("data-file");
     const std::filesystem::path& d = temp.path;
@@ -296,3 +299,4 @@ TEST(DataFile, OpensOnlyReadableRegularFilesAndSaysWhatStandsThere) {
     });
     EXPECT_EQ(failures, 0);
 }
+#endif

@@ -259,6 +259,7 @@ int readExceptions(const std::string& path, Exceptions& out, std::string& error)
     std::istringstream lines(text);
     std::string line;
     for (int n = 1; std::getline(lines, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // written on Windows
         std::string why;
         const size_t hash = line.find('#');
         if (hash != std::string::npos) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+#include "world/file_io.h"
+
 namespace bd {
 
 namespace {
@@ -38,11 +40,8 @@ std::FILE* openDataFile(const char* path, FileProblem* problem) {
     if (problem != nullptr) *problem = FileProblem::None;
     if (path == nullptr || path[0] == '\0') return fail(problem, FileProblem::Missing);
 #if defined(_WIN32)
-    struct _stat st {};
-    if (_stat(path, &st) != 0) return fail(problem, problemOf(errno));
-    if ((st.st_mode & _S_IFDIR) != 0) return fail(problem, FileProblem::Folder);
-    if ((st.st_mode & _S_IFREG) == 0) return fail(problem, FileProblem::NotAFile);
-    std::FILE* f = std::fopen(path, "rb");
+    if (isFolder(path)) return fail(problem, FileProblem::Folder);
+    std::FILE* f = openFile(path, "rb");  // by its UTF-8 name, through the wide calls
     if (f == nullptr) return fail(problem, problemOf(errno));
     return f;
 #else

@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <direct.h>
-#include <io.h>
-#else
+#if !defined(_WIN32)
 #include <unistd.h>
 #endif
+
+#include "world/file_io.h"
 
 // Where the build installs the data, set by the build: the folder itself (absolute) and the way
 // from the game program's folder to it.
@@ -27,6 +26,14 @@
 namespace bd {
 
 int32_t quitRequested = 0;
+
+#if defined(_WIN32)
+// Windows looks in its own places (platform/win32/folders.cpp): $BARROWDEEP_ROOT, the folder
+// the registry names, beside the program, the user's application data; and keeps the player's
+// files in the data folder unless it cannot be written there.
+bool findWindowsDataRoot(char* out, size_t room);
+bool findWindowsUserFolder(const char* dataFolder, char* out, size_t room);
+#endif
 
 namespace {
 
@@ -47,37 +54,32 @@ char installedForTests[kPathMax];
 
 enum class PathKind { Missing, Folder, File, Other, Unreadable };
 
+#if defined(_WIN32)
+
+PathKind pathKind(const char* path) {
+    if (isFolder(path)) return PathKind::Folder;
+    return pathExists(path) ? PathKind::File : PathKind::Missing;
+}
+
+int makeOneFolder(const char* path) { return makeFolder(path) ? 0 : -1; }
+
+#else
+
 PathKind pathKind(const char* path) {
     struct stat st {};
     if (stat(path, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unreadable;
-    if (S_ISDIR(st.st_mode)) {
-#if defined(_WIN32)
-        return _access(path, 4) == 0 ? PathKind::Folder : PathKind::Unreadable;
-#else
-        return access(path, R_OK | X_OK) == 0 ? PathKind::Folder : PathKind::Unreadable;
-#endif
-    }
-    if (S_ISREG(st.st_mode)) {
-#if defined(_WIN32)
-        return _access(path, 4) == 0 ? PathKind::File : PathKind::Unreadable;
-#else
-        return access(path, R_OK) == 0 ? PathKind::File : PathKind::Unreadable;
-#endif
-    }
+    if (S_ISDIR(st.st_mode)) return access(path, R_OK | X_OK) == 0 ? PathKind::Folder : PathKind::Unreadable;
+    if (S_ISREG(st.st_mode)) return access(path, R_OK) == 0 ? PathKind::File : PathKind::Unreadable;
     return PathKind::Other;
 }
 
 int makeOneFolder(const char* path) {
-#if defined(_WIN32)
-    return _mkdir(path);
-#else
     return mkdir(path, 0700);  // the XDG rules: folders we make for the user are private
-#endif
 }
 
 // The folder of the running program, without a trailing '/'; 0 when the system does not say.
 int programFolder(char* out, size_t room) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
     (void)out;
     (void)room;
     return 0;
@@ -91,6 +93,8 @@ int programFolder(char* out, size_t room) {
     return 1;
 #endif
 }
+
+#endif
 
 // ---- strings ---------------------------------------------------------------------------
 
@@ -113,6 +117,8 @@ void noteProblem(const char* format, ...) {
     std::vsnprintf(dataProblem + len, sizeof dataProblem - len, format, args);
     va_end(args);
 }
+
+#if !defined(_WIN32)
 
 bool isSet(const char* v) { return v != nullptr && v[0] != '\0'; }
 bool isAbsolute(const char* v) { return v[0] == '/'; }
@@ -297,6 +303,36 @@ int findDataFolder(char* out) {
     return 0;
 }
 
+#else  // Windows
+
+// base without its trailing separators, then "\\Barrowdeep\\"; 0 when it would be longer than a
+// folder of ours may be.
+int windowsDataFolderOf(char* out, const char* base) {
+    size_t lb = std::strlen(base);
+    while (lb > 0 && (base[lb - 1] == '\\' || base[lb - 1] == '/')) --lb;
+    static const char kSuffix[] = "\\Barrowdeep\\";
+    if (lb + sizeof kSuffix - 1 > kFolderMax) return 0;
+    std::memcpy(out, base, lb);
+    std::memcpy(out + lb, kSuffix, sizeof kSuffix);
+    return 1;
+}
+
+int findDataFolder(char* out) {
+    dataProblem[0] = '\0';
+    char root[kPathMax];
+    const bool given = rootOption[0] != '\0';
+    if (given) std::snprintf(root, sizeof root, "%s", rootOption);
+    else if (!findWindowsDataRoot(root, sizeof root)) {
+        noteProblem("no folder for the game's data: not in the registry, beside barrowdeep.exe or in the user's application data");
+        return 0;
+    }
+    if (windowsDataFolderOf(out, root)) return 1;
+    noteProblem("%s is longer than the game accepts", given ? "the folder given with --root" : root);
+    return 0;
+}
+
+#endif
+
 // Makes every missing folder of `folder` (ending in '/'); 0 and the reason when one cannot be.
 int makeFolders(const char* folder, char* why, size_t whyRoom) {
     char path[kPathMax];
@@ -382,6 +418,16 @@ void getUserFolder(char* buf) {
     }
     if (userFolderTried) return;  // said once already
     userFolderTried = 1;
+#if defined(_WIN32)
+    char data[kPathMax];
+    getDataFolder(data);
+    if (data[0] != '\0' && findWindowsUserFolder(data, userFolderCache, kFolderMax)) {
+        std::strcpy(buf, userFolderCache);
+        return;
+    }
+    std::snprintf(userProblem, sizeof userProblem,
+                  "no folder to keep your progress in: neither the data folder nor the user's application data can be written");
+#else
     char base[kPathMax], folder[kPathMax], why[kPathMax + 128];
     if (!dataHome(base, why, sizeof why)) {
         std::snprintf(userProblem, sizeof userProblem, "no folder to keep your progress in: %s", why);
@@ -395,14 +441,19 @@ void getUserFolder(char* buf) {
         std::strcpy(buf, userFolderCache);
         return;
     }
+#endif
     std::fprintf(stderr, "barrowdeep: %s; the game plays on without saving\n", userProblem);
 }
 
 const char* userFolderProblem() { return userProblem; }
 
 void getEarlierDataFolder(char* buf) {
+#if defined(_WIN32)
+    buf[0] = '\0';  // the Windows game has always kept progress where it keeps it now
+#else
     char base[kPathMax], why[512];
     if (!dataHome(base, why, sizeof why) || !folderOf(buf, base, "Barrowdeep")) buf[0] = '\0';
+#endif
 }
 
 int userFilePath(char* buf, const char* name) {

@@ -2,7 +2,11 @@
 // share one), removed with everything in it when the test is done.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +16,19 @@ namespace bd::test {
 
 // A new empty folder named after `what` under the system's temporary folder.
 inline std::filesystem::path makeTempDir(const std::string& what) {
+#ifdef _WIN32
+    // The process and a counter make the name unique; create_directory refuses an existing one.
+    static unsigned serial = 0;
+    for (;;) {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() /
+            ("bd-" + what + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++));
+        if (std::filesystem::create_directory(dir)) return dir;
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / ("bd-" + what + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();  // no temporary folder: nothing can run
     return pattern;
+#endif
 }
 
 struct TempDir {

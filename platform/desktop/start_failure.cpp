@@ -1,10 +1,4 @@
-#include "platform/sdl/start_failure.h"
-
-#include <SDL.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/desktop/start_failure.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +9,7 @@
 #include "gfx/sprites.h"
 #include "world/data_file.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
 #include "world/level.h"
 
 namespace bd::shell {
@@ -40,12 +35,12 @@ void fileFailure(char* out, int room, const char* what, const char* name, const 
 
 }  // namespace
 
-void explainStartFailure(char* out, int room) {
+void explainStartFailure(const char* deviceError, const char* folderHint, char* out, int room) {
     // The quit request is raised by a loader only for a sprite too wide for the screen (or no
     // data folder, which is found below).
     const bool spriteTooWide = quitRequested != 0;
     char device[256];
-    std::snprintf(device, sizeof device, "%s", SDL_GetError());
+    std::snprintf(device, sizeof device, "%s", deviceError != nullptr ? deviceError : "");
 
     char folder[kPathMax];
     getDataFolder(folder);
@@ -54,22 +49,21 @@ void explainStartFailure(char* out, int room) {
                       dataFolderProblem());
         return;
     }
-    struct stat st {};
-    if (stat(folder, &st) != 0) {
-        if (errno == EACCES)
+    switch (folderState(folder)) {
+        case FolderState::Folder:
+            break;
+        case FolderState::Missing:
+            std::snprintf(out, room, "the data folder %s is missing (%s)", folder, folderHint);
+            return;
+        case FolderState::Unreachable:
             std::snprintf(out, room, "the data folder %s cannot be reached (permission denied)", folder);
-        else
-            std::snprintf(out, room, "the data folder %s is missing (./play puts it in place; --root DIR names another)",
-                          folder);
-        return;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        std::snprintf(out, room, "the data folder %s is not a folder", folder);
-        return;
-    }
-    if (access(folder, R_OK | X_OK) != 0) {
-        std::snprintf(out, room, "the data folder %s cannot be read (permission denied)", folder);
-        return;
+            return;
+        case FolderState::NotAFolder:
+            std::snprintf(out, room, "the data folder %s is not a folder", folder);
+            return;
+        case FolderState::Unreadable:
+            std::snprintf(out, room, "the data folder %s cannot be read (permission denied)", folder);
+            return;
     }
 
     // The same order as the start: the sounds, the audio device, the levels, the pictures.
@@ -86,7 +80,7 @@ void explainStartFailure(char* out, int room) {
     releaseSoundBank(bank);
     if (audioDeviceFailed()) {
         std::snprintf(out, room, "no audio device to play on (%s); start with --mute to play without sound",
-                      device[0] != '\0' ? device : "SDL gave no reason");
+                      device[0] != '\0' ? device : "no reason given");
         return;
     }
 

@@ -1,0 +1,48 @@
+// The Windows game's window and sound: what main.cpp opens and closes around the game, beside
+// the platform interface that the game itself calls.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "game/screens.h"
+#include "game/settings.h"
+#include "world/state.h"
+
+namespace bd::win32 {
+
+// The window class and the window title: a later start finds the running game by both.
+inline constexpr wchar_t kWindowName[] = L"Barrowdeep";
+
+// A running game's window, brought to the front (restored when minimised). 1 when one was
+// found.
+int raiseRunningCopy();
+
+// Registers the class and opens the window (black until the first frame), its client area
+// `scale` times the landscape picture, on the whole screen at once with `fullScreen`. 0 with one
+// line of reason in `error` on failure.
+int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, int32_t fullScreen, char* error, int room);
+
+// The game whose phase and screen turn the window follows when it shows the panel.
+void watchGame(const Game* game);
+
+// The player's screens: an open one is shown landscape, and a key the settings screen waits for
+// goes to it.
+void watchScreens(Screens* screens);
+
+// The settings the keys and the picture's fit follow (nullptr: the defaults); `changed` is
+// called when F11 or Alt+Enter changes the full-screen setting.
+void useSettings(Settings* settings, void (*changed)());
+
+// Puts the settings' full screen and fit into effect.
+void applySettings();
+
+// Destroys the window.
+void closeGameWindow();
+
+// With `muted` the wave output opens no device but takes the same time for every block.
+// Without a device the output is muted all the same, after a one-line notice.
+void setAudioMuted(bool muted);
+
+}  // namespace bd::win32
