@@ -31,6 +31,10 @@ inline int layerAt(const Game& g, int x, int y, int k) { return g.world.map[mapI
 // One call per frame of play. withWaterTiles false leaves the water's display tiles as they
 // were (for searches and checks that draw nothing); the rules play exactly the same.
 void worldTick(Game& game, bool withWaterTiles = true);
+// The part of worldTick after the water's step: the tick counter and, on every third tick, the
+// rule step. The water's step reads nothing else of the game, so a search that plays several
+// keys from one state steps its water once and plays the rest for each key.
+void worldTickAfterWater(Game& game);
 void resetWorldTick(Game& game);
 
 // The hero's rules, run by the rule step at the visits of his cell.

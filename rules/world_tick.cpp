@@ -339,6 +339,10 @@ void visitCell(Game& g, int x, int y) {
 
 void worldTick(Game& game, bool withWaterTiles) {
     waterStep(game.water, withWaterTiles);
+    worldTickAfterWater(game);
+}
+
+void worldTickAfterWater(Game& game) {
     if (++game.tick.tickCounter < 3) return;
     game.tick.tickCounter = 0;
     surveyLevel(game);

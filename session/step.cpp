@@ -4,6 +4,7 @@
 
 #include "rules/rules.h"
 #include "session/camera.h"
+#include "water/water.h"
 
 namespace bd {
 
@@ -67,11 +68,18 @@ void advanceTimedAnimations(World& world) {
 }  // namespace
 
 void stepRulesFrame(Game& game, int32_t key) {
+    stepRulesWater(game);
+    stepRulesAfterWater(game, key);
+}
+
+void stepRulesWater(Game& game) { waterStep(game.water, false); }
+
+void stepRulesAfterWater(Game& game, int32_t key) {
     if (key >= 1 && key <= 4) {
         game.hero.directionRequest = key;
         game.tick.tickCounter = 3;  // the key's rule step runs in this very frame
     }
-    worldTick(game, false);
+    worldTickAfterWater(game);
     advanceTimedAnimations(game.world);
 }
 

@@ -43,6 +43,10 @@ constexpr bool ruleWaitsForAnimation(int id) {
 // stepFrame, but neither the water's display tiles nor the animations that only show, the
 // camera or the banner are worked out (they stay as they were).
 void stepRulesFrame(Game& game, int32_t key);
+// stepRulesFrame in two halves: the water's step (the same whatever the key), then the rest
+// with the key. stepRulesWater then stepRulesAfterWater is exactly stepRulesFrame.
+void stepRulesWater(Game& game);
+void stepRulesAfterWater(Game& game, int32_t key);
 
 // Steps one cell's animation on by a frame (only for a running animation of several frames):
 // the 8-bit tick counts up to the type's ticks per frame; then the frame steps on, loops, or

@@ -158,9 +158,13 @@ struct Crew {
     StatePacker packer;
     std::unique_ptr<Game> parent;
     std::unique_ptr<Game> child;
+    std::unique_ptr<Game> watered;  // the parent after the water's step, which no key changes
     PieceSeen pieceSeen;
     explicit Crew(const StatePacker& p, const Game& root)
-        : packer(p), parent(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
+        : packer(p),
+          parent(std::make_unique<Game>(root)),
+          child(std::make_unique<Game>(root)),
+          watered(std::make_unique<Game>(root)) {}
 };
 
 class Search {
@@ -223,7 +227,7 @@ uint64_t Search::memoryNow() const {
     uint64_t m = frontier_.memory() + parents_.capacity() * 4 + moves_.capacity();
     for (const SeenShard& s : seen_) m += s.slots.capacity() * sizeof(Digest);
     for (const Piece& p : pieces_) m += p.memory();
-    m += crews_.size() * (2 * sizeof(Game) + 2 * packer_.fullSize());
+    m += crews_.size() * (3 * sizeof(Game) + 2 * packer_.fullSize());
     return m;
 }
 
@@ -264,16 +268,30 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
     piece.goalFound = 0;
     Crew& crew = *crews_[static_cast<size_t>(worker)];
     Game& parent = *crew.parent;
-    Game& child = *crew.child;
+    Game& spare = *crew.child;
+    Game& watered = *crew.watered;
+    // Our own frame steps the water once for all the moves from a state.
+    const bool shareWater = options_.frame == searchFrame;
     crew.pieceSeen.clear();
     for (size_t j = begin; j < end; ++j) {
         if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
         if (stopNow_.load(std::memory_order_relaxed) != 0) return;
         const uint64_t at = frontier_.offsets[j];
         crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at), parent);
+        if (shareWater) {
+            crew.packer.copyPlayState(watered, parent);
+            stepRulesWater(watered);
+        }
         for (int m = 0; m < kMoveCount; ++m) {
-            crew.packer.copyPlayState(child, parent);
-            options_.frame(child, kMoves[m]);
+            // The last move plays on the watered state itself: it is not needed after.
+            Game& child = shareWater && m == kMoveCount - 1 ? watered : spare;
+            if (shareWater) {
+                if (&child != &watered) crew.packer.copyPlayState(child, watered);
+                stepRulesAfterWater(child, kMoves[m]);
+            } else {
+                crew.packer.copyPlayState(child, parent);
+                options_.frame(child, kMoves[m]);
+            }
             ++piece.generated;
             if (goalReached(child)) {
                 piece.goalFound = 1;
