@@ -41,16 +41,7 @@ int runLevelText(int argc, char** argv) {
             return bd::tool::fail("level-text: %s: the title or note does not fit one line", s.path.c_str());
         text += line;
     }
-    const std::string temp = std::string(outPath) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return bd::tool::fail("level-text: cannot write %s", temp.c_str());
-    const size_t written = std::fwrite(text.data(), 1, text.size(), f);
-    const int closed = std::fclose(f);
-    if (written != text.size() || closed != 0 || std::rename(temp.c_str(), outPath) != 0) {
-        std::remove(temp.c_str());
-        return bd::tool::fail("level-text: cannot write %s", outPath);
-    }
-    return 0;
+    return bd::tool::writeWholeFile("level-text", outPath, text.data(), text.size());
 }
 
 bd::tool::ToolCommand levelText{"level-text", "level-text --dir DIR --out FILE   level titles and notes into LevelText.txt",

@@ -27,17 +27,7 @@ int runPackLevels(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // Written beside the target and renamed over it, so a failed build never leaves half a file.
-    const std::string temp = std::string(outPath) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return bd::tool::fail("pack-levels: cannot write %s", temp.c_str());
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-    const int closed = std::fclose(f);
-    if (written != bytes.size() || closed != 0 || std::rename(temp.c_str(), outPath) != 0) {
-        std::remove(temp.c_str());
-        return bd::tool::fail("pack-levels: cannot write %s", outPath);
-    }
-    return 0;
+    return bd::tool::writeWholeFile("pack-levels", outPath, bytes.data(), bytes.size());
 }
 
 bd::tool::ToolCommand packLevels{"pack-levels", "pack-levels --dir DIR --out FILE   level sources into MapData.dat",

@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "platform/version.h"
@@ -27,6 +28,19 @@ int fail(const char* format, ...) {
     va_end(args);
     std::fputc('\n', stderr);
     return 2;
+}
+
+int writeWholeFile(const char* command, const char* path, const void* data, size_t size) {
+    const std::string temp = std::string(path) + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) return fail("%s: cannot write %s", command, temp.c_str());
+    const size_t written = std::fwrite(data, 1, size, f);
+    const int closed = std::fclose(f);
+    if (written != size || closed != 0 || std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        return fail("%s: cannot write %s", command, path);
+    }
+    return 0;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 // (see fail()) and returns non-zero.
 #pragma once
 
+#include <cstddef>
+
 namespace bd::tool {
 
 using CommandFn = int (*)(int argc, char** argv);
@@ -22,5 +24,9 @@ struct ToolCommand {
 
 // Prints "barrowdeep-tool: <message>" on stderr and returns 2.
 int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a whole file beside the target and renames it over it, so that a failed build never
+// leaves half a file. 0, or fail()'s "<command>: cannot write <file>".
+int writeWholeFile(const char* command, const char* path, const void* data, size_t size);
 
 }  // namespace bd::tool
