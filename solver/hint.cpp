@@ -1,10 +1,16 @@
 #include "solver/hint.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <new>
 #if BD_HINT_THREADS
 #include <thread>
 #endif
+
+#include "session/step.h"
 
 namespace bd::solver {
 
@@ -20,15 +26,236 @@ bool findHero(const Game& g, int32_t& x, int32_t& y) {
     return false;
 }
 
-Hint HintService::answer(const Game& now, const HintBudget& budget, const std::atomic<bool>* cancel) {
+namespace {
+
+constexpr Move kMoves[5] = {0, 1, 2, 3, 4};
+constexpr uint32_t kNoParent = 0xffffffffu;
+// A known state whose way on does not play through from the state in play (something the packed
+// form leaves out differs) is passed over; after this many the known ways are not asked again.
+constexpr int kMaxMisleads = 8;
+
+// Frames of `moves` from `from` until the level is finished, or 0 when it is not.
+size_t framesToFinish(const Game& from, const std::vector<Move>& moves) {
+    auto g = std::make_unique<Game>(from);
+    g->progress.advanceRequest = 0;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        searchFrame(*g, moves[i]);
+        if (levelFinished(*g)) return i + 1;
+    }
+    return 0;
+}
+
+// The set of digests a search has met: open addressing, the all-zero digest a free slot.
+struct DigestSet {
+    std::vector<Digest> slots = std::vector<Digest>(1024, Digest{0, 0});
+    size_t used = 0;
+    // 1 when d was new.
+    int insert(const Digest& d) {
+        if ((used + 1) * 10 > slots.size() * 7) grow();
+        const size_t mask = slots.size() - 1;
+        for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
+            if (slots[i] == d) return 0;
+            if (slots[i].lo == 0 && slots[i].hi == 0) {
+                slots[i] = d;
+                ++used;
+                return 1;
+            }
+        }
+    }
+    void grow() {
+        std::vector<Digest> old(slots.size() * 2, Digest{0, 0});
+        old.swap(slots);
+        used = 0;
+        for (const Digest& d : old)
+            if (d.lo != 0 || d.hi != 0) insert(d);
+    }
+    size_t bytes() const { return slots.capacity() * sizeof(Digest); }
+};
+
+}  // namespace
+
+KnownWays::KnownWays(const Game& levelStart) : packer_(levelStart), slots_(1024, Entry{{0, 0}, 0, 0}) {}
+
+Digest KnownWays::digest(const Game& g, ByteBuffer& scratch, bool* heroPresent) const {
+    scratch.clear();
+    const size_t n = packer_.pack(g, scratch, heroPresent);
+    Digest d = digestOf(scratch.data(), n);
+    d.lo |= 1;  // never the free-slot mark
+    return d;
+}
+
+const KnownWays::Entry* KnownWays::find(const Digest& d) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
+        const Entry& e = slots_[i];
+        if (e.digest == d) return &e;
+        if (e.digest.lo == 0 && e.digest.hi == 0) return nullptr;
+    }
+}
+
+void KnownWays::insert(const Digest& d, uint32_t way, uint32_t at) {
+    if ((used_ + 1) * 10 > slots_.size() * 7) {
+        std::vector<Entry> old(slots_.size() * 2, Entry{{0, 0}, 0, 0});
+        old.swap(slots_);
+        used_ = 0;
+        for (const Entry& e : old)
+            if (e.digest.lo != 0 || e.digest.hi != 0) insert(e.digest, e.way, e.at);
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
+        Entry& e = slots_[i];
+        if (e.digest == d) return;  // known already, by a way of its own
+        if (e.digest.lo == 0 && e.digest.hi == 0) {
+            e = Entry{d, way, at};
+            ++used_;
+            return;
+        }
+    }
+}
+
+bool KnownWays::wayOn(const Digest& d, std::vector<Move>& out) const {
+    const Entry* e = find(d);
+    if (e == nullptr) return false;
+    const std::vector<Move>& way = ways_[e->way];
+    out.assign(way.begin() + e->at, way.end());
+    return true;
+}
+
+int KnownWays::add(const Game& from, const std::vector<Move>& moves) {
+    const size_t frames = framesToFinish(from, moves);
+    if (frames == 0) return 0;
+    if (used_ + frames > kMaxStates || moveBytes_ + frames > kMaxStates * 4) return 1;  // finishes; no room to keep it
+    ways_.emplace_back(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(frames));
+    moveBytes_ += frames;
+    const uint32_t way = static_cast<uint32_t>(ways_.size() - 1);
+    auto g = std::make_unique<Game>(from);
+    g->progress.advanceRequest = 0;
+    ByteBuffer scratch;
+    for (size_t i = 0; i < frames; ++i) {
+        bool hero = false;
+        const Digest d = digest(*g, scratch, &hero);
+        if (hero) insert(d, way, static_cast<uint32_t>(i));
+        searchFrame(*g, ways_[way][i]);
+    }
+    return 1;
+}
+
+SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& budget, const std::atomic<bool>* cancel) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    SearchResult r;
+    auto root = std::make_unique<Game>(now);
+    root->progress.advanceRequest = 0;
+    auto parent = std::make_unique<Game>(*root);
+    auto watered = std::make_unique<Game>(*root);
+    auto child = std::make_unique<Game>(*root);
+    ByteBuffer scratch;
+    std::vector<Move> way;
+    int misleads = 0;
+
+    std::vector<uint32_t> parents{kNoParent};
+    std::vector<Move> moves{0};
+    auto pathTo = [&](uint32_t node, Move last) {
+        std::vector<Move> path{last};
+        for (uint32_t n = node; parents[n] != kNoParent; n = parents[n]) path.push_back(moves[n]);
+        std::reverse(path.begin(), path.end());
+        return path;
+    };
+    auto done = [&](Outcome o) {
+        r.outcome = o;
+        r.states = parents.size();
+        r.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        return r;
+    };
+    // The state of this digest lies on a known way: the way from `now` through it, if it plays
+    // through to the exit (it joins the known ways).
+    auto joins = [&](const Digest& d, std::vector<Move> path) {
+        if (misleads >= kMaxMisleads || !known.wayOn(d, way)) return false;
+        path.insert(path.end(), way.begin(), way.end());
+        if (known.add(*root, path) == 0) {
+            ++misleads;
+            return false;
+        }
+        path.resize(framesToFinish(*root, path));
+        r.moves = std::move(path);
+        return true;
+    };
+
+    if (levelFinished(now)) return done(Outcome::Solved);
+    DigestSet seen;
+    ByteBuffer frontier, next;
+    std::vector<size_t> offsets, nextOffsets;
+    {
+        bool hero = false;
+        const Digest d = known.digest(*root, scratch, &hero);
+        if (!hero) return done(Outcome::NoSolution);
+        if (joins(d, {})) return done(Outcome::Solved);
+        seen.insert(d);
+        frontier.resize(scratch.size());
+        std::memcpy(frontier.data(), scratch.data(), scratch.size());
+        offsets = {0, scratch.size()};
+    }
+    const StatePacker& packer = known.packer();
+    uint32_t firstId = 0;
+    for (;;) {
+        const size_t count = offsets.size() - 1;
+        if (count == 0) return done(Outcome::NoSolution);
+        next.clear();
+        nextOffsets.assign(1, 0);
+        const uint32_t nextId = static_cast<uint32_t>(parents.size());
+        for (size_t j = 0; j < count; ++j) {
+            if ((j & 255) == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed)) return done(Outcome::Cancelled);
+            const uint32_t node = firstId + static_cast<uint32_t>(j);
+            packer.unpack(frontier.data() + offsets[j], offsets[j + 1] - offsets[j], *parent);
+            packer.copyPlayState(*watered, *parent);
+            stepRulesWater(*watered);
+            for (Move m : kMoves) {
+                packer.copyPlayState(*child, *watered);
+                stepRulesAfterWater(*child, m);
+                ++r.generated;
+                if (levelFinished(*child)) {
+                    r.moves = pathTo(node, m);
+                    known.add(*root, r.moves);
+                    return done(Outcome::Solved);
+                }
+                bool hero = false;
+                const Digest d = known.digest(*child, scratch, &hero);
+                if (!hero || !seen.insert(d)) continue;  // gone (it can never finish), or met before
+                if (joins(d, pathTo(node, m))) return done(Outcome::Solved);
+                std::memcpy(next.extend(scratch.size()), scratch.data(), scratch.size());
+                nextOffsets.push_back(next.size());
+                parents.push_back(node);
+                moves.push_back(m);
+            }
+        }
+        r.framesSearched += 1;
+        if (budget.maxStates > 0 && parents.size() >= budget.maxStates) return done(Outcome::StateLimit);
+        const uint64_t bytes = seen.bytes() + parents.capacity() * 5 + frontier.capacity() + next.capacity() +
+                               (offsets.capacity() + nextOffsets.capacity()) * sizeof(size_t);
+        r.peakBytes = std::max<uint64_t>(r.peakBytes, bytes);
+        if (bytes > budget.memoryLimit) return done(Outcome::MemoryLimit);
+        std::swap(frontier, next);
+        std::swap(offsets, nextOffsets);
+        firstId = nextId;
+    }
+}
+
+Hint HintService::answer(const Game& now, const HintBudget& budget, const std::atomic<bool>* cancel, KnownWays* known) {
     Hint h;
     findHero(now, h.heroX, h.heroY);
-    SearchOptions o;
-    o.threads = budget.threads;
-    o.memoryLimit = budget.memoryLimit;
-    o.maxStates = budget.maxStates;
-    o.cancel = cancel;
-    const SearchResult r = search(now, o);
+    SearchResult r;
+    if (known != nullptr && known->size() > 0) {
+        r = searchToKnown(now, *known, budget, cancel);
+    } else {
+        SearchOptions o;
+        o.threads = budget.threads;
+        o.memoryLimit = budget.memoryLimit;
+        o.maxStates = budget.maxStates;
+        o.cancel = cancel;
+        r = search(now, o);
+        // Found once, the way is known from here on.
+        if (known != nullptr && r.outcome == Outcome::Solved) known->add(now, r.moves);
+    }
     switch (r.outcome) {
         case Outcome::Solved:
             h.status = HintStatus::Ready;
@@ -56,10 +283,49 @@ struct HintService::Shared {
     Hint latest;
     std::atomic<bool> cancel{false};
     bool stop = false;
+    // The level handed over by setLevel, for the worker to take up before its next answer.
+    bool levelWaiting = false;
+    std::vector<Game> starts;
+    std::vector<KnownScript> scripts;
+    std::unique_ptr<KnownWays> known;  // the worker's alone
+    std::string notice;
 #if BD_HINT_THREADS
     std::thread worker;
 #endif
 };
+
+// On the worker: the known ways of the level handed over, each checked from the level's start.
+void HintService::takeLevel(Shared& s) {
+    std::vector<Game> starts;
+    std::vector<KnownScript> scripts;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.levelWaiting) return;
+        s.levelWaiting = false;
+        starts.swap(s.starts);
+        scripts.swap(s.scripts);
+    }
+    s.known.reset();
+    if (starts.empty()) return;
+    std::unique_ptr<KnownWays> known;
+    std::string notice;
+    try {
+        known = std::make_unique<KnownWays>(starts[0]);
+        for (const KnownScript& script : scripts) {
+            int finishes = 0;
+            for (const Game& start : starts) finishes += known->add(start, script.moves);
+            if (finishes == 0) {
+                if (!notice.empty()) notice += "; ";
+                notice += script.name + " does not finish this level: the hints leave it aside";
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        known.reset();
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.known = std::move(known);
+    if (!notice.empty()) s.notice = notice;
+}
 
 HintService::HintService(const HintBudget& budget) : shared_(std::make_unique<Shared>()), budget_(budget) {
 #if BD_HINT_THREADS
@@ -68,13 +334,24 @@ HintService::HintService(const HintBudget& budget) : shared_(std::make_unique<Sh
     s->worker = std::thread([s, b] {
         std::unique_lock<std::mutex> lock(s->mutex);
         for (;;) {
-            s->wake.wait(lock, [s] { return s->stop || s->asked != nullptr; });
+            s->wake.wait(lock, [s] { return s->stop || s->asked != nullptr || s->levelWaiting; });
             if (s->stop) return;
+            if (s->levelWaiting) {
+                lock.unlock();
+                takeLevel(*s);
+                lock.lock();
+                continue;
+            }
             std::unique_ptr<Game> state = std::move(s->asked);
             const uint32_t question = s->questions;
             s->cancel = false;
             lock.unlock();
-            Hint h = answer(*state, b, &s->cancel);
+            Hint h;
+            try {
+                h = answer(*state, b, &s->cancel, s->known.get());
+            } catch (const std::bad_alloc&) {
+                h.status = HintStatus::TooFar;
+            }
             h.question = question;
             lock.lock();
             // An answer to a question that has since been replaced or dropped is not shown.
@@ -96,6 +373,28 @@ HintService::~HintService() {
 #endif
 }
 
+void HintService::setLevel(std::vector<Game> starts, std::vector<KnownScript> scripts) {
+    Shared& s = *shared_;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.starts = std::move(starts);
+        s.scripts = std::move(scripts);
+        s.levelWaiting = true;
+        ++s.questions;
+        s.asked.reset();
+        s.cancel = true;
+        s.latest = Hint{};
+    }
+    s.wake.notify_all();
+}
+
+std::string HintService::takeNotice() {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    std::string n;
+    n.swap(shared_->notice);
+    return n;
+}
+
 uint32_t HintService::request(const Game& now) {
     Shared& s = *shared_;
 #if BD_HINT_THREADS
@@ -113,12 +412,18 @@ uint32_t HintService::request(const Game& now) {
     s.wake.notify_all();
     return s.questions;
 #else
+    takeLevel(s);
     HintBudget small = budget_;
     small.threads = 1;
     if (small.maxStates > 300000) small.maxStates = 300000;
     if (small.memoryLimit > (128ull << 20)) small.memoryLimit = 128ull << 20;
     ++s.questions;
-    s.latest = answer(now, small);
+    try {
+        s.latest = answer(now, small, nullptr, s.known.get());
+    } catch (const std::bad_alloc&) {
+        s.latest = Hint{};
+        s.latest.status = HintStatus::TooFar;
+    }
     s.latest.question = s.questions;
     return s.questions;
 #endif
