@@ -3,9 +3,14 @@
 // hero's next step (after a wait, if the way on starts with one), or the game says that the
 // level can no longer be finished and offers undo or a restart. A small light can also tell,
 // after every move, whether the level can still be finished (a setting, off by default).
+//
+// The ways known to finish the level in play, at which the hints' searches stop: the level's
+// solution that came with the game's data (SolutionNN.txt in the data folder, a plain script)
+// and the player's best replay of it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gfx/draw.h"
 #include "solver/hint.h"
@@ -21,7 +26,19 @@ struct GameHints {
     int32_t shown = 0;              // an answer to H is on the map
     int32_t lightOn = 0;            // the light is shown (the setting; off by default)
     int32_t level = -1;             // the level the answers belong to
+    int32_t knownLevel = -1;        // the level whose known ways the services have
+    uint64_t knownDigest = 0;       // and its record's digest (another level set starts again)
 };
+
+struct GameData;
+
+// The data file of the level's solution ("Solution07.txt").
+std::string solutionFileName(int32_t level);
+
+// Once per pass of the frame loop: a level just begun hands its known ways to the hints, the
+// light follows its setting, and a notice about a known way that was set aside goes to the
+// player.
+void hintsForPlay(GameHints& hints, const Game& game, GameData& data);
 
 // Asks for a hint from the state in play (in the Playing phase only). The form of the screens'
 // hooks: `user` is the GameHints. 1 when it asked.
