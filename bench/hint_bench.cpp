@@ -5,7 +5,8 @@
 //   build/default/hint_bench                               every level
 //   build/default/hint_bench --benchmark_filter=Hint/20    one level
 // Per level: the median, 95th percentile and slowest answer in seconds, how many took longer than
-// a second, how many came back without a way (the budget ran out), and the positions asked.
+// a second, how many came back without a way (the budget ran out), and the positions asked; the
+// detours that lost the level are left out of those figures ("lost", and the slowest proof of it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ void BM_Hint(benchmark::State& state) {
 
     std::vector<double> times;
     int unanswered = 0, unfinishable = 0;
+    double slowestLost = 0;  // the slowest proof that a detour lost the level
     for (auto _ : state) {
         std::mt19937 random(static_cast<uint32_t>(n) * 7919u + 1);
         auto g = std::make_unique<Game>();
@@ -101,6 +103,7 @@ void BM_Hint(benchmark::State& state) {
             const double s = secondsOf([&] { h = solver::HintService::answer(*g, solver::HintBudget{}, nullptr, &known); });
             if (h.status == solver::HintStatus::Stuck) {
                 ++unfinishable;
+                slowestLost = std::max(slowestLost, s);
                 continue;
             }
             times.push_back(s);
@@ -116,6 +119,7 @@ void BM_Hint(benchmark::State& state) {
     state.counters["unanswered"] = unanswered;
     state.counters["positions"] = static_cast<double>(times.size());
     state.counters["lost"] = unfinishable;
+    state.counters["lost_max_s"] = slowestLost;
 }
 
 }  // namespace

@@ -34,6 +34,27 @@ constexpr uint32_t kNoParent = 0xffffffffu;
 // form leaves out differs) is passed over; after this many the known ways are not asked again.
 constexpr int kMaxMisleads = 8;
 
+// Sets to zero what the records hold only for the picture (the animation of an object whose rule
+// never waits for it, anything of an empty layer), which the game's frame steps and the search's
+// does not: a state played in the game and the same state met by a search are then one.
+void clearShown(Game& g) {
+    if (g.world.mapWidth <= 0 || g.world.mapHeight <= 0) return;
+    const int end = mapIndex(g.world.mapWidth - 1, g.world.mapHeight - 1, kTop) + 1;
+    for (int i = 0; i < end; ++i) {
+        const int id = static_cast<uint8_t>(g.world.map[i]);
+        CellState& c = g.world.cells[i];
+        if (id != 0 && ruleWaitsForAnimation(id)) continue;
+        c.tick = c.frame = c.flags = 0;
+        if (id == 0) c.counter = 0;
+    }
+}
+
+Game cleared(const Game& g) {
+    Game c = g;
+    clearShown(c);
+    return c;
+}
+
 // Frames of `moves` from `from` until the level is finished, or 0 when it is not.
 size_t framesToFinish(const Game& from, const std::vector<Move>& moves) {
     auto g = std::make_unique<Game>(from);
@@ -74,9 +95,11 @@ struct DigestSet {
 
 }  // namespace
 
-KnownWays::KnownWays(const Game& levelStart) : packer_(levelStart), slots_(1024, Entry{{0, 0}, 0, 0}) {}
+KnownWays::KnownWays(const Game& levelStart)
+    : packer_(*std::make_unique<Game>(cleared(levelStart))), slots_(1024, Entry{{0, 0}, 0, 0}) {}
 
-Digest KnownWays::digest(const Game& g, ByteBuffer& scratch, bool* heroPresent) const {
+Digest KnownWays::digest(Game& g, ByteBuffer& scratch, bool* heroPresent) const {
+    clearShown(g);
     scratch.clear();
     const size_t n = packer_.pack(g, scratch, heroPresent);
     Digest d = digestOf(scratch.data(), n);
@@ -131,7 +154,7 @@ int KnownWays::add(const Game& from, const std::vector<Move>& moves) {
     auto g = std::make_unique<Game>(from);
     g->progress.advanceRequest = 0;
     ByteBuffer scratch;
-    for (size_t i = 0; i < frames; ++i) {
+    for (size_t i = 0; i < frames; ++i) {  // digest() clears what only shows: no rule reads it
         bool hero = false;
         const Digest d = digest(*g, scratch, &hero);
         if (hero) insert(d, way, static_cast<uint32_t>(i));

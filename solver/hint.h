@@ -78,8 +78,10 @@ public:
     // along them becomes known; 1. Else nothing is kept; 0.
     int add(const Game& from, const std::vector<Move>& moves);
 
-    // The digest by which a state is known (with the packer of the calling thread).
-    Digest digest(const Game& g, ByteBuffer& scratch, bool* heroPresent = nullptr) const;
+    // The digest by which a state is known, its packed form left in `scratch`. What of `g` only
+    // the picture reads is cleared first (no rule reads it): a state the game played and the
+    // same state met by a search share one digest. One thread at a time.
+    Digest digest(Game& g, ByteBuffer& scratch, bool* heroPresent = nullptr) const;
     // Whether the state of this digest is known; if so `out` gets the moves on to the exit.
     bool wayOn(const Digest& d, std::vector<Move>& out) const;
 
