@@ -3,7 +3,8 @@
 // the level finishable), each asked afresh with only the shipped solution known, as a player's
 // first hint there would be. Target: every answer within a second.
 //   build/default/hint_bench                               every level
-//   build/default/hint_bench --benchmark_filter=Hint/20    one level
+//   build/default/hint_bench --benchmark_filter=BM_Hint/20/  one level
+//   BD_HINT_BENCH_THREADS=2 build/default/hint_bench         the hints' threads (else 4, the game's)
 // Per level: the median, 95th percentile and slowest answer in seconds, how many took longer than
 // a second, how many came back without a way (the budget ran out), and the positions asked; the
 // detours that lost the level are left out of those figures ("lost", and the slowest proof of it).
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +79,8 @@ void BM_Hint(benchmark::State& state) {
     if (!parseScript(text.str(), solution, error)) return state.SkipWithError("solution does not parse");
     const std::vector<solver::Move> way(solution.begin(), solution.end());
 
+    solver::HintBudget budget;
+    if (const char* threads = std::getenv("BD_HINT_BENCH_THREADS")) budget.threads = std::max(1, std::atoi(threads));
     std::vector<double> times;
     int unanswered = 0, unfinishable = 0;
     double slowestLost = 0;  // the slowest proof that a detour lost the level
@@ -100,7 +104,7 @@ void BM_Hint(benchmark::State& state) {
             solver::KnownWays known(*start);
             known.add(*start, way);
             solver::Hint h;
-            const double s = secondsOf([&] { h = solver::HintService::answer(*g, solver::HintBudget{}, nullptr, &known); });
+            const double s = secondsOf([&] { h = solver::HintService::answer(*g, budget, nullptr, &known); });
             if (h.status == solver::HintStatus::Stuck) {
                 ++unfinishable;
                 slowestLost = std::max(slowestLost, s);

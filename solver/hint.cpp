@@ -11,6 +11,7 @@
 #endif
 
 #include "session/step.h"
+#include "solver/workers.h"
 
 namespace bd::solver {
 
@@ -98,13 +99,21 @@ struct DigestSet {
 KnownWays::KnownWays(const Game& levelStart)
     : packer_(*std::make_unique<Game>(cleared(levelStart))), slots_(1024, Entry{{0, 0}, 0, 0}) {}
 
-Digest KnownWays::digest(Game& g, ByteBuffer& scratch, bool* heroPresent) const {
+namespace {
+
+Digest digestWith(const StatePacker& packer, Game& g, ByteBuffer& scratch, bool* heroPresent) {
     clearShown(g);
     scratch.clear();
-    const size_t n = packer_.pack(g, scratch, heroPresent);
+    const size_t n = packer.pack(g, scratch, heroPresent);
     Digest d = digestOf(scratch.data(), n);
     d.lo |= 1;  // never the free-slot mark
     return d;
+}
+
+}  // namespace
+
+Digest KnownWays::digest(Game& g, ByteBuffer& scratch, bool* heroPresent) const {
+    return digestWith(packer_, g, scratch, heroPresent);
 }
 
 const KnownWays::Entry* KnownWays::find(const Digest& d) const {
@@ -163,15 +172,42 @@ int KnownWays::add(const Game& from, const std::vector<Move>& moves) {
     return 1;
 }
 
+namespace {
+
+// What one piece of a depth's states gives, in their order: each new state met (its digest,
+// parent, move, and packed bytes one after another), and where a move finished the level.
+struct HintPiece {
+    struct Met {
+        Digest digest;
+        uint32_t parent;
+        uint16_t length;
+        Move move;
+        uint8_t finished;  // the move finished the level (nothing packed)
+    };
+    std::vector<Met> met;
+    ByteBuffer bytes;
+    uint64_t generated = 0;
+};
+
+// A worker's own: a packer (one serves one thread) and the states it plays.
+struct HintCrew {
+    StatePacker packer;
+    std::unique_ptr<Game> parent, watered, child;
+    ByteBuffer scratch;
+    HintCrew(const StatePacker& p, const Game& root)
+        : packer(p), parent(std::make_unique<Game>(root)), watered(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
+};
+
+constexpr size_t kHintPiece = 256;
+
+}  // namespace
+
 SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& budget, const std::atomic<bool>* cancel) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point began = Clock::now();
     SearchResult r;
     auto root = std::make_unique<Game>(now);
     root->progress.advanceRequest = 0;
-    auto parent = std::make_unique<Game>(*root);
-    auto watered = std::make_unique<Game>(*root);
-    auto child = std::make_unique<Game>(*root);
     ByteBuffer scratch;
     std::vector<Move> way;
     int misleads = 0;
@@ -195,11 +231,11 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
     auto joins = [&](const Digest& d, std::vector<Move> path) {
         if (misleads >= kMaxMisleads || !known.wayOn(d, way)) return false;
         path.insert(path.end(), way.begin(), way.end());
-        if (known.add(*root, path) == 0) {
+        if (known.add(now, path) == 0) {
             ++misleads;
             return false;
         }
-        path.resize(framesToFinish(*root, path));
+        path.resize(framesToFinish(now, path));
         r.moves = std::move(path);
         return true;
     };
@@ -218,43 +254,79 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
         std::memcpy(frontier.data(), scratch.data(), scratch.size());
         offsets = {0, scratch.size()};
     }
-    const StatePacker& packer = known.packer();
+    Workers workers(std::max(1, budget.threads));
+    std::vector<std::unique_ptr<HintCrew>> crews;
+    for (int w = 0; w < workers.count(); ++w) crews.push_back(std::make_unique<HintCrew>(known.packer(), *root));
+    std::vector<HintPiece> pieces;
     uint32_t firstId = 0;
     for (;;) {
         const size_t count = offsets.size() - 1;
         if (count == 0) return done(Outcome::NoSolution);
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return done(Outcome::Cancelled);
+        // Every state of this depth, every move, piece by piece on the workers.
+        const size_t pieceCount = (count + kHintPiece - 1) / kHintPiece;
+        if (pieces.size() < pieceCount) pieces.resize(pieceCount);
+        const bool ran = workers.run(pieceCount, [&](size_t p, int w) {
+            HintPiece& piece = pieces[p];
+            HintCrew& crew = *crews[static_cast<size_t>(w)];
+            piece.met.clear();
+            piece.bytes.clear();
+            piece.generated = 0;
+            if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return;
+            for (size_t j = p * kHintPiece; j < std::min(count, (p + 1) * kHintPiece); ++j) {
+                const uint32_t node = firstId + static_cast<uint32_t>(j);
+                crew.packer.unpack(frontier.data() + offsets[j], offsets[j + 1] - offsets[j], *crew.parent);
+                crew.packer.copyPlayState(*crew.watered, *crew.parent);
+                stepRulesWater(*crew.watered);
+                for (Move m : kMoves) {
+                    Game& child = *crew.child;
+                    crew.packer.copyPlayState(child, *crew.watered);
+                    stepRulesAfterWater(child, m);
+                    ++piece.generated;
+                    if (levelFinished(child)) {
+                        piece.met.push_back(HintPiece::Met{{0, 0}, node, 0, m, 1});
+                        return;  // nothing later in the piece is needed
+                    }
+                    bool hero = false;
+                    const Digest d = digestWith(crew.packer, child, crew.scratch, &hero);
+                    if (!hero) continue;  // taken away: this state can never finish
+                    piece.met.push_back(HintPiece::Met{d, node, static_cast<uint16_t>(crew.scratch.size()), m, 0});
+                    std::memcpy(piece.bytes.extend(crew.scratch.size()), crew.scratch.data(), crew.scratch.size());
+                }
+            }
+        });
+        if (!ran) return done(Outcome::MemoryLimit);
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return done(Outcome::Cancelled);
+        // In order: the first state that finishes or is known to lead on ends the search; the
+        // others new here make the next depth.
         next.clear();
         nextOffsets.assign(1, 0);
         const uint32_t nextId = static_cast<uint32_t>(parents.size());
-        for (size_t j = 0; j < count; ++j) {
-            if ((j & 255) == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed)) return done(Outcome::Cancelled);
-            const uint32_t node = firstId + static_cast<uint32_t>(j);
-            packer.unpack(frontier.data() + offsets[j], offsets[j + 1] - offsets[j], *parent);
-            packer.copyPlayState(*watered, *parent);
-            stepRulesWater(*watered);
-            for (Move m : kMoves) {
-                packer.copyPlayState(*child, *watered);
-                stepRulesAfterWater(*child, m);
-                ++r.generated;
-                if (levelFinished(*child)) {
-                    r.moves = pathTo(node, m);
-                    known.add(*root, r.moves);
+        for (size_t p = 0; p < pieceCount; ++p) {
+            const HintPiece& piece = pieces[p];
+            r.generated += piece.generated;
+            size_t from = 0;
+            for (const HintPiece::Met& met : piece.met) {
+                if (met.finished) {
+                    r.moves = pathTo(met.parent, met.move);
+                    known.add(now, r.moves);
                     return done(Outcome::Solved);
                 }
-                bool hero = false;
-                const Digest d = known.digest(*child, scratch, &hero);
-                if (!hero || !seen.insert(d)) continue;  // gone (it can never finish), or met before
-                if (joins(d, pathTo(node, m))) return done(Outcome::Solved);
-                std::memcpy(next.extend(scratch.size()), scratch.data(), scratch.size());
+                const uint8_t* bytes = piece.bytes.data() + from;
+                from += met.length;
+                if (!seen.insert(met.digest)) continue;
+                if (joins(met.digest, pathTo(met.parent, met.move))) return done(Outcome::Solved);
+                std::memcpy(next.extend(met.length), bytes, met.length);
                 nextOffsets.push_back(next.size());
-                parents.push_back(node);
-                moves.push_back(m);
+                parents.push_back(met.parent);
+                moves.push_back(met.move);
             }
         }
         r.framesSearched += 1;
         if (budget.maxStates > 0 && parents.size() >= budget.maxStates) return done(Outcome::StateLimit);
-        const uint64_t bytes = seen.bytes() + parents.capacity() * 5 + frontier.capacity() + next.capacity() +
-                               (offsets.capacity() + nextOffsets.capacity()) * sizeof(size_t);
+        uint64_t bytes = seen.bytes() + parents.capacity() * 5 + frontier.capacity() + next.capacity() +
+                         (offsets.capacity() + nextOffsets.capacity()) * sizeof(size_t);
+        for (const HintPiece& piece : pieces) bytes += piece.bytes.capacity() + piece.met.capacity() * sizeof(HintPiece::Met);
         r.peakBytes = std::max<uint64_t>(r.peakBytes, bytes);
         if (bytes > budget.memoryLimit) return done(Outcome::MemoryLimit);
         std::swap(frontier, next);
