@@ -188,8 +188,24 @@ void hintsForPlay(GameHints& hints, const Game& game, GameData& data) {
         hints.shown = 0;
         giveKnownWays(hints, game, data);
         if (hints.lightOn) hints.light.request(game);
+        hints.lightAskedAt = game.loop.frameCount;
     } else if (hints.lightOn && !lightWas) {
         hints.light.request(game);
+        hints.lightAskedAt = game.loop.frameCount;
+    }
+    // The frames played since a question, all without a key (a key drops it): the answer holds
+    // while they are no more than the waiting it starts with.
+    auto overtaken = [&](const solver::Hint& h, int32_t askedAt) {
+        if (h.status != solver::HintStatus::Ready) return false;
+        return game.loop.frameCount - askedAt > (h.key != 0 ? h.waitFrames : h.framesLeft);
+    };
+    if (hints.shown && overtaken(hints.asked.current(), hints.askedAt)) {
+        hints.asked.refresh(game);
+        hints.askedAt = game.loop.frameCount;
+    }
+    if (hints.lightOn && overtaken(hints.light.current(), hints.lightAskedAt)) {
+        hints.light.refresh(game);
+        hints.lightAskedAt = game.loop.frameCount;
     }
     for (solver::HintService* s : {&hints.asked, &hints.light}) {
         const std::string notice = s->takeNotice();
@@ -203,6 +219,7 @@ int requestHint(Game& game, void* user) {
     if (hints == nullptr || game.phase != Playing || game.world.mapWidth == 0) return 0;
     hints->level = game.progress.level;
     hints->asked.request(game);
+    hints->askedAt = game.loop.frameCount;
     hints->shown = 1;
     return 1;
 }
@@ -217,7 +234,10 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
         hints.asked.drop();
         hints.shown = 0;
     }
-    if (hints.lightOn && game.phase == Playing && game.world.mapWidth > 0) hints.light.request(game);
+    if (hints.lightOn && game.phase == Playing && game.world.mapWidth > 0) {
+        hints.light.request(game);
+        hints.lightAskedAt = game.loop.frameCount;
+    }
 }
 
 const char* hintNotice(const solver::Hint& hint) {

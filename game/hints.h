@@ -26,6 +26,8 @@ struct GameHints {
     int32_t shown = 0;              // an answer to H is on the map
     int32_t lightOn = 0;            // the light is shown (the setting; off by default)
     int32_t level = -1;             // the level the answers belong to
+    int32_t askedAt = 0;            // the frame count when H asked (or last asked again)
+    int32_t lightAskedAt = 0;       // and when the light did
     int32_t knownLevel = -1;        // the level whose known ways the services have
     uint64_t knownDigest = 0;       // and its record's digest (another level set starts again)
 };
@@ -36,8 +38,9 @@ struct GameData;
 std::string solutionFileName(int32_t level);
 
 // Once per pass of the frame loop: a level just begun hands its known ways to the hints, the
-// light follows its setting, and a notice about a known way that was set aside goes to the
-// player.
+// light follows its setting, an answer the world has run past (its waiting is over and the key
+// was not pressed) is asked again from where things now stand, and a notice about a known way
+// that was set aside goes to the player.
 void hintsForPlay(GameHints& hints, const Game& game, GameData& data);
 
 // Asks for a hint from the state in play (in the Playing phase only). The form of the screens'

@@ -450,7 +450,7 @@ HintService::HintService(const HintBudget& budget) : shared_(std::make_unique<Sh
             h.question = question;
             lock.lock();
             // An answer to a question that has since been replaced or dropped is not shown.
-            if (question == s->questions && s->latest.status == HintStatus::Searching) s->latest = h;
+            if (question == s->questions && s->latest.status != HintStatus::None) s->latest = h;
         }
     });
 #endif
@@ -490,7 +490,10 @@ std::string HintService::takeNotice() {
     return n;
 }
 
-uint32_t HintService::request(const Game& now) {
+uint32_t HintService::request(const Game& now) { return ask(now, false); }
+uint32_t HintService::refresh(const Game& now) { return ask(now, true); }
+
+uint32_t HintService::ask(const Game& now, bool keep) {
     Shared& s = *shared_;
 #if BD_HINT_THREADS
     auto state = std::make_unique<Game>(now);
@@ -499,14 +502,17 @@ uint32_t HintService::request(const Game& now) {
         s.asked = std::move(state);
         ++s.questions;
         s.cancel = true;  // the running search, if any, gives up
-        s.latest = Hint{};
-        s.latest.status = HintStatus::Searching;
-        s.latest.question = s.questions;
-        findHero(now, s.latest.heroX, s.latest.heroY);
+        if (!keep || s.latest.status == HintStatus::None) {
+            s.latest = Hint{};
+            s.latest.status = HintStatus::Searching;
+            s.latest.question = s.questions;
+            findHero(now, s.latest.heroX, s.latest.heroY);
+        }
     }
     s.wake.notify_all();
     return s.questions;
 #else
+    (void)keep;
     takeLevel(s);
     HintBudget small = budget_;
     small.threads = 1;

@@ -127,6 +127,9 @@ public:
     // Asks for the way on from `now`; returns the question's number. A search still running for
     // an earlier question is stopped.
     uint32_t request(const Game& now);
+    // The same, but the answer before stays until the new one is in (the world has run on since
+    // it was asked: the same way on, asked again where the hero now stands).
+    uint32_t refresh(const Game& now);
     // Drops the current question (the state it was asked for has gone).
     void drop();
     // The latest answer (or Searching while there is none yet).
@@ -140,6 +143,7 @@ public:
 private:
     struct Shared;
     static void takeLevel(Shared& s);
+    uint32_t ask(const Game& now, bool keep);
     std::unique_ptr<Shared> shared_;
     HintBudget budget_;
 };

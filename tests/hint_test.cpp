@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "game/hints.h"
 #include "session/level_start.h"
 #include "session/script.h"
 #include "session/step.h"
 #include "solver/hint.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
+#include "world/datafolder.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -187,4 +190,27 @@ TEST(Hints, ALostLevelIsSaidToBeLostAndTheLightTurnsRed) {
     std::memset(back.get(), 0, sizeof *back);
     drawHints(*g, *hints, *back);
     EXPECT_EQ(back->pixels[6 * kScreenW + kScreenW - 7], 0);
+}
+
+TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
+    const std::filesystem::path dir = test::makeTempDir("hints");
+    std::filesystem::create_directories(dir / "Barrowdeep");
+    std::ofstream(dir / "Barrowdeep" / solutionFileName(0)) << "2D 3R  # one short\n";
+    setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);  // no best replay of the player's
+    setDataRootOption(dir.c_str());
+    auto data = std::make_unique<GameData>();
+    data->levels = test::tableFromText(test::dedent(kRoom));
+    std::vector<std::string> notices;
+    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
+    data->noticeUser = &notices;
+    auto g = roomStart();
+    auto hints = std::make_unique<GameHints>();
+    hintsForPlay(*hints, *g, *data);
+    ASSERT_EQ(requestHint(*g, hints.get()), 1);
+    EXPECT_EQ(awaitAnswer(hints->asked).status, solver::HintStatus::Ready);  // found without it
+    for (int pass = 0; pass < 20; ++pass) hintsForPlay(*hints, *g, *data);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Solution00.txt does not finish"), std::string::npos) << notices[0];
+    setDataRootOption(nullptr);
+    std::filesystem::remove_all(dir);
 }
