@@ -155,11 +155,11 @@ void loadResume(GameData& data) {
     std::string text, error;
     if (!readPlayerFile(kResumeName, kPlayerFileLimit, text, error)) {
         if (error.find("cannot open") == std::string::npos)
-            tellPlayer(data, (error + "; the level starts afresh").c_str());
+            tellPlayer(data, ("saved game set aside: " + error + "; the level starts afresh").c_str());
         return;
     }
     if (!parseResume(text, kResumeName, data.resume, error)) {
-        tellPlayer(data, (error + "; the level starts afresh").c_str());
+        tellPlayer(data, ("saved game set aside: " + error + "; the level starts afresh").c_str());
         return;
     }
     if (data.resume.digest != levelDigest(data.levels.levels[data.resume.level])) {

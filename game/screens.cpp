@@ -768,14 +768,15 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
 }
 
 // A line told to the player (a file of his that could not be read or written), near the top
-// for a few seconds, below the note when the note is up there too.
+// for a few seconds: below the status strip's top corners, and below the note when the note is
+// up there too.
 void drawTold(GameData& data, const Ink& ink, const Rect& caption) {
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
     int32_t starts[3], lengths[3];
     const int32_t lines = wrapText(kFontSmall, data.toldLine, 288, starts, lengths, 3);
     const int32_t h = 8 + lines * 11;
-    int32_t y = 6;
+    int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
     int32_t alpha = 235;
     if (data.toldFrames < 10) alpha = 235 * data.toldFrames / 10;  // fades out
