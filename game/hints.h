@@ -21,8 +21,8 @@ namespace bd {
 struct GameHints {
     solver::HintService asked;      // what H asks
     // The "still finishable" light's own questions, under a smaller budget: it asks after
-    // every move.
-    solver::HintService light{solver::HintBudget{1, 128ull << 20, 1000000}};
+    // every move (without threads, where each question holds up the frames, a small one).
+    solver::HintService light{solver::HintBudget{1, 128ull << 20, BD_HINT_THREADS ? 1000000u : 20000u}};
     int32_t shown = 0;              // an answer to H is on the map
     int32_t lightOn = 0;            // the light is shown (the setting; off by default)
     int32_t level = -1;             // the level the answers belong to

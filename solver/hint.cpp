@@ -491,7 +491,15 @@ std::string HintService::takeNotice() {
 }
 
 uint32_t HintService::request(const Game& now) { return ask(now, false); }
-uint32_t HintService::refresh(const Game& now) { return ask(now, true); }
+uint32_t HintService::refresh(const Game& now) {
+#if BD_HINT_THREADS
+    return ask(now, true);
+#else
+    // Without threads asking again would hold up the frames while the arrow shows: it stays.
+    (void)now;
+    return shared_->questions;
+#endif
+}
 
 uint32_t HintService::ask(const Game& now, bool keep) {
     Shared& s = *shared_;

@@ -128,7 +128,8 @@ public:
     // an earlier question is stopped.
     uint32_t request(const Game& now);
     // The same, but the answer before stays until the new one is in (the world has run on since
-    // it was asked: the same way on, asked again where the hero now stands).
+    // it was asked: the same way on, asked again where the hero now stands). Without threads it
+    // asks nothing: the answer before stays.
     uint32_t refresh(const Game& now);
     // Drops the current question (the state it was asked for has gone).
     void drop();
