@@ -211,6 +211,19 @@ TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
     for (int pass = 0; pass < 20; ++pass) hintsForPlay(*hints, *g, *data);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("Solution00.txt does not finish"), std::string::npos) << notices[0];
+    // Frames go by without the key: the answer, which said "now", is asked again from here, and
+    // the arrow stays meanwhile.
+    const uint32_t first = hints->asked.current().question;
+    for (int f = 0; f < 3; ++f) {
+        stepFrame(*g, 0);
+        g->loop.frameCount += 1;
+    }
+    hintsForPlay(*hints, *g, *data);
+    EXPECT_NE(hints->asked.current().status, solver::HintStatus::Searching);
+    for (int i = 0; i < 400 && hints->asked.current().question == first; ++i) usleep(5000);
+    const solver::Hint again = hints->asked.current();
+    EXPECT_EQ(again.status, solver::HintStatus::Ready);
+    EXPECT_GT(again.question, first);
     setDataRootOption(nullptr);
     std::filesystem::remove_all(dir);
 }
