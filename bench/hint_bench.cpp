@@ -34,8 +34,8 @@ using namespace bd;
 
 namespace {
 
-constexpr int kDetours = 24;       // finishable detours asked per level
-constexpr int kMaxTries = 80;      // detours drawn at most, the unfinishable ones left out
+constexpr int kDetours = 49;       // finishable detours asked per level
+constexpr int kMaxTries = 160;     // detours drawn at most, the unfinishable ones left out
 constexpr int kMaxDetourKeys = 8;  // random keys of one detour
 
 std::string levelSource(int n) {
