@@ -9,7 +9,6 @@
 #include "game/screens.h"
 #include "game/settings.h"
 #include "session/level_start.h"
-#include "session/records.h"
 #include "session/script.h"
 #include "world/datafolder.h"
 
@@ -179,12 +178,10 @@ void hintsForPlay(GameHints& hints, const Game& game, GameData& data) {
     if (game.phase != Playing || game.world.mapWidth == 0 || game.progress.level < 0 || game.progress.level >= kLevelCount)
         return;
     const int32_t level = game.progress.level;
-    const uint64_t digest = levelDigest(data.levels.levels[level]);
     const bool lightWas = hints.lightOn != 0;
     if (data.screens != nullptr && data.screens->settings != nullptr) hints.lightOn = data.screens->settings->finishableLight;
-    if (hints.knownLevel != level || hints.knownDigest != digest) {
+    if (hints.knownLevel != level) {
         hints.knownLevel = level;
-        hints.knownDigest = digest;
         hints.shown = 0;
         giveKnownWays(hints, game, data);
         if (hints.lightOn) hints.light.request(game);

@@ -29,7 +29,6 @@ struct GameHints {
     int32_t askedAt = 0;            // the frame count when H asked (or last asked again)
     int32_t lightAskedAt = 0;       // and when the light did
     int32_t knownLevel = -1;        // the level whose known ways the services have
-    uint64_t knownDigest = 0;       // and its record's digest (another level set starts again)
 };
 
 struct GameData;
