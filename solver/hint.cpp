@@ -50,10 +50,20 @@ void clearShown(Game& g) {
     }
 }
 
-Game cleared(const Game& g) {
-    Game c = g;
-    clearShown(c);
+std::unique_ptr<Game> cleared(const Game& g) {
+    auto c = std::make_unique<Game>(g);
+    clearShown(*c);
     return c;
+}
+
+// The digest of a state as the known ways tell states apart.
+Digest digestWith(const StatePacker& packer, Game& g, ByteBuffer& scratch, bool* heroPresent) {
+    clearShown(g);
+    scratch.clear();
+    const size_t n = packer.pack(g, scratch, heroPresent);
+    Digest d = digestOf(scratch.data(), n);
+    d.lo |= 1;  // never the free-slot mark
+    return d;
 }
 
 // Frames of `moves` from `from` until the level is finished, or 0 when it is not.
@@ -96,21 +106,7 @@ struct DigestSet {
 
 }  // namespace
 
-KnownWays::KnownWays(const Game& levelStart)
-    : packer_(*std::make_unique<Game>(cleared(levelStart))), slots_(1024, Entry{{0, 0}, 0, 0}) {}
-
-namespace {
-
-Digest digestWith(const StatePacker& packer, Game& g, ByteBuffer& scratch, bool* heroPresent) {
-    clearShown(g);
-    scratch.clear();
-    const size_t n = packer.pack(g, scratch, heroPresent);
-    Digest d = digestOf(scratch.data(), n);
-    d.lo |= 1;  // never the free-slot mark
-    return d;
-}
-
-}  // namespace
+KnownWays::KnownWays(const Game& levelStart) : packer_(*cleared(levelStart)), slots_(1024, Entry{{0, 0}, 0, 0}) {}
 
 Digest KnownWays::digest(Game& g, ByteBuffer& scratch, bool* heroPresent) const {
     return digestWith(packer_, g, scratch, heroPresent);
