@@ -159,6 +159,7 @@ struct Crew {
     std::unique_ptr<Game> parent;
     std::unique_ptr<Game> child;
     std::unique_ptr<Game> watered;  // the parent after the water's step, which no key changes
+    ByteBuffer water;               // the packed water of `watered`
     PieceSeen pieceSeen;
     explicit Crew(const StatePacker& p, const Game& root)
         : packer(p),
@@ -281,12 +282,12 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
         if (shareWater) {
             crew.packer.copyPlayState(watered, parent);
             stepRulesWater(watered);
+            crew.packer.packWater(watered, crew.water);
         }
         for (int m = 0; m < kMoveCount; ++m) {
-            // The last move plays on the watered state itself: it is not needed after.
-            Game& child = shareWater && m == kMoveCount - 1 ? watered : spare;
+            Game& child = spare;
             if (shareWater) {
-                if (&child != &watered) crew.packer.copyPlayState(child, watered);
+                crew.packer.copyPlayState(child, watered);
                 stepRulesAfterWater(child, kMoves[m]);
             } else {
                 crew.packer.copyPlayState(child, parent);
@@ -304,7 +305,9 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             }
             const size_t offset = piece.bytes.size();
             bool hero = false;
-            const size_t length = crew.packer.pack(child, piece.bytes, &hero);
+            // Most keys leave the water as the water's step left it: its part is packed once.
+            const bool sameWater = shareWater && crew.packer.sameWater(child, watered);
+            const size_t length = crew.packer.pack(child, piece.bytes, &hero, sameWater ? &crew.water : nullptr);
             if (!hero) {  // taken away: this state can never finish
                 piece.bytes.resize(offset);
                 continue;
