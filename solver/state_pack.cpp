@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "rules/rules.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -230,12 +232,14 @@ StatePacker::StatePacker(const Game& root) : root_(std::make_shared<const Game>(
     const uint32_t mapAt = offsetof(Game, world) + offsetof(World, map);
     const uint32_t cellsAt = offsetof(Game, world) + offsetof(World, cells);
     const uint32_t waterAt = offsetof(Game, water) + offsetof(Water, grid) + offsetof(WaterGrid, subcellFlags);
-    for (int x = 0; x < w_; ++x) {
-        const uint32_t column = static_cast<uint32_t>(mapIndex(x, 0, 0)), cells = static_cast<uint32_t>(3 * h_);
-        addSpan(map_, mapAt + column, cells);
-        addSpan(records_, cellsAt + 4 * column, 4 * cells);
+    // Whole, from the first cell to the last: what lies between the level's columns (or rows of
+    // water) is never anything, so it costs no bytes, and passing it in one go is quicker than
+    // a stretch of its own for every column.
+    if (mapEnd_ > 0) {
+        addSpan(map_, mapAt, static_cast<uint32_t>(mapEnd_));
+        addSpan(records_, cellsAt, static_cast<uint32_t>(4 * mapEnd_));
+        addSpan(water_, waterAt, static_cast<uint32_t>(waterEnd_));
     }
-    for (int row = 0; row < 3 * h_; ++row) addSpan(water_, waterAt + static_cast<uint32_t>(row * kSubCols), static_cast<uint32_t>(3 * w_));
     numberPieces(water_, waterPieces_, 0);
     numberPieces(map_, restPieces_, 0);
     numberPieces(records_, restPieces_, 0);
@@ -311,6 +315,10 @@ void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
 }
 
 bool StatePacker::heroOnMap(const Game& g) const {
+    // Mostly where the rule step last saw him.
+    if (insideLevel(g.world, g.hero.heroCellX, g.hero.heroCellY) &&
+        kRecordMask.hero[static_cast<uint8_t>(g.world.map[mapIndex(g.hero.heroCellX, g.hero.heroCellY, kMiddle)])])
+        return true;
     for (size_t i = kMiddle; i < mapEnd_; i += 3)
         if (kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]) return true;
     return false;
