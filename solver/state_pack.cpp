@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "rules/rules.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace bd::solver {
@@ -130,25 +132,60 @@ inline uint8_t* putPiece(uint8_t* o, size_t passed, uint32_t differ, const uint8
     return o;
 }
 
-// The pieces of `spans` (bytes of a Game: cur's told against ref's) that differ, numbered on
-// from *piece; *last is the number of the piece told last. `codes` (for the records) makes a
-// record's bytes that no rule reads count as the first state's.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BD_WIDE_COMPARE 1
+// The same with the 32-byte compares of processors that have them (most do): the pass over
+// what is as it was takes half the instructions.
+__attribute__((target("avx2"))) inline bool same64Wide(const uint8_t* p, const uint8_t* q) {
+    const __m256i* a = reinterpret_cast<const __m256i*>(p);
+    const __m256i* b = reinterpret_cast<const __m256i*>(q);
+    const __m256i d = _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
+                                      _mm256_xor_si256(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
+    return _mm256_testz_si256(d, d) != 0;
+}
+const bool kWide = __builtin_cpu_supports("avx2");
+#endif
+
+// Of the four records at a piece, keeps the differences in the bytes the rules read.
+inline uint32_t maskRecords(const int8_t* codes, uint32_t differ) {
+    uint32_t keep = 0;
+    for (int j = 0; j < 4; ++j) {
+        if (((differ >> (4 * j)) & 0xf) == 0) continue;
+        const uint32_t m = kRecordMask.mask[static_cast<uint8_t>(codes[j])];
+        for (int b = 0; b < 4; ++b)
+            if ((m >> (8 * b)) & 0xff) keep |= 1u << (4 * j + b);
+    }
+    return differ & keep;
+}
+
+// Tells the pieces of a stretch (cur's bytes against ref's) that differ, numbered on from
+// `piece`; `codes` (for the records) makes a record's bytes that no rule reads count as the
+// first state's.
 struct Teller {
     uint8_t* o;
     size_t piece = 0;
     size_t told = 0;  // one past the piece told last
 
-    void span(const uint8_t* cur, const uint8_t* ref, uint32_t length, const int8_t* codes = nullptr) {
+    template <bool Wide>
+    __attribute__((always_inline)) inline void spanWith(const uint8_t* cur, const uint8_t* ref, uint32_t length,
+                                                         const int8_t* codes) {
         uint32_t at = 0;
         while (at < length) {
-            if (at + 64 <= length && same64(cur + at, ref + at)) {
-                at += 64;
-                piece += 4;
-                continue;
+            if (at + 64 <= length) {
+#if defined(BD_WIDE_COMPARE)
+                const bool same = Wide ? same64Wide(cur + at, ref + at) : same64(cur + at, ref + at);
+#else
+                const bool same = same64(cur + at, ref + at);
+#endif
+                if (same) {
+                    at += 64;
+                    piece += 4;
+                    continue;
+                }
             }
             uint32_t differ = differing16(cur + at, ref + at);
             if (length - at < 16) differ &= (1u << (length - at)) - 1;
-            if (differ != 0 && codes != nullptr) differ = maskRecords(cur + at, ref + at, codes + at / 4, differ);
+            if (differ != 0 && codes != nullptr) differ = maskRecords(codes + at / 4, differ);
             if (differ != 0) {
                 o = putPiece(o, piece - told, differ, cur + at, ref + at);
                 told = piece + 1;
@@ -157,21 +194,22 @@ struct Teller {
             ++piece;
         }
     }
-
-    // Of the four records at cur, keeps the differences in the bytes the rules read.
-    static uint32_t maskRecords(const uint8_t* cur, const uint8_t* ref, const int8_t* codes, uint32_t differ) {
-        uint32_t keep = 0;
-        for (int j = 0; j < 4; ++j) {
-            if (((differ >> (4 * j)) & 0xf) == 0) continue;
-            const uint32_t m = kRecordMask.mask[static_cast<uint8_t>(codes[j])];
-            for (int b = 0; b < 4; ++b)
-                if ((m >> (8 * b)) & 0xff) keep |= 1u << (4 * j + b);
-        }
-        (void)cur;
-        (void)ref;
-        return differ & keep;
-    }
+    void span(const uint8_t* cur, const uint8_t* ref, uint32_t length, const int8_t* codes = nullptr);
 };
+
+#if defined(BD_WIDE_COMPARE)
+__attribute__((target("avx2"))) void spanWide(Teller& t, const uint8_t* cur, const uint8_t* ref, uint32_t length,
+                                              const int8_t* codes) {
+    t.spanWith<true>(cur, ref, length, codes);
+}
+#endif
+
+void Teller::span(const uint8_t* cur, const uint8_t* ref, uint32_t length, const int8_t* codes) {
+#if defined(BD_WIDE_COMPARE)
+    if (kWide) return spanWide(*this, cur, ref, length, codes);
+#endif
+    spanWith<false>(cur, ref, length, codes);
+}
 
 // Applies told pieces to out (which holds the first state's bytes where nothing was told).
 const uint8_t* applyPieces(const uint8_t* p, const uint8_t* end, const std::vector<uint32_t>& pieces, uint8_t* game,
@@ -315,12 +353,18 @@ void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
 }
 
 bool StatePacker::heroOnMap(const Game& g) const {
-    // Mostly where the rule step last saw him.
-    if (insideLevel(g.world, g.hero.heroCellX, g.hero.heroCellY) &&
-        kRecordMask.hero[static_cast<uint8_t>(g.world.map[mapIndex(g.hero.heroCellX, g.hero.heroCellY, kMiddle)])])
-        return true;
+    const auto heroAt = [&g](size_t i) { return kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]; };
+    // Mostly where he was found last, or a step from there.
+    const size_t last = lastHero_;
+    for (const int step : {0, 3, -3, 39, -39}) {
+        const size_t i = last + static_cast<size_t>(step);
+        if (i < mapEnd_ && heroAt(i)) return true;
+    }
     for (size_t i = kMiddle; i < mapEnd_; i += 3)
-        if (kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]) return true;
+        if (heroAt(i)) {
+            lastHero_ = i;
+            return true;
+        }
     return false;
 }
 

@@ -132,6 +132,7 @@ private:
     alignas(16) uint8_t rootTail_[32] = {};
     // Room for one state's tail: a packer serves one thread.
     alignas(16) mutable uint8_t tail_[32] = {};
+    mutable size_t lastHero_ = kMiddle;  // where the hero was last found on the map
 };
 
 }  // namespace bd::solver
