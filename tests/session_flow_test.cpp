@@ -20,6 +20,7 @@
 #include "game/watch.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
+#include "session/step.h"
 #include "world/datafolder.h"
 #include "world/level.h"
 #include "world/level_pack.h"
