@@ -298,10 +298,11 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             crew.packer.packWater(watered, crew.water);
         }
         size_t pendingCount = 0;
+        bool spareHasWater = false;  // the last move left the water as it found it
         for (int m = 0; m < kMoveCount; ++m) {
             Game& child = spare;
             if (shareWater) {
-                crew.packer.copyPlayState(child, watered);
+                crew.packer.copyPlayState(child, watered, !spareHasWater);
                 stepRulesAfterWater(child, kMoves[m]);
             } else {
                 crew.packer.copyPlayState(child, parent);
@@ -321,6 +322,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             bool hero = false;
             // Most keys leave the water as the water's step left it: its part is packed once.
             const bool sameWater = shareWater && crew.packer.sameWater(child, watered);
+            spareHasWater = sameWater;
             const size_t length = crew.packer.pack(child, piece.bytes, &hero, sameWater ? &crew.water : nullptr);
             if (!hero) {  // taken away: this state can never finish
                 piece.bytes.resize(offset);

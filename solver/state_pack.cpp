@@ -393,10 +393,10 @@ void StatePacker::tail(const Game& g, uint8_t* t) const {
         t[5 + i] = i < g.water.drainCount ? static_cast<uint8_t>(g.water.drains[i].x * h_ + g.water.drains[i].y + 1) : 0;
 }
 
-void StatePacker::copyPlayState(Game& dst, const Game& src) const {
+void StatePacker::copyPlayState(Game& dst, const Game& src, bool withWater) const {
     std::memcpy(dst.world.map, src.world.map, mapEnd_);
     std::memcpy(dst.world.cells, src.world.cells, mapEnd_ * sizeof(CellState));
-    std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, waterEnd_);
+    if (withWater) std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, waterEnd_);
     dst.world.mapWidth = src.world.mapWidth;
     dst.world.mapHeight = src.world.mapHeight;
     dst.water.drainCount = src.water.drainCount;

@@ -99,8 +99,9 @@ public:
     // states with the same view play on alike, and pack alike.
     std::vector<uint8_t> ruleView(const Game& g) const;
 
-    // Copies from src into dst just what one frame of play reads and writes in this level.
-    void copyPlayState(Game& dst, const Game& src) const;
+    // Copies from src into dst just what one frame of play reads and writes in this level
+    // (without the water's sub-cells when dst holds src's already).
+    void copyPlayState(Game& dst, const Game& src, bool withWater = true) const;
 
     int width() const { return w_; }
     int height() const { return h_; }
