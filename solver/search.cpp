@@ -291,9 +291,12 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
         if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
         if (stopNow_.load(std::memory_order_relaxed) != 0) return;
         const uint64_t at = frontier_.offsets[j];
-        crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at), parent);
+        // With the water shared the state is unpacked straight into the one the water steps on
+        // (the water's step counter put back after, so that it stays as the packed state had it).
+        crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at),
+                           shareWater ? watered : parent);
+        const int32_t waterSteps = watered.water.stepCounter;
         if (shareWater) {
-            crew.packer.copyPlayState(watered, parent);
             stepRulesWater(watered);
             crew.packer.packWater(watered, crew.water);
         }
@@ -313,6 +316,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
                 piece.goalFound = 1;
                 piece.goalParent = static_cast<uint32_t>(j);
                 piece.goalMove = kMoves[m];
+                watered.water.stepCounter = waterSteps;
                 size_t seen = firstGoalPiece_.load();
                 while (index < seen && !firstGoalPiece_.compare_exchange_weak(seen, index)) {
                 }
@@ -345,6 +349,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
                                                  static_cast<uint8_t>(c.move), 0});
         }
         piece.bytes.resize(to);
+        watered.water.stepCounter = waterSteps;
     }
     // Sort by shard for the merge, keeping the order within each shard.
     uint32_t counts[kShards + 1] = {};
