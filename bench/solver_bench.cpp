@@ -4,10 +4,12 @@
 // (The hints have their own, hint_bench.)
 //
 //   build/default/solver_bench                 all of them (a few minutes)
-//   build/default/solver_bench --benchmark_filter=Packed    the solvers only
+//   build/default/solver_bench --benchmark_filter=Search    the solvers only (old and new)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -114,6 +116,25 @@ void BM_ReferenceSearch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReferenceSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PackedSearch1)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PackedSearch8)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+namespace {
+
+// Level by level, the old solver and the new one on 1 and 8 threads right after each other,
+// each three times (the median is reported): on a machine shared with other work the load moves
+// from one minute to the next, and the figures compared should have met the same load.
+const bool kSolversRegistered = [] {
+    for (int level = 0; level < static_cast<int>(std::size(kLevels)); ++level) {
+        const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+            {"BM_ReferenceSearch", BM_ReferenceSearch}, {"BM_PackedSearch1", BM_PackedSearch1}, {"BM_PackedSearch8", BM_PackedSearch8}};
+        for (const auto& [name, fn] : runs)
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(level)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+    }
+    return true;
+}();
+
+}  // namespace
