@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
@@ -44,6 +45,15 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapHeight = 0;
 }
 
+void tellPlayer(GameData& data, const char* line) {
+    if (data.notice != nullptr)
+        data.notice(line, data.noticeUser);
+    else
+        std::fprintf(stderr, "barrowdeep: %s\n", line);
+    std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line);
+    data.toldFrames = kToldFrames;
+}
+
 namespace {
 
 // Saves the level reached; a failure is told once (until a save works again), not every level.
@@ -53,7 +63,7 @@ void saveReached(GameData& data, int32_t level) {
         data.progressUnsaved = 0;
         return;
     }
-    if (!data.progressUnsaved && data.notice != nullptr) data.notice(why, data.noticeUser);
+    if (!data.progressUnsaved) tellPlayer(data, why);
     data.progressUnsaved = 1;
 }
 
@@ -71,7 +81,7 @@ void comeBackToResume(Game& game, GameData& data) {
             historyPlay(h, game, r.move);
             work += r.move == kMoveUndo || r.move == kMoveRedo ? 0 : 1;
             if (work + h.rebuilt > kResumeWorkFrames) {
-                std::fprintf(stderr, "barrowdeep: resume.txt asks for more play than a resume can hold; the level starts afresh\n");
+                tellPlayer(data, "resume.txt asks for more play than a resume can hold; the level starts afresh");
                 startLevel(game, data.levels, h.level);
                 historyBegin(h, game, data.levels, h.level);
                 game.sounds.count = 0;

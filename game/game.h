@@ -48,16 +48,26 @@ struct GameData {
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
     void* afterFrameUser;
-    // A line for the player about something that went wrong in play (progress that could not be
-    // saved): the platform shows it on screen and on stderr; nullptr drops it.
+    // A line for the player about something that went wrong with his files (progress that could
+    // not be saved, a resume file that was set aside): the platform writes it where it can
+    // (stderr, the window's title); nullptr writes it to stderr. The game also shows it over the
+    // picture for a few seconds (toldLine, toldFrames). Say it through tellPlayer.
     void (*notice)(const char* line, void* user);
     void* noticeUser;
     int32_t progressUnsaved;  // the last save failed: said once, until a save works again
+    int32_t playFileUnsaved = 0;  // the last write of the resume or a replay file failed: likewise
+    char toldLine[192] = {};
+    int32_t toldFrames = 0;   // left to show it (0: nothing shown)
     // The player's screens around the game (game/screens.h); nullptr plays the handheld's game
     // alone, as the tools do.
     Screens* screens;
     struct GameHints* hints;  // nullptr: no hints (the tools)
 };
+
+inline constexpr int32_t kToldFrames = 60;  // about six seconds
+
+// Tells the player `line`: through the platform's notice and over the picture.
+void tellPlayer(GameData& data, const char* line);
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest
 // and returns 0. A loader that raised the quit request (a sprite too wide for the screen) fails

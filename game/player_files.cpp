@@ -135,21 +135,38 @@ void removePlayerFile(const char* name) {
     if (userFilePath(path, name)) std::remove(path);
 }
 
+namespace {
+
+// A write of the resume file or a replay: a failure is told once, until a write works again (the
+// resume file is written every few seconds).
+void wrote(GameData& data, int ok, const std::string& error) {
+    if (ok) {
+        data.playFileUnsaved = 0;
+        return;
+    }
+    if (!data.playFileUnsaved) tellPlayer(data, error.c_str());
+    data.playFileUnsaved = 1;
+}
+
+}  // namespace
+
 void loadResume(GameData& data) {
     data.resumeLoaded = 0;
     std::string text, error;
     if (!readPlayerFile(kResumeName, kPlayerFileLimit, text, error)) {
         if (error.find("cannot open") == std::string::npos)
-            std::fprintf(stderr, "barrowdeep: %s; the level starts afresh\n", error.c_str());
+            tellPlayer(data, ("saved game set aside: " + error + "; the level starts afresh").c_str());
         return;
     }
     if (!parseResume(text, kResumeName, data.resume, error)) {
-        std::fprintf(stderr, "barrowdeep: %s; the level starts afresh\n", error.c_str());
+        tellPlayer(data, ("saved game set aside: " + error + "; the level starts afresh").c_str());
         return;
     }
     if (data.resume.digest != levelDigest(data.levels.levels[data.resume.level])) {
-        std::fprintf(stderr, "barrowdeep: %s is for level %d of another level set; the level starts afresh\n",
-                     kResumeName, data.resume.level);
+        char line[128];
+        std::snprintf(line, sizeof line, "%s is for level %d of another level set; the level starts afresh",
+                      kResumeName, static_cast<int>(data.resume.level));
+        tellPlayer(data, line);
         return;
     }
     data.resumeLoaded = 1;
@@ -172,8 +189,7 @@ void saveResume(const Game& game, GameData& data) {
             r.inputs.push_back(ScriptRun{m, 1});
     }
     std::string error;
-    if (!writePlayerFile(kResumeName, resumeText(r), error))
-        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+    wrote(data, writePlayerFile(kResumeName, resumeText(r), error), error);
     data.resumeSavedAt = game.loop.frameCount;
     data.resumeSavedFrames = h.log.size();
 }
@@ -230,13 +246,11 @@ void saveReplays(const Game& game, GameData& data) {
     const uint64_t digest = levelDigest(data.levels.levels[h.level]);
     const std::string text = replayText(h.level, data.levelTitles[h.level], digest, water, line);
     std::string error;
-    if (!writePlayerFile(replayName(h.level, false).c_str(), text, error))
-        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+    wrote(data, writePlayerFile(replayName(h.level, false).c_str(), text, error), error);
     int64_t bestFrames = 0, bestKeys = 0;
     if (!bestReplay(data, h.level, bestFrames, bestKeys, nullptr) ||
         betterReplay(static_cast<int64_t>(line.size()), keys, bestFrames, bestKeys)) {
-        if (!writePlayerFile(replayName(h.level, true).c_str(), text, error))
-            std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        wrote(data, writePlayerFile(replayName(h.level, true).c_str(), text, error), error);
     }
 }
 

@@ -765,6 +765,24 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     return r;
 }
 
+// A line told to the player (a file of his that could not be read or written), near the top
+// for a few seconds: below the status strip's top corners, and below the note when the note is
+// up there too.
+void drawTold(GameData& data, const Ink& ink, const Rect& caption) {
+    if (data.toldFrames <= 0) return;
+    --data.toldFrames;
+    int32_t starts[3], lengths[3];
+    const int32_t lines = wrapText(kFontSmall, data.toldLine, 288, starts, lengths, 3);
+    const int32_t h = 8 + lines * 11;
+    int32_t y = 18;
+    if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
+    int32_t alpha = 235;
+    if (data.toldFrames < 10) alpha = 235 * data.toldFrames / 10;  // fades out
+    drawPlate(ink, 8, y, 304, h, alpha);
+    for (int32_t i = 0; i < lines; ++i)
+        drawText(ink, kFontSmall, 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+}
+
 // The title under the level banner while it shows.
 void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
     const char* title = titleOf(s, game.progress.level);
@@ -911,6 +929,7 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         caption = drawCaption(game, s, ink);
     }
     drawStatus(game, s, ink, caption);
+    drawTold(data, ink, caption);
 }
 
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) {

@@ -1,7 +1,7 @@
 #include "gfx/compose.h"
 
 #include "rules/rules.h"
-#include "session/step.h"
+#include "rules/animation.h"
 
 namespace bd {
 

@@ -6,7 +6,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
-#include "session/step.h"  // advanceAnimation
+#include "rules/animation.h"
 #include "world/state.h"
 
 namespace bd {

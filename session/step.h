@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "rules/animation.h"
 #include "world/objects.h"
 #include "world/state.h"
 
@@ -21,24 +22,6 @@ namespace bd {
 // were: for the solver and the checker, where nothing draws them.
 void stepFrame(Game& game, int32_t key, bool withWaterTiles = true);
 
-// The objects whose rules wait for their animation to end (or read its frame): for them the
-// animation is part of what happens; for every other object it only shows.
-constexpr bool ruleWaitsForAnimation(int id) {
-    switch (id) {
-        case ThrownSwitch:   // springs back when done
-        case LitKeg:         // explodes when the fuse is out
-        case LitBomb:
-        case Explosion:      // spreads at its third frame, vanishes when done
-        case KeyTurning:     // leaves the lock open when done
-        case OpeningDoor:    // shows the exit when done
-        case BallDropping:   // becomes a filled box when done
-        case BurningCrate:   // burns away when done
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The same frame with only what some rule reads, for the solver: every rule runs as in
 // stepFrame, but neither the water's display tiles nor the animations that only show, the
 // camera or the banner are worked out (they stay as they were).
@@ -47,15 +30,6 @@ void stepRulesFrame(Game& game, int32_t key);
 // with the key. stepRulesWater then stepRulesAfterWater is exactly stepRulesFrame.
 void stepRulesWater(Game& game);
 void stepRulesAfterWater(Game& game, int32_t key);
-
-// Steps one cell's animation on by a frame (only for a running animation of several frames):
-// the 8-bit tick counts up to the type's ticks per frame; then the frame steps on, loops, or
-// for a one-shot animation stops on its last frame with the record marked finished.
-void advanceAnimation(CellState& state, const ObjectType& type);
-
-// Every object's animation on the map by one frame, layer by layer, column by column, bottom row
-// first; each hero met while the effort countdown runs counts it down by one.
-void advanceAnimations(World& world, int32_t& effortCountdown);
 
 // The level is finished: the hero stood on the exit at a rule step.
 inline bool levelFinished(const Game& game) { return game.progress.advanceRequest != 0; }

@@ -238,6 +238,22 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
     EXPECT_FALSE(findDrawnText("Walk to the door."));
 }
 
+// What went wrong with the player's files is shown over the play, beside the note, and goes.
+TEST_F(Screened, ALineToldToThePlayerShowsOverThePlayForAWhile) {
+    std::vector<std::string> said;
+    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
+    data->noticeUser = &said;
+    playLevel(0, 0);
+    tellPlayer(*data, "resume.txt:3: expected a move; the level starts afresh");
+    ASSERT_EQ(said.size(), 1u) << "the platform hears it once";
+    frames(1);
+    EXPECT_TRUE(findDrawnText("the level starts afresh"));
+    EXPECT_TRUE(findDrawnText("Walk to the door.")) << "the note stays";
+    frames(kToldFrames);
+    EXPECT_FALSE(findDrawnText("the level starts afresh"));
+    EXPECT_EQ(said.size(), 1u);
+}
+
 TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
     connectSession(*screens, *data);
     playLevel(0, 0);

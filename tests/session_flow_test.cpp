@@ -20,6 +20,7 @@
 #include "game/watch.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
+#include "session/step.h"
 #include "world/datafolder.h"
 #include "world/level.h"
 #include "world/level_pack.h"
@@ -216,9 +217,36 @@ TEST_F(SessionFlow, ADamagedOrForeignResumeFileIsSetAsideWithANotice) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(std::string(run.data->toldLine).find(c.says), std::string::npos) << "and shown in the game";
         run.intoPlay();
         EXPECT_EQ(run.game->progress.level, 6) << "the highest level, afresh";
     }
+}
+
+// The resume file is written every few seconds: when it cannot be, the player hears so once,
+// and again only after a write has worked in between.
+TEST_F(SessionFlow, AResumeFileThatCannotBeWrittenIsToldOnceUntilAWriteWorks) {
+    GameRun run(*levels, 6);
+    run.intoPlay();
+    const fs::path resume = playerFile("resume.txt");
+    auto block = [&] { fs::create_directories(resume / "in-the-way"); };  // no file can be renamed onto it
+    block();
+    testing::internal::CaptureStderr();
+    run.frames("R 40. L 40. R 40.");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("resume.txt"), std::string::npos) << err;
+    EXPECT_NE(std::string(run.data->toldLine).find("resume.txt"), std::string::npos) << "shown over the play too";
+    fs::remove_all(resume);
+    run.frames("L 40.");
+    EXPECT_TRUE(fs::is_regular_file(resume));
+    fs::remove(resume);
+    block();
+    testing::internal::CaptureStderr();
+    run.frames("R 40. L 40.");
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "after a write that worked it is told again: " << err;
+    fs::remove_all(resume);
 }
 
 // Finishing a level writes its line of play as the latest replay, and as the best while none is

@@ -114,6 +114,8 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
     applySound();
     bd::web::watchGame(&game);
     bd::web::useSettings(&settingsRun.live, settingsChanged);
+    // What goes wrong with the player's files in play is said on the page too.
+    data.notice = [](const char* line, void*) { jsNotice(line); };
     if (!bd::initGame(game, data)) {
         explainStartFailure();
         return 0;

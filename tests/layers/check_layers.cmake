@@ -1,6 +1,6 @@
 # Each layer sees its own headers and those of the layers below it, and no others: a header of a
 # layer above does not even preprocess. Run as a test: cmake -DCXX=... -DVIEWS=... -DOUT=... -P
-set(layers world water rules session solver gfx audio game)
+set(layers world water rules gfx session solver audio game)
 set(header_world world/state.h)
 set(header_water water/water.h)
 set(header_rules rules/rules.h)
@@ -15,7 +15,7 @@ set(sees_water water world)
 set(sees_rules rules water world)
 set(sees_session session rules water world)
 set(sees_solver solver session rules water world)
-set(sees_gfx gfx session rules water world platform_api)
+set(sees_gfx gfx rules water world platform_api)
 set(sees_audio audio world platform_api)
 set(sees_game game gfx audio session rules water world platform_api)
 
