@@ -1,14 +1,15 @@
 // The level solver on a fixed set of our levels: the packed search on 1 and 8 threads against
 // the solver it replaced, in the same run. Each run stops at a state budget, so the figures are
-// rates: states stored per second, and bytes held per state stored. And the hints: how long an
-// answer takes on levels 0 to 40.
+// rates: states stored per second, and bytes held per state stored.
+// (The hints have their own, hint_bench.)
 //
 //   build/default/solver_bench                 all of them (a few minutes)
-//   build/default/solver_bench --benchmark_filter=Packed    the solvers only
-//   build/default/solver_bench --benchmark_filter=Hint      hints on levels 0 to 40
+//   build/default/solver_bench --benchmark_filter=Search    the solvers only (old and new)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,7 +20,6 @@
 #include <sstream>
 
 #include "bench/reference_solver.h"
-#include "solver/hint.h"
 #include "solver/search.h"
 #include "session/level_start.h"
 #include "world/level.h"
@@ -114,42 +114,27 @@ void BM_ReferenceSearch(benchmark::State& state) {
     state.counters["bytes/state"] = static_cast<double>(bytes) / static_cast<double>(states / state.iterations());
 }
 
-// A hint from the start of a level and from halfway along its shipped solution, with the hint's
-// own budget (four threads): the slowest answer of the level, and whether each came in a second.
-void BM_Hint(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::string source = levelSource(n);
-    const std::string solution = source.empty() ? "" : source.substr(0, source.size() - 4) + ".solution";
-    const auto start = source.empty() ? nullptr : startOfFile(source);
-    if (!start) return state.SkipWithError("level source missing");
-    std::ifstream in(solution);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<ScriptMove> moves;
-    std::string error;
-    parseScript(text.str(), moves, error);
-    auto halfway = std::make_unique<Game>(*start);
-    for (size_t i = 0; i < moves.size() / 2; ++i) stepFrame(*halfway, moves[i]);
-    double slowest = 0;
-    int late = 0, unanswered = 0;
-    for (auto _ : state) {
-        for (const Game* g : {start.get(), halfway.get()}) {
-            const auto began = std::chrono::steady_clock::now();
-            const solver::Hint h = solver::HintService::answer(*g, solver::HintBudget{});
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            slowest = std::max(slowest, s);
-            late += s > 1.0;
-            unanswered += h.status != solver::HintStatus::Ready;
-        }
-    }
-    state.counters["slowest_s"] = slowest;
-    state.counters["over_1s"] = late;
-    state.counters["unanswered"] = unanswered;
-}
-
 }  // namespace
 
-BENCHMARK(BM_Hint)->DenseRange(0, 40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ReferenceSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PackedSearch1)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PackedSearch8)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+namespace {
+
+// Level by level, the old solver and the new one on 1 and 8 threads right after each other,
+// each three times (the median is reported): on a machine shared with other work the load moves
+// from one minute to the next, and the figures compared should have met the same load.
+const bool kSolversRegistered = [] {
+    for (int level = 0; level < static_cast<int>(std::size(kLevels)); ++level) {
+        const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+            {"BM_ReferenceSearch", BM_ReferenceSearch}, {"BM_PackedSearch1", BM_PackedSearch1}, {"BM_PackedSearch8", BM_PackedSearch8}};
+        for (const auto& [name, fn] : runs)
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(level)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+    }
+    return true;
+}();
+
+}  // namespace

@@ -234,6 +234,7 @@ int framePass(Game& game, GameData& data) {
     }
     // The player's screens first: while one is open the world stands still.
     if (data.screens != nullptr && screensBeforeKeys(game, data, *data.screens)) return PassIdle;
+    if (data.hints != nullptr) hintsForPlay(*data.hints, game, data);
     // The hint key (or the touch menu's Hint), which the screens pass on.
     if (game.input.keyPressed[kKeyHint]) {
         game.input.keyPressed[kKeyHint] = 0;

@@ -1,6 +1,16 @@
 #include "game/hints.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "game/game.h"
+#include "game/player_files.h"
+#include "game/screens.h"
+#include "game/settings.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "world/datafolder.h"
 
 namespace bd {
 
@@ -114,13 +124,99 @@ void drawArrow(const Game& g, BackBuffer& back, int hx, int hy, int key) {
         }
 }
 
+// A script as a known way: only waits and direction keys make one.
+bool asWay(const std::vector<ScriptMove>& moves, const std::string& name, std::vector<solver::KnownScript>& out) {
+    for (ScriptMove m : moves)
+        if (m != kMoveWait && !isDirection(m)) return false;
+    out.push_back(solver::KnownScript{name, std::vector<solver::Move>(moves.begin(), moves.end())});
+    return true;
+}
+
+// A line for the player: on the screen (and stderr) where the platform shows notices.
+void tell(const GameData& data, const std::string& line) {
+    if (data.notice != nullptr) data.notice(line.c_str(), data.noticeUser);
+    else std::fprintf(stderr, "barrowdeep: %s\n", line.c_str());
+}
+
+void giveKnownWays(GameHints& hints, const Game& game, const GameData& data) {
+    const int32_t level = game.progress.level;
+    std::vector<solver::KnownScript> scripts;
+    char path[kPathMax];
+    std::string text, error;
+    std::vector<ScriptMove> moves;
+    const std::string name = solutionFileName(level);
+    // No such file (a level set of the player's own) is no fault: those hints search further.
+    if (dataFilePath(path, name.c_str()) && readScriptFile(path, text, error)) {
+        if (!parseScript(text, name, moves, error) || !asWay(moves, name, scripts))
+            tell(data, (error.empty() ? name + ": holds more than waits and keys" : error) + "; the hints leave it aside");
+    }
+    int64_t frames = 0, keys = 0;
+    std::vector<ScriptRun> best;
+    if (bestReplay(data, level, frames, keys, &best)) asWay(expandScript(best), replayName(level, true), scripts);
+    // The level may have begun on either water step.
+    std::vector<Game> starts;
+    for (int32_t odd = 0; odd < 2; ++odd) {
+        starts.push_back(game);
+        Game& start = starts.back();
+        if (((start.water.stepCounter ^ (odd + 1)) & 1) != 0) start.water.stepCounter += 1;
+        start.progress.advanceRequest = 0;
+        startLevel(start, data.levels, level);
+    }
+    hints.asked.setLevel(starts, scripts);
+    hints.light.setLevel(std::move(starts), std::move(scripts));
+}
+
 }  // namespace
+
+std::string solutionFileName(int32_t level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Solution%02d.txt", static_cast<int>(level));
+    return name;
+}
+
+void hintsForPlay(GameHints& hints, const Game& game, GameData& data) {
+    if (game.phase != Playing || game.world.mapWidth == 0 || game.progress.level < 0 || game.progress.level >= kLevelCount)
+        return;
+    const int32_t level = game.progress.level;
+    const bool lightWas = hints.lightOn != 0;
+    if (data.screens != nullptr && data.screens->settings != nullptr) hints.lightOn = data.screens->settings->finishableLight;
+    if (hints.knownLevel != level) {
+        hints.knownLevel = level;
+        hints.shown = 0;
+        giveKnownWays(hints, game, data);
+        if (hints.lightOn) hints.light.request(game);
+        hints.lightAskedAt = game.loop.frameCount;
+    } else if (hints.lightOn && !lightWas) {
+        hints.light.request(game);
+        hints.lightAskedAt = game.loop.frameCount;
+    }
+    // The frames played since a question, all without a key (a key drops it): the answer holds
+    // while they are no more than the waiting it starts with.
+    auto overtaken = [&](const solver::Hint& h, int32_t askedAt) {
+        if (h.status != solver::HintStatus::Ready) return false;
+        return game.loop.frameCount - askedAt > (h.key != 0 ? h.waitFrames : h.framesLeft);
+    };
+    if (hints.shown && overtaken(hints.asked.current(), hints.askedAt)) {
+        hints.asked.refresh(game);
+        hints.askedAt = game.loop.frameCount;
+    }
+    if (hints.lightOn && overtaken(hints.light.current(), hints.lightAskedAt)) {
+        hints.light.refresh(game);
+        hints.lightAskedAt = game.loop.frameCount;
+    }
+    for (solver::HintService* s : {&hints.asked, &hints.light}) {
+        const std::string notice = s->takeNotice();
+        if (notice.empty() || s == &hints.light) continue;  // both say the same: once is enough
+        tell(data, notice);
+    }
+}
 
 int requestHint(Game& game, void* user) {
     auto* hints = static_cast<GameHints*>(user);
     if (hints == nullptr || game.phase != Playing || game.world.mapWidth == 0) return 0;
     hints->level = game.progress.level;
     hints->asked.request(game);
+    hints->askedAt = game.loop.frameCount;
     hints->shown = 1;
     return 1;
 }
@@ -135,7 +231,10 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
         hints.asked.drop();
         hints.shown = 0;
     }
-    if (hints.lightOn && game.phase == Playing && game.world.mapWidth > 0) hints.light.request(game);
+    if (hints.lightOn && game.phase == Playing && game.world.mapWidth > 0) {
+        hints.light.request(game);
+        hints.lightAskedAt = game.loop.frameCount;
+    }
 }
 
 const char* hintNotice(const solver::Hint& hint) {

@@ -272,7 +272,7 @@ void drawPause(const Screens& s, const Ink& ink) {
 
 // ---- settings --------------------------------------------------------------------------
 
-constexpr int32_t kSettingValues = 4;  // volume, sound, scaling, full screen; then the keys
+constexpr int32_t kSettingValues = 5;  // volume, sound, scaling, full screen, the light; then the keys
 int32_t settingsRows() { return kSettingValues + kActionCount; }
 constexpr int32_t kSettingsShown = 11;
 
@@ -292,7 +292,7 @@ void drawSettings(const Screens& s, const Ink& ink) {
         if (sel) fillRect(ink, 10, y, 300, 15, colour::highlight, 220);
         const uint16_t text = sel ? colour::pale : colour::parchment;
         if (row < kSettingValues) {
-            static const char* kNames[kSettingValues] = {"Volume", "Sound", "Picture", "Full screen"};
+            static const char* kNames[kSettingValues] = {"Volume", "Sound", "Picture", "Full screen", "Finishable light"};
             drawText(ink, kFontBold, 20, base, kNames[row], text);
             if (row == 0) {
                 for (int32_t k = 0; k < kVolumeMax; ++k)
@@ -302,7 +302,8 @@ void drawSettings(const Screens& s, const Ink& ink) {
             } else {
                 const char* value = row == 1   ? (st.mute ? "off (M)" : "on (M)")
                                     : row == 2 ? (st.scaling == ScaleFit ? "fit the window" : "whole multiples")
-                                               : (st.fullscreen ? "on" : "off");
+                                    : row == 3 ? (st.fullscreen ? "on" : "off")
+                                               : (st.finishableLight ? "on" : "off");
                 std::snprintf(line, sizeof line, "%c %s %c", kMarkLeft, value, kMarkRight);
                 drawText(ink, kFontBold, 150, base, line, text);
             }
@@ -343,6 +344,7 @@ void changeSetting(Screens& s, int32_t step) {
         case 1: st.mute = !st.mute; break;
         case 2: st.scaling = st.scaling == ScaleFit ? ScaleWhole : ScaleFit; break;
         case 3: st.fullscreen = !st.fullscreen; break;
+        case 4: st.finishableLight = !st.finishableLight; break;
         default: return;
     }
     changed(s);

@@ -6,6 +6,8 @@
 //   mute off            on or off
 //   scaling whole       whole (whole multiples of the picture) or fit (fills the window, same shape)
 //   fullscreen off      on or off
+//   finishable-light off  on or off: a small light in the corner says after every move whether
+//                       the level can still be finished
 //   key walk-up Up W    an action and one or two key names, or "none"
 //
 // The file is the player's to edit and may be damaged: a line that is not one of these makes the
@@ -40,6 +42,7 @@ struct Settings {
     int32_t mute;
     int32_t scaling;
     int32_t fullscreen;
+    int32_t finishableLight;
     uint8_t keys[kActionCount][2];
 };
 

@@ -1,6 +1,11 @@
 #include "session/step.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rules/rules.h"
 #include "session/camera.h"
@@ -10,33 +15,31 @@ namespace bd {
 
 namespace {
 
-inline uint64_t load8(const int8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// Whether any of the eight codes in v lies in [14, 55], where every code whose rule waits for
-// its animation lies. Codes are 0..62, so no byte carries into the next.
-inline bool maybeTimed(uint64_t v) {
-    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    const uint64_t atLeast = (v + ones * (128 - 14)) & high;  // x >= 14 sets the high bit
-    const uint64_t atMost = ~(v + ones * (127 - 55)) & high;  // x <= 55 keeps it clear
-    return (atLeast & atMost) != 0;
+// A bit for each of the 16 codes at p that lies in [14, 55], where every code whose rule waits
+// for its animation lies. Codes are 0..62.
+inline uint32_t maybeTimed16(const int8_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(14));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(55 - 14)), v)));
+#else
+    uint32_t m = 0;
+    for (int j = 0; j < 16; ++j) m |= static_cast<uint32_t>(p[j] >= 14 && p[j] <= 55) << j;
+    return m;
+#endif
 }
 static_assert(ruleWaitsForAnimation(14) && ruleWaitsForAnimation(55));
+
+inline void advanceIfTimed(World& world, int i) {
+    if (ruleWaitsForAnimation(world.map[i])) advanceAnimation(world.cells[i], ObjectTypeTable[world.map[i]]);
+}
 
 // Steps on the animations that some rule waits for, and no other.
 void advanceTimedAnimations(World& world) {
     const int end = world.mapWidth > 0 ? mapIndex(world.mapWidth - 1, world.mapHeight - 1, kTop) + 1 : 0;
     int i = 0;
-    for (; i + 8 <= end; i += 8) {
-        if (!maybeTimed(load8(world.map + i))) continue;
-        for (int j = i; j < i + 8; ++j)
-            if (ruleWaitsForAnimation(world.map[j])) advanceAnimation(world.cells[j], ObjectTypeTable[world.map[j]]);
-    }
-    for (; i < end; ++i)
-        if (ruleWaitsForAnimation(world.map[i])) advanceAnimation(world.cells[i], ObjectTypeTable[world.map[i]]);
+    for (; i + 16 <= end; i += 16)
+        for (uint32_t m = maybeTimed16(world.map + i); m != 0; m &= m - 1) advanceIfTimed(world, i + std::countr_zero(m));
+    for (; i < end; ++i) advanceIfTimed(world, i);
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ struct SeenShard {
             if (s.lo == 0 && s.hi == 0) return false;
         }
     }
+    void prefetch(const Digest& d) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[d.lo & (slots.size() - 1)]);
+    }
     // 1 when d was new.
     int insert(const Digest& d) {
         const size_t mask = slots.size() - 1;
@@ -102,9 +105,13 @@ static_assert(sizeof(Candidate) == 24);
 // stored once (most repeats come from the same or nearby states: a key against a wall does
 // what a wait does).
 struct PieceSeen {
-    std::vector<Digest> slots = std::vector<Digest>(1 << 12, Digest{0, 0});
+    std::vector<Digest> slots;
     size_t used = 0;
-    void clear() {
+    // Empty, with room for about n digests (at most 2^16: a fuller table takes nothing more).
+    void clear(size_t n) {
+        size_t want = 1 << 10;
+        while (want < 2 * n && want < (size_t{1} << 16)) want *= 2;
+        if (slots.size() != want) slots.resize(want);
         std::fill(slots.begin(), slots.end(), Digest{0, 0});
         used = 0;
     }
@@ -159,6 +166,7 @@ struct Crew {
     std::unique_ptr<Game> parent;
     std::unique_ptr<Game> child;
     std::unique_ptr<Game> watered;  // the parent after the water's step, which no key changes
+    ByteBuffer water;               // the packed water of `watered`
     PieceSeen pieceSeen;
     explicit Crew(const StatePacker& p, const Game& root)
         : packer(p),
@@ -272,21 +280,32 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
     Game& watered = *crew.watered;
     // Our own frame steps the water once for all the moves from a state.
     const bool shareWater = options_.frame == searchFrame;
-    crew.pieceSeen.clear();
+    crew.pieceSeen.clear(5 * (end - begin));
+    struct Pending {
+        Digest digest;
+        size_t offset;
+        size_t length;
+        Move move;
+    } pending[kMoveCount];
     for (size_t j = begin; j < end; ++j) {
         if (firstGoalPiece_.load(std::memory_order_relaxed) < index) return;  // an earlier piece finishes first
         if (stopNow_.load(std::memory_order_relaxed) != 0) return;
         const uint64_t at = frontier_.offsets[j];
-        crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at), parent);
+        // With the water shared the state is unpacked straight into the one the water steps on
+        // (the water's step counter put back after, so that it stays as the packed state had it).
+        crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at),
+                           shareWater ? watered : parent);
+        const int32_t waterSteps = watered.water.stepCounter;
         if (shareWater) {
-            crew.packer.copyPlayState(watered, parent);
             stepRulesWater(watered);
+            crew.packer.packWater(watered, crew.water);
         }
+        size_t pendingCount = 0;
+        bool spareHasWater = false;  // the last move left the water as it found it
         for (int m = 0; m < kMoveCount; ++m) {
-            // The last move plays on the watered state itself: it is not needed after.
-            Game& child = shareWater && m == kMoveCount - 1 ? watered : spare;
+            Game& child = spare;
             if (shareWater) {
-                if (&child != &watered) crew.packer.copyPlayState(child, watered);
+                crew.packer.copyPlayState(child, watered, !spareHasWater);
                 stepRulesAfterWater(child, kMoves[m]);
             } else {
                 crew.packer.copyPlayState(child, parent);
@@ -297,6 +316,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
                 piece.goalFound = 1;
                 piece.goalParent = static_cast<uint32_t>(j);
                 piece.goalMove = kMoves[m];
+                watered.water.stepCounter = waterSteps;
                 size_t seen = firstGoalPiece_.load();
                 while (index < seen && !firstGoalPiece_.compare_exchange_weak(seen, index)) {
                 }
@@ -304,24 +324,32 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             }
             const size_t offset = piece.bytes.size();
             bool hero = false;
-            const size_t length = crew.packer.pack(child, piece.bytes, &hero);
+            // Most keys leave the water as the water's step left it: its part is packed once.
+            const bool sameWater = shareWater && crew.packer.sameWater(child, watered);
+            spareHasWater = sameWater;
+            const size_t length = crew.packer.pack(child, piece.bytes, &hero, sameWater ? &crew.water : nullptr);
             if (!hero) {  // taken away: this state can never finish
                 piece.bytes.resize(offset);
                 continue;
             }
             Digest d = digestOf(piece.bytes.data() + offset, length);
             d.lo |= 1;  // never the free-slot mark
-            if (seen_[shardOf(d)].contains(d)) {
-                piece.bytes.resize(offset);
-                continue;
-            }
-            if (!crew.pieceSeen.insert(d)) {
-                piece.bytes.resize(offset);
-                continue;
-            }
-            piece.candidates.push_back(
-                Candidate{d, static_cast<uint32_t>(j), static_cast<uint16_t>(length), static_cast<uint8_t>(kMoves[m]), 0});
+            seen_[shardOf(d)].prefetch(d);
+            pending[pendingCount++] = Pending{d, offset, length, kMoves[m]};
         }
+        // The states seen before are looked up once all the moves are played, by when the
+        // memory they sit in is on its way; the new ones' bytes close up behind each other.
+        size_t to = pendingCount > 0 ? pending[0].offset : piece.bytes.size();
+        for (size_t k = 0; k < pendingCount; ++k) {
+            const Pending& c = pending[k];
+            if (seen_[shardOf(c.digest)].contains(c.digest) || !crew.pieceSeen.insert(c.digest)) continue;
+            if (to != c.offset) std::memmove(piece.bytes.data() + to, piece.bytes.data() + c.offset, c.length);
+            to += c.length;
+            piece.candidates.push_back(Candidate{c.digest, static_cast<uint32_t>(j), static_cast<uint16_t>(c.length),
+                                                 static_cast<uint8_t>(c.move), 0});
+        }
+        piece.bytes.resize(to);
+        watered.water.stepCounter = waterSteps;
     }
     // Sort by shard for the merge, keeping the order within each shard.
     uint32_t counts[kShards + 1] = {};

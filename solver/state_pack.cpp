@@ -4,6 +4,14 @@
 #include <cstddef>
 #include <cstring>
 
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace bd::solver {
 
 namespace {
@@ -68,6 +76,159 @@ size_t getCount(const uint8_t*& p) {
     }
 }
 
+using Span = StatePacker::Span;
+
+// Adds a stretch of bytes, joined to the last one when it follows on from it.
+void addSpan(std::vector<Span>& spans, uint32_t offset, uint32_t length) {
+    if (!spans.empty() && spans.back().offset + spans.back().length == offset)
+        spans.back().length += length;
+    else
+        spans.push_back(Span{offset, length});
+}
+
+// Numbers the 16-byte pieces of the spans after those already in `pieces`.
+void numberPieces(const std::vector<Span>& spans, std::vector<uint32_t>& pieces, uint32_t base) {
+    for (const Span& s : spans)
+        for (uint32_t at = 0; at < s.length; at += 16) pieces.push_back(base + s.offset + at);
+}
+
+// The 16 bytes at p and q: a bit set for every byte in which they differ.
+inline uint32_t differing16(const uint8_t* p, const uint8_t* q) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) ^ 0xffffu;
+#else
+    uint32_t m = 0;
+    for (int i = 0; i < 16; ++i) m |= static_cast<uint32_t>(p[i] != q[i]) << i;
+    return m;
+#endif
+}
+
+// Whether the 64 bytes at p and q are all the same.
+inline bool same64(const uint8_t* p, const uint8_t* q) {
+#if defined(__SSE2__)
+    const auto at = [](const uint8_t* x, int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16 * i)); };
+    const __m128i d = _mm_or_si128(_mm_or_si128(_mm_xor_si128(at(p, 0), at(q, 0)), _mm_xor_si128(at(p, 1), at(q, 1))),
+                                   _mm_or_si128(_mm_xor_si128(at(p, 2), at(q, 2)), _mm_xor_si128(at(p, 3), at(q, 3))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xffff;
+#else
+    uint64_t d = 0;
+    for (int i = 0; i < 64; i += 8) d |= load64(p + i) ^ load64(q + i);
+    return d == 0;
+#endif
+}
+
+// One piece that differs: how many pieces were passed since the last one told, which of its
+// bytes differ (two bytes), and those bytes as their difference from the first state's.
+inline uint8_t* putPiece(uint8_t* o, size_t passed, uint32_t differ, const uint8_t* cur, const uint8_t* ref) {
+    o = putCount(o, passed);
+    *o++ = static_cast<uint8_t>(differ);
+    *o++ = static_cast<uint8_t>(differ >> 8);
+    for (uint32_t m = differ; m != 0; m &= m - 1) {
+        const int b = std::countr_zero(m);
+        *o++ = static_cast<uint8_t>(cur[b] ^ ref[b]);
+    }
+    return o;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BD_WIDE_COMPARE 1
+// The same with the 32-byte compares of processors that have them (most do): the pass over
+// what is as it was takes half the instructions.
+__attribute__((target("avx2"))) inline bool same64Wide(const uint8_t* p, const uint8_t* q) {
+    const __m256i* a = reinterpret_cast<const __m256i*>(p);
+    const __m256i* b = reinterpret_cast<const __m256i*>(q);
+    const __m256i d = _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
+                                      _mm256_xor_si256(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
+    return _mm256_testz_si256(d, d) != 0;
+}
+const bool kWide = __builtin_cpu_supports("avx2");
+#endif
+
+// Of the four records at a piece, keeps the differences in the bytes the rules read.
+inline uint32_t maskRecords(const int8_t* codes, uint32_t differ) {
+    uint32_t keep = 0;
+    for (int j = 0; j < 4; ++j) {
+        if (((differ >> (4 * j)) & 0xf) == 0) continue;
+        const uint32_t m = kRecordMask.mask[static_cast<uint8_t>(codes[j])];
+        for (int b = 0; b < 4; ++b)
+            if ((m >> (8 * b)) & 0xff) keep |= 1u << (4 * j + b);
+    }
+    return differ & keep;
+}
+
+// Tells the pieces of a stretch (cur's bytes against ref's) that differ, numbered on from
+// `piece`; `codes` (for the records) makes a record's bytes that no rule reads count as the
+// first state's.
+struct Teller {
+    uint8_t* o;
+    size_t piece = 0;
+    size_t told = 0;  // one past the piece told last
+
+    template <bool Wide>
+    __attribute__((always_inline)) inline void spanWith(const uint8_t* cur, const uint8_t* ref, uint32_t length,
+                                                         const int8_t* codes) {
+        uint32_t at = 0;
+        while (at < length) {
+            if (at + 64 <= length) {
+#if defined(BD_WIDE_COMPARE)
+                const bool same = Wide ? same64Wide(cur + at, ref + at) : same64(cur + at, ref + at);
+#else
+                const bool same = same64(cur + at, ref + at);
+#endif
+                if (same) {
+                    at += 64;
+                    piece += 4;
+                    continue;
+                }
+            }
+            uint32_t differ = differing16(cur + at, ref + at);
+            if (length - at < 16) differ &= (1u << (length - at)) - 1;
+            if (differ != 0 && codes != nullptr) differ = maskRecords(codes + at / 4, differ);
+            if (differ != 0) {
+                o = putPiece(o, piece - told, differ, cur + at, ref + at);
+                told = piece + 1;
+            }
+            at += 16;
+            ++piece;
+        }
+    }
+    void span(const uint8_t* cur, const uint8_t* ref, uint32_t length, const int8_t* codes = nullptr);
+};
+
+#if defined(BD_WIDE_COMPARE)
+__attribute__((target("avx2"))) void spanWide(Teller& t, const uint8_t* cur, const uint8_t* ref, uint32_t length,
+                                              const int8_t* codes) {
+    t.spanWith<true>(cur, ref, length, codes);
+}
+#endif
+
+void Teller::span(const uint8_t* cur, const uint8_t* ref, uint32_t length, const int8_t* codes) {
+#if defined(BD_WIDE_COMPARE)
+    if (kWide) return spanWide(*this, cur, ref, length, codes);
+#endif
+    spanWith<false>(cur, ref, length, codes);
+}
+
+// Applies told pieces to out (which holds the first state's bytes where nothing was told).
+const uint8_t* applyPieces(const uint8_t* p, const uint8_t* end, const std::vector<uint32_t>& pieces, uint8_t* game,
+                           uint8_t* tail) {
+    size_t piece = 0;
+    while (p < end) {
+        piece += getCount(p);
+        const uint32_t differ = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+        p += 2;
+        const uint32_t at = pieces[piece];
+        uint8_t* dst = at >= sizeof(Game) ? tail + (at - sizeof(Game)) : game + at;
+        for (uint32_t m = differ; m != 0; m &= m - 1) dst[std::countr_zero(m)] ^= *p++;
+        ++piece;
+    }
+    return p;
+}
+
+inline const uint8_t* bytesOf(const Game& g) { return reinterpret_cast<const uint8_t*>(&g); }
+
 }  // namespace
 
 Digest digestOf(const uint8_t* bytes, size_t n) {
@@ -89,7 +250,7 @@ Digest digestOf(const uint8_t* bytes, size_t n) {
     return d;
 }
 
-StatePacker::StatePacker(const Game& root) {
+StatePacker::StatePacker(const Game& root) : root_(std::make_shared<const Game>(root)) {
     w_ = root.world.mapWidth;
     h_ = root.world.mapHeight;
     if (w_ > 0 && h_ > 0) {
@@ -106,20 +267,104 @@ StatePacker::StatePacker(const Game& root) {
         const uint8_t f = root.water.grid.subcellFlags[i];
         if ((f & (kWaterFull | kWaterOpen)) == (kWaterFull | kWaterOpen)) waterMatters_ = true;
     }
-    rootMap_.assign(reinterpret_cast<const uint8_t*>(root.world.map), reinterpret_cast<const uint8_t*>(root.world.map) + mapEnd_);
-    rootRecords_.assign(reinterpret_cast<const uint8_t*>(root.world.cells),
-                        reinterpret_cast<const uint8_t*>(root.world.cells) + mapEnd_ * 4);
-    rootWater_.assign(root.water.grid.subcellFlags, root.water.grid.subcellFlags + waterEnd_);
-    rootTail_.assign(kTailBytes, 0);
-    tail(root, rootTail_.data());
-    tail_.assign(kTailBytes, 0);
+    const uint32_t mapAt = offsetof(Game, world) + offsetof(World, map);
+    const uint32_t cellsAt = offsetof(Game, world) + offsetof(World, cells);
+    const uint32_t waterAt = offsetof(Game, water) + offsetof(Water, grid) + offsetof(WaterGrid, subcellFlags);
+    // Whole, from the first cell to the last: what lies between the level's columns (or rows of
+    // water) is never anything, so it costs no bytes, and passing it in one go is quicker than
+    // a stretch of its own for every column.
+    if (mapEnd_ > 0) {
+        addSpan(map_, mapAt, static_cast<uint32_t>(mapEnd_));
+        addSpan(records_, cellsAt, static_cast<uint32_t>(4 * mapEnd_));
+        addSpan(water_, waterAt, static_cast<uint32_t>(waterEnd_));
+    }
+    numberPieces(water_, waterPieces_, 0);
+    numberPieces(map_, restPieces_, 0);
+    numberPieces(records_, restPieces_, 0);
+    numberPieces({Span{0, kTailBytes}}, restPieces_, sizeof(Game));
+    tail(root, rootTail_);
 }
 
 size_t StatePacker::fullSize() const { return mapEnd_ * 5 + waterEnd_ + kTailBytes; }
 
+void StatePacker::packWater(const Game& g, ByteBuffer& out) const {
+    out.clear();
+    uint8_t* const begin = out.extend(waterPieces_.size() * 19 + 8);
+    Teller t{begin};
+    for (const Span& s : water_) t.span(bytesOf(g) + s.offset, bytesOf(*root_) + s.offset, s.length);
+    out.shrinkBy(out.size() - static_cast<size_t>(t.o - begin));
+}
+
+bool StatePacker::sameWater(const Game& a, const Game& b) const {
+    for (const Span& s : water_)
+        if (std::memcmp(bytesOf(a) + s.offset, bytesOf(b) + s.offset, s.length) != 0) return false;
+    return true;
+}
+
+uint8_t* StatePacker::packRest(const Game& g, uint8_t* o) const {
+    tail(g, tail_);
+    Teller t{o};
+    for (const Span& s : map_) t.span(bytesOf(g) + s.offset, bytesOf(*root_) + s.offset, s.length);
+    const uint32_t cellsAt = offsetof(Game, world) + offsetof(World, cells);
+    for (const Span& s : records_)
+        t.span(bytesOf(g) + s.offset, bytesOf(*root_) + s.offset, s.length, g.world.map + (s.offset - cellsAt) / 4);
+    t.span(tail_, rootTail_, kTailBytes);
+    return t.o;
+}
+
+// The packed form: the length of the water's part, that part, then the rest.
+size_t StatePacker::pack(const Game& g, ByteBuffer& out, bool* heroPresent, const ByteBuffer* water) const {
+    if (heroPresent != nullptr) *heroPresent = heroOnMap(g);
+    ByteBuffer own;
+    if (water == nullptr) {
+        packWater(g, own);
+        water = &own;
+    }
+    const size_t room = 8 + water->size() + restPieces_.size() * 19;
+    uint8_t* const begin = out.extend(room);
+    uint8_t* o = putCount(begin, water->size());
+    if (water->size() > 0) std::memcpy(o, water->data(), water->size());
+    o = packRest(g, o + water->size());
+    const size_t length = static_cast<size_t>(o - begin);
+    out.shrinkBy(room - length);
+    return length;
+}
+
+void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
+    uint8_t* const game = reinterpret_cast<uint8_t*>(&g);
+    for (const std::vector<Span>* spans : {&map_, &records_, &water_})
+        for (const Span& s : *spans) std::memcpy(game + s.offset, bytesOf(*root_) + s.offset, s.length);
+    std::memcpy(tail_, rootTail_, sizeof tail_);
+    const uint8_t* p = bytes;
+    const size_t waterLength = getCount(p);
+    p = applyPieces(p, p + waterLength, waterPieces_, game, tail_);
+    applyPieces(p, bytes + n, restPieces_, game, tail_);
+    const uint8_t* t = tail_;
+    g.tick.tickCounter = t[0];
+    g.tick.switchOn = t[1];
+    g.hero.directionRequest = t[2];
+    if (waterMatters_) g.water.stepCounter = (g.water.stepCounter & ~1) | t[3];
+    g.water.drainCount = t[4];
+    for (int i = 0; i < kMaxDrains; ++i) {
+        const int v = t[5 + i];
+        g.water.drains[i] = v == 0 ? CellPos{0, 0} : CellPos{(v - 1) / h_, (v - 1) % h_};
+    }
+    g.progress.advanceRequest = 0;
+}
+
 bool StatePacker::heroOnMap(const Game& g) const {
+    const auto heroAt = [&g](size_t i) { return kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]; };
+    // Mostly where he was found last, or a step from there.
+    const size_t last = lastHero_;
+    for (const int step : {0, 3, -3, 39, -39}) {
+        const size_t i = last + static_cast<size_t>(step);
+        if (i < mapEnd_ && heroAt(i)) return true;
+    }
     for (size_t i = kMiddle; i < mapEnd_; i += 3)
-        if (kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]) return true;
+        if (heroAt(i)) {
+            lastHero_ = i;
+            return true;
+        }
     return false;
 }
 
@@ -148,110 +393,10 @@ void StatePacker::tail(const Game& g, uint8_t* t) const {
         t[5 + i] = i < g.water.drainCount ? static_cast<uint8_t>(g.water.drains[i].x * h_ + g.water.drains[i].y + 1) : 0;
 }
 
-namespace {
-
-// The differences of cur from ref (n bytes each) as runs: the length of a run of equal bytes,
-// the length of a run of differences, then those differences (cur ^ ref); the last run of
-// differences may be empty. Both runs are found eight bytes at a time.
-uint8_t* squeeze(uint8_t* o, const uint8_t* cur, const uint8_t* ref, size_t n) {
-    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    size_t pos = 0;
-    while (pos < n) {
-        const size_t same = pos;
-        // Most of a state is as it was: pass it 32 bytes at a time.
-        while (pos + 32 <= n && ((load64(cur + pos) ^ load64(ref + pos)) | (load64(cur + pos + 8) ^ load64(ref + pos + 8)) |
-                                 (load64(cur + pos + 16) ^ load64(ref + pos + 16)) |
-                                 (load64(cur + pos + 24) ^ load64(ref + pos + 24))) == 0)
-            pos += 32;
-        for (;;) {
-            if (pos + 8 > n) {
-                while (pos < n && cur[pos] == ref[pos]) ++pos;
-                break;
-            }
-            const uint64_t x = load64(cur + pos) ^ load64(ref + pos);
-            if (x != 0) {
-                pos += static_cast<size_t>(std::countr_zero(x) >> 3);  // the first byte that differs
-                break;
-            }
-            pos += 8;
-        }
-        const size_t diff = pos;
-        for (;;) {
-            if (pos + 8 > n) {
-                while (pos < n && cur[pos] != ref[pos]) ++pos;
-                break;
-            }
-            const uint64_t x = load64(cur + pos) ^ load64(ref + pos);
-            const uint64_t equal = (x - ones) & ~x & high;  // its lowest mark is the first equal byte
-            if (equal != 0) {
-                pos += static_cast<size_t>(std::countr_zero(equal) >> 3);
-                break;
-            }
-            pos += 8;
-        }
-        o = putCount(o, diff - same);
-        o = putCount(o, pos - diff);
-        for (size_t j = diff; j < pos; ++j) *o++ = static_cast<uint8_t>(cur[j] ^ ref[j]);
-    }
-    return o;
-}
-
-// The inverse: out (n bytes) becomes ref with the differences applied.
-const uint8_t* unsqueeze(const uint8_t* p, const uint8_t* ref, uint8_t* out, size_t n) {
-    std::memcpy(out, ref, n);
-    size_t pos = 0;
-    while (pos < n) {
-        pos += getCount(p);
-        const size_t diff = getCount(p);
-        for (size_t j = 0; j < diff; ++j) out[pos + j] ^= p[j];
-        p += diff;
-        pos += diff;
-    }
-    return p;
-}
-
-}  // namespace
-
-size_t StatePacker::pack(const Game& g, ByteBuffer& out, bool* heroPresent) const {
-    if (heroPresent != nullptr) *heroPresent = heroOnMap(g);
-    tail(g, tail_.data());
-    // At worst every other byte starts a run of its own: room for that.
-    const size_t room = 2 * fullSize() + 64;
-    uint8_t* const begin = out.extend(room);
-    uint8_t* o = begin;
-    o = squeeze(o, reinterpret_cast<const uint8_t*>(g.world.map), rootMap_.data(), mapEnd_);
-    o = squeeze(o, reinterpret_cast<const uint8_t*>(g.world.cells), rootRecords_.data(), mapEnd_ * 4);
-    o = squeeze(o, g.water.grid.subcellFlags, rootWater_.data(), waterEnd_);
-    o = squeeze(o, tail_.data(), rootTail_.data(), kTailBytes);
-    const size_t length = static_cast<size_t>(o - begin);
-    out.shrinkBy(room - length);
-    return length;
-}
-
-void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
-    (void)n;
-    const uint8_t* p = bytes;
-    p = unsqueeze(p, rootMap_.data(), reinterpret_cast<uint8_t*>(g.world.map), mapEnd_);
-    p = unsqueeze(p, rootRecords_.data(), reinterpret_cast<uint8_t*>(g.world.cells), mapEnd_ * 4);
-    p = unsqueeze(p, rootWater_.data(), g.water.grid.subcellFlags, waterEnd_);
-    unsqueeze(p, rootTail_.data(), tail_.data(), kTailBytes);
-    const uint8_t* t = tail_.data();
-    g.tick.tickCounter = t[0];
-    g.tick.switchOn = t[1];
-    g.hero.directionRequest = t[2];
-    if (waterMatters_) g.water.stepCounter = (g.water.stepCounter & ~1) | t[3];
-    g.water.drainCount = t[4];
-    for (int i = 0; i < kMaxDrains; ++i) {
-        const int v = t[5 + i];
-        g.water.drains[i] = v == 0 ? CellPos{0, 0} : CellPos{(v - 1) / h_, (v - 1) % h_};
-    }
-    g.progress.advanceRequest = 0;
-}
-
-void StatePacker::copyPlayState(Game& dst, const Game& src) const {
+void StatePacker::copyPlayState(Game& dst, const Game& src, bool withWater) const {
     std::memcpy(dst.world.map, src.world.map, mapEnd_);
     std::memcpy(dst.world.cells, src.world.cells, mapEnd_ * sizeof(CellState));
-    std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, waterEnd_);
+    if (withWater) std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, waterEnd_);
     dst.world.mapWidth = src.world.mapWidth;
     dst.world.mapHeight = src.world.mapHeight;
     dst.water.drainCount = src.water.drainCount;

@@ -81,8 +81,14 @@ public:
     size_t fullSize() const;
 
     // Appends the packed form of `g` (a state of this level) to out; returns its length. Tells
-    // whether the hero (in any form) is on the map.
-    size_t pack(const Game& g, ByteBuffer& out, bool* heroPresent = nullptr) const;
+    // whether the hero (in any form) is on the map. With `water` (what packWater gave for a
+    // state whose water is the same as g's) the water is not packed again.
+    size_t pack(const Game& g, ByteBuffer& out, bool* heroPresent = nullptr, const ByteBuffer* water = nullptr) const;
+
+    // The water's part of the packed form alone, into out (emptied first).
+    void packWater(const Game& g, ByteBuffer& out) const;
+    // Whether a and b, states of this level, hold the same water.
+    bool sameWater(const Game& a, const Game& b) const;
 
     // Writes a packed state into `g`, which must hold a state of this level (the root or any
     // state unpacked before): everything the packed form leaves out stays as it was.
@@ -90,28 +96,44 @@ public:
 
     // What of `g` the rules read, whole (not told against the first state): the map, the rule
     // counters, the animations that rules wait for, the water, the tick and the request. Two
-    // states with the same view play on alike.
+    // states with the same view play on alike, and pack alike.
     std::vector<uint8_t> ruleView(const Game& g) const;
 
-    // Copies from src into dst just what one frame of play reads and writes in this level.
-    void copyPlayState(Game& dst, const Game& src) const;
+    // Copies from src into dst just what one frame of play reads and writes in this level
+    // (without the water's sub-cells when dst holds src's already).
+    void copyPlayState(Game& dst, const Game& src, bool withWater = true) const;
 
     int width() const { return w_; }
     int height() const { return h_; }
     bool waterMatters() const { return waterMatters_; }
 
+    // A stretch of the bytes of a Game (from its first byte) that the packed form keeps.
+    struct Span {
+        uint32_t offset;
+        uint32_t length;
+    };
+
 private:
     bool heroOnMap(const Game& g) const;
     void tail(const Game& g, uint8_t* out) const;
+    uint8_t* packRest(const Game& g, uint8_t* o) const;
 
     int w_ = 0;
     int h_ = 0;
     bool waterMatters_ = false;
     size_t mapEnd_ = 0;    // bytes of the map (and records) up to the level's last cell
     size_t waterEnd_ = 0;  // sub-cell bytes up to the level's last one
-    std::vector<uint8_t> rootMap_, rootRecords_, rootWater_, rootTail_;
-    // Room for one state's records and tail: a packer serves one thread.
-    mutable std::vector<uint8_t> tail_;
+    // The level's cells: the map, the records, the water sub-cells, each cropped to the level
+    // (runs of bytes next to each other in a Game joined into one).
+    std::vector<Span> map_, records_, water_;
+    // Where each 16-byte piece the packed form numbers lies: water first, then the rest (map,
+    // records, then the tail, whose pieces are told by an offset past the end of a Game).
+    std::vector<uint32_t> waterPieces_, restPieces_;
+    std::shared_ptr<const Game> root_;  // the first state, shared by the copies of a packer
+    alignas(16) uint8_t rootTail_[32] = {};
+    // Room for one state's tail: a packer serves one thread.
+    alignas(16) mutable uint8_t tail_[32] = {};
+    mutable size_t lastHero_ = kMiddle;  // where the hero was last found on the map
 };
 
 }  // namespace bd::solver

@@ -405,8 +405,13 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(kKeyMute);
     EXPECT_EQ(settings.mute, 1);
     EXPECT_EQ(changes, 2);
-    // Down to the first key row, its second slot, and a new key for it.
+    // Down to the finishable light, on; then the first key row, its second slot, and a new key.
     for (int i = 0; i < 4; ++i) press(37);
+    EXPECT_TRUE(findDrawnText("Finishable light"));
+    press(38);
+    EXPECT_EQ(settings.finishableLight, 1);
+    EXPECT_EQ(changes, 3);
+    press(37);
     press(40);
     press(kKeyLeavePicture);
     ASSERT_NE(screens->capture, 0);
@@ -501,6 +506,7 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     s.volume = 3;
     s.mute = 1;
     s.scaling = ScaleFit;
+    s.finishableLight = 1;
     bindKey(s, ActHelp, 1, 'Q');
     char text[kSettingsFileMax];
     const size_t n = formatSettings(s, text, sizeof text);
@@ -544,6 +550,15 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
         // Escape stays the way out whatever the file says.
         EXPECT_EQ(actionForKey(out, kVkEscape), -1) << c.text;
     }
+    // The finishable light: off unless the file turns it on.
+    Settings light;
+    light.finishableLight = 1;
+    EXPECT_EQ(parseSettings("volume 4\n", 9, light, notice, sizeof notice), 1);
+    EXPECT_EQ(light.finishableLight, 0);
+    EXPECT_EQ(parseSettings("finishable-light on\n", 20, light, notice, sizeof notice), 1);
+    EXPECT_EQ(light.finishableLight, 1);
+    EXPECT_EQ(parseSettings("finishable-light dim\n", 21, light, notice, sizeof notice), 0);
+    EXPECT_EQ(light.finishableLight, 0);
     std::string huge(kSettingsFileMax + 1, '#');
     EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);
 }

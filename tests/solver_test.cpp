@@ -197,6 +197,60 @@ TEST(SolverPacking, KeepsEverythingThatDecidesWhatHappensNext) {
     }
 }
 
+// States that differ only where no rule reads (the animation of an object whose rule never
+// waits for it, the record of an empty layer) pack to the same bytes, so the search keeps one;
+// a rule counter or a timed object's animation tells them apart. The water packed once for
+// several states gives the same bytes as packing it with each.
+TEST(SolverPacking, StatesAlikeToTheRulesPackAlike) {
+    for (int level : {20, 50}) {
+        SCOPED_TRACE(level);
+        const auto start = startOf(shipped(level));
+        solver::StatePacker packer(*start);
+        auto g = std::make_unique<Game>(*start);
+        for (const int m : {1, 0, 0, 3, 0, 2}) solver::searchFrame(*g, static_cast<solver::Move>(m));
+        const auto packed = [&](const Game& s) {
+            solver::ByteBuffer out;
+            packer.pack(s, out);
+            return std::vector<uint8_t>(out.data(), out.data() + out.size());
+        };
+        auto other = std::make_unique<Game>(*g);
+        int shown = 0;
+        for (int i = 0; i < kMapBytes; ++i) {
+            CellState& c = other->world.cells[i];
+            if (ruleWaitsForAnimation(other->world.map[i])) continue;
+            c.tick = static_cast<int8_t>(c.tick + 1);
+            c.frame = static_cast<int8_t>(c.frame ^ 3);
+            c.flags = static_cast<int8_t>(c.flags ^ 5);
+            if (other->world.map[i] == Empty) c.counter = static_cast<int8_t>(c.counter + 7);
+            ++shown;
+        }
+        ASSERT_GT(shown, 100);
+        EXPECT_EQ(packed(*other), packed(*g)) << "only what shows differs";
+
+        solver::ByteBuffer water;
+        packer.packWater(*g, water);
+        solver::ByteBuffer withWater;
+        packer.pack(*g, withWater, nullptr, &water);
+        EXPECT_EQ(std::vector<uint8_t>(withWater.data(), withWater.data() + withWater.size()), packed(*g));
+
+        // A counter of an object on the map, then the animation of a timed object.
+        auto counted = std::make_unique<Game>(*g);
+        for (int i = 0; i < kMapBytes; ++i)
+            if (counted->world.map[i] != Empty && counted->world.map[i] != Wall) {
+                ++counted->world.cells[i].counter;
+                break;
+            }
+        EXPECT_NE(packed(*counted), packed(*g));
+        auto lit = std::make_unique<Game>(*g);
+        const int at = mapIndex(1, 1, kMiddle);
+        lit->world.map[at] = LitKeg;
+        lit->world.cells[at] = CellState{0, 0, 1, 0};
+        auto later = std::make_unique<Game>(*lit);
+        later->world.cells[at].frame = 1;
+        EXPECT_NE(packed(*later), packed(*lit)) << "a fuse further down";
+    }
+}
+
 TEST(SolverPacking, ASmallChangePacksSmall) {
     const auto start = startOf(shipped(50));
     solver::StatePacker packer(*start);

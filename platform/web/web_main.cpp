@@ -13,6 +13,7 @@
 #include "audio/mixer.h"
 #include "audio/sound_bank.h"
 #include "game/game.h"
+#include "game/hints.h"
 #include "game/level_text.h"
 #include "game/player_files.h"
 #include "game/progress.h"
@@ -29,6 +30,8 @@ bd::GameData data;
 bd::Screens screens;
 bd::LevelTexts levelTexts;
 bd::SettingsRun settingsRun;
+// The hints, worked out at once when asked (the page has no threads).
+bd::GameHints* hints = nullptr;
 char settingsPath[bd::kPathMax];
 
 // A line for the player on the page (and in the console).
@@ -131,6 +134,8 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
     screens.settingsChanged = [](void*) { settingsChanged(); };
     bd::web::watchScreens(&screens);
     data.screens = &screens;
+    hints = new bd::GameHints();  // for the page's whole life
+    data.hints = hints;
     started = 1;
     return 1;
 }

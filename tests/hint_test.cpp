@@ -1,0 +1,229 @@
+// The hints: from wherever the hero stands the key shown, followed, leads to the exit (through
+// the level's known ways where it meets them); a known way that does not finish the level is
+// set aside with one notice; a level lost is said to be lost; the finishable light follows the
+// moves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/hints.h"
+#include "session/level_start.h"
+#include "session/script.h"
+#include "session/step.h"
+#include "solver/hint.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text_map.h"
+#include "world/datafolder.h"
+#include "world/level_pack.h"
+#include "world/text_map.h"
+
+using namespace bd;
+
+namespace {
+
+// A room with a box; the exit in the far gap. The known way walks round the box.
+const char* kRoom = R"(
+    middle:
+    #######
+    #>.b..#
+    #.....#
+    #..b..#
+    #######
+    top:
+    .......
+    .......
+    .......
+    .....x.
+    .......
+)";
+const char* kRoomWay = "2D 4R";
+
+std::vector<solver::Move> movesOf(const std::string& script) {
+    std::vector<ScriptMove> moves;
+    std::string error;
+    EXPECT_EQ(parseScript(script, moves, error), 1) << error;
+    return {moves.begin(), moves.end()};
+}
+
+std::unique_ptr<Game> roomStart() { return std::make_unique<Game>(test::gameFromText(test::dedent(kRoom))); }
+
+// A shipped level at its start, with its solution.
+std::unique_ptr<Game> shippedStart(int n, std::vector<solver::Move>& solution) {
+    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".txt" || name.size() < 3 || name[2] != '-' || std::stoi(name.substr(0, 2)) != n) continue;
+        auto map = std::make_unique<TextMap>();
+        std::string error;
+        EXPECT_EQ(readLevelSource(e.path().string(), *map, error), 1) << error;
+        auto table = std::make_unique<LevelTable>();
+        table->levels[0] = map->level;
+        auto g = std::make_unique<Game>();
+        std::memset(g.get(), 0, sizeof *g);
+        g->phase = Playing;
+        startLevel(*g, *table, 0);
+        std::ifstream in(e.path().string().substr(0, e.path().string().size() - 4) + ".solution");
+        std::stringstream text;
+        text << in.rdbuf();
+        solution = movesOf(text.str());
+        return g;
+    }
+    ADD_FAILURE() << "no level " << n;
+    return nullptr;
+}
+
+// Asks for a hint and plays what it shows (the waits, then the key) with the game's own frame,
+// again and again: the level must be finished, every answer a way on.
+void followTheHints(Game& g, solver::KnownWays& known) {
+    for (int asked = 0; asked < 400 && !levelFinished(g); ++asked) {
+        const solver::Hint h = solver::HintService::answer(g, solver::HintBudget{1, 256ull << 20, 2000000}, nullptr, &known);
+        ASSERT_EQ(h.status, solver::HintStatus::Ready) << "hint " << asked;
+        const int waits = h.key == 0 ? h.framesLeft : h.waitFrames;
+        for (int w = 0; w < waits && !levelFinished(g); ++w) stepFrame(g, 0);
+        if (h.key != 0 && !levelFinished(g)) stepFrame(g, h.key);
+    }
+    EXPECT_TRUE(levelFinished(g));
+}
+
+solver::Hint awaitAnswer(const solver::HintService& service) {
+    for (int i = 0; i < 2000; ++i) {
+        const solver::Hint h = service.current();
+        if (h.status != solver::HintStatus::Searching) return h;
+        usleep(5000);
+    }
+    return service.current();
+}
+
+}  // namespace
+
+TEST(Hints, FollowedFromADetourTheyLeadToTheExit) {
+    {
+        auto start = roomStart();
+        solver::KnownWays known(*start);
+        ASSERT_EQ(known.add(*start, movesOf(kRoomWay)), 1);
+        auto g = std::make_unique<Game>(*start);
+        for (solver::Move m : movesOf("R R 3. D")) stepFrame(*g, m);  // the first box pushed on
+        followTheHints(*g, known);
+    }
+    // A shipped level, off its solution halfway along.
+    std::vector<solver::Move> solution;
+    auto start = shippedStart(20, solution);
+    ASSERT_TRUE(start);
+    solver::KnownWays known(*start);
+    ASSERT_EQ(known.add(*start, solution), 1);
+    auto g = std::make_unique<Game>(*start);
+    for (size_t i = 0; i < solution.size() / 2; ++i) stepFrame(*g, solution[i]);
+    for (solver::Move m : movesOf("L L 2. R")) stepFrame(*g, m);
+    followTheHints(*g, known);
+}
+
+TEST(Hints, AKnownWayThatDoesNotFinishIsSetAsideWithOneNotice) {
+    auto start = roomStart();
+    solver::KnownWays known(*start);
+    EXPECT_EQ(known.add(*start, movesOf("2D 3R")), 0);  // one short of the exit
+    EXPECT_EQ(known.size(), 0u);
+
+    solver::HintService service(solver::HintBudget{1, 64ull << 20, 100000});
+    service.setLevel({*start}, {{"Solution00.txt", movesOf("2D 3R")}, {"replays/00-best.txt", movesOf(kRoomWay)}});
+    service.request(*start);
+    const solver::Hint h = awaitAnswer(service);
+    EXPECT_EQ(h.status, solver::HintStatus::Ready);
+    EXPECT_EQ(h.key, 4);  // down, as the good way goes
+    const std::string notice = service.takeNotice();
+    EXPECT_NE(notice.find("Solution00.txt does not finish"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("best"), std::string::npos) << notice;
+    EXPECT_EQ(service.takeNotice(), "");
+    service.request(*start);
+    awaitAnswer(service);
+    EXPECT_EQ(service.takeNotice(), "");
+}
+
+TEST(Hints, ALostLevelIsSaidToBeLostAndTheLightTurnsRed) {
+    // Down the gap to the exit; the box pushed into the gap's mouth bars it for good.
+    const char* gap = R"(
+        middle:
+        #######
+        #>....#
+        #.b...#
+        #.#####
+        #.....#
+        #######
+        top:
+        .......
+        .......
+        .......
+        .......
+        .....x.
+        .......
+    )";
+    auto g = std::make_unique<Game>(test::gameFromText(test::dedent(gap)));
+    auto hints = std::make_unique<GameHints>();
+    hints->lightOn = 1;
+    for (solver::HintService* s : {&hints->asked, &hints->light}) s->setLevel({*g}, {{"Solution00.txt", movesOf("3D 4R")}});
+    auto back = std::make_unique<BackBuffer>();
+    auto light = [&] {
+        awaitAnswer(hints->light);
+        std::memset(back.get(), 0, sizeof *back);
+        drawHints(*g, *hints, *back);
+        return back->pixels[6 * kScreenW + kScreenW - 7];
+    };
+    hintsAfterMove(*hints, *g);
+    EXPECT_EQ(light(), 0x07E0);  // green: it can be finished
+    for (solver::Move m : movesOf("2R D")) stepFrame(*g, m);
+    hintsAfterMove(*hints, *g);
+    EXPECT_EQ(light(), 0x07E0);  // off the way, nothing lost yet
+    stepFrame(*g, 2);  // the box into the gap's mouth
+    hintsAfterMove(*hints, *g);
+    EXPECT_EQ(light(), 0xF800);  // red
+    ASSERT_EQ(requestHint(*g, hints.get()), 1);
+    const solver::Hint h = awaitAnswer(hints->asked);
+    EXPECT_EQ(h.status, solver::HintStatus::Stuck);
+    EXPECT_NE(std::string(hintNotice(h)).find("CAN NO LONGER BE FINISHED"), std::string::npos);
+    hints->lightOn = 0;  // off: no light drawn
+    std::memset(back.get(), 0, sizeof *back);
+    drawHints(*g, *hints, *back);
+    EXPECT_EQ(back->pixels[6 * kScreenW + kScreenW - 7], 0);
+}
+
+TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
+    const std::filesystem::path dir = test::makeTempDir("hints");
+    std::filesystem::create_directories(dir / "Barrowdeep");
+    std::ofstream(dir / "Barrowdeep" / solutionFileName(0)) << "2D 3R  # one short\n";
+    setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);  // no best replay of the player's
+    setDataRootOption(dir.c_str());
+    auto data = std::make_unique<GameData>();
+    data->levels = test::tableFromText(test::dedent(kRoom));
+    std::vector<std::string> notices;
+    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
+    data->noticeUser = &notices;
+    auto g = roomStart();
+    auto hints = std::make_unique<GameHints>();
+    hintsForPlay(*hints, *g, *data);
+    ASSERT_EQ(requestHint(*g, hints.get()), 1);
+    EXPECT_EQ(awaitAnswer(hints->asked).status, solver::HintStatus::Ready);  // found without it
+    for (int pass = 0; pass < 20; ++pass) hintsForPlay(*hints, *g, *data);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Solution00.txt does not finish"), std::string::npos) << notices[0];
+    // Frames go by without the key: the answer, which said "now", is asked again from here, and
+    // the arrow stays meanwhile.
+    const uint32_t first = hints->asked.current().question;
+    for (int f = 0; f < 3; ++f) {
+        stepFrame(*g, 0);
+        g->loop.frameCount += 1;
+    }
+    hintsForPlay(*hints, *g, *data);
+    EXPECT_NE(hints->asked.current().status, solver::HintStatus::Searching);
+    for (int i = 0; i < 400 && hints->asked.current().question == first; ++i) usleep(5000);
+    const solver::Hint again = hints->asked.current();
+    EXPECT_EQ(again.status, solver::HintStatus::Ready);
+    EXPECT_GT(again.question, first);
+    setDataRootOption(nullptr);
+    std::filesystem::remove_all(dir);
+}
