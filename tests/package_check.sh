@@ -34,6 +34,12 @@ for size in 16 32 48 64 128 256; do
   grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/barrowdeep.png\$" "$work/contents" || fail "no ${size}px icon"
 done
 if grep -q "LevelInfo.dat" "$work/contents"; then fail "the package holds a progress file"; fi
+# Every file of the data folder the build made, but the player's own, is in the package.
+for f in "$build"/data/Barrowdeep/*; do
+  name="$(basename "$f")"
+  case "$name" in LevelInfo.dat*|resume.txt*|settings.txt*|replays) continue ;; esac
+  grep -q " ./usr/share/barrowdeep/$name\$" "$work/contents" || fail "$name of the data folder is not in the package"
+done
 if grep -v '^[d-]r[w-]xr-xr-x root/root\|^-rw-r--r-- root/root' "$work/contents"; then fail "files above are not root's or not world-readable"; fi
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no computed dependency on SDL2"
 
