@@ -19,6 +19,7 @@
 #include "session/script.h"
 #include "session/step.h"
 #include "solver/hint.h"
+#include "solver/search.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
 #include "world/datafolder.h"
@@ -112,16 +113,27 @@ TEST(Hints, FollowedFromADetourTheyLeadToTheExit) {
         for (solver::Move m : movesOf("R R 3. D")) stepFrame(*g, m);  // the first box pushed on
         followTheHints(*g, known);
     }
-    // A shipped level, off its solution halfway along.
+    // A shipped level, off its solution halfway along: the first of these detours from which
+    // a full search still finds the exit (which depends on how the level is drawn).
     std::vector<solver::Move> solution;
     auto start = shippedStart(20, solution);
     ASSERT_TRUE(start);
     solver::KnownWays known(*start);
     ASSERT_EQ(known.add(*start, solution), 1);
-    auto g = std::make_unique<Game>(*start);
-    for (size_t i = 0; i < solution.size() / 2; ++i) stepFrame(*g, solution[i]);
-    for (solver::Move m : movesOf("L L 2. R")) stepFrame(*g, m);
-    followTheHints(*g, known);
+    bool followed = false;
+    for (const char* detour : {"L L 2. R", "U U 2. D", "R R 2. L", "D D 2. U", "L 2. R", "U 2. D", "R 2. L", "D 2. U"}) {
+        auto g = std::make_unique<Game>(*start);
+        for (size_t i = 0; i < solution.size() / 2; ++i) stepFrame(*g, solution[i]);
+        for (solver::Move m : movesOf(detour)) stepFrame(*g, m);
+        solver::SearchOptions options;
+        options.maxStates = 2000000;
+        if (solver::search(*g, options).outcome != solver::Outcome::Solved) continue;
+        SCOPED_TRACE(detour);
+        followTheHints(*g, known);
+        followed = true;
+        break;
+    }
+    EXPECT_TRUE(followed) << "no detour of the list leaves level 20 finishable";
 }
 
 TEST(Hints, AKnownWayThatDoesNotFinishIsSetAsideWithOneNotice) {

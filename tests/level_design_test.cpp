@@ -5,11 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/level_design.h"
@@ -297,13 +300,23 @@ TEST(ShippedSet, KeepsTheRulesOfTheWholeSet) {
     // The states of every level are needed only for the curve.
     options.search = !set.exceptions.excepts(-1, "curve");
     options.skipExcepted = true;
-    std::vector<LevelFigures> figures;
-    std::vector<Finding> levelFindings, findings;
-    for (const LevelInput& level : set.levels) {
-        Exceptions all = set.exceptions;
+    // Each level's own rules have their own tests: here only the figures the set's rules read,
+    // measured a few levels at a time.
+    Exceptions all = set.exceptions;
+    for (const LevelInput& level : set.levels)
         for (const char* rule : {"slack", "needs"}) all.entries.push_back({level.number, rule, ""});
-        figures.push_back(checkLevel(level, options, all, levelFindings));
-    }
+    std::vector<LevelFigures> figures(set.levels.size());
+    std::atomic<size_t> next{0};
+    auto measure = [&] {
+        std::vector<Finding> levelFindings;
+        for (size_t i = next++; i < set.levels.size(); i = next++) figures[i] = checkLevel(set.levels[i], options, all, levelFindings);
+    };
+    std::vector<std::thread> workers;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(measure);
+    measure();
+    for (std::thread& w : workers) w.join();
+    std::vector<Finding> findings;
     checkSet(set.levels, figures, set.exceptions, findings);
     EXPECT_TRUE(findings.empty()) << describe(findings, set.levels);
 }
