@@ -39,6 +39,11 @@ constexpr int kMoveCount = 5;
 constexpr int kShardBits = 8;
 constexpr size_t kShards = size_t{1} << kShardBits;
 constexpr uint32_t kNoParent = 0xffffffffu;
+// The pieces of a depth: each this share of the states left to give out, and no smaller than
+// this many states (a piece costs a little of its own: its table of digests met, its sort by
+// shard, its part in the merge).
+constexpr size_t kPieceShare = 64;
+constexpr size_t kLeastPiece = 16;
 
 inline size_t shardOf(const Digest& d) { return static_cast<size_t>(d.hi >> (64 - kShardBits)); }
 
@@ -109,7 +114,7 @@ struct PieceSeen {
     size_t used = 0;
     // Empty, with room for about n digests (at most 2^16: a fuller table takes nothing more).
     void clear(size_t n) {
-        size_t want = 1 << 10;
+        size_t want = 1 << 8;
         while (want < 2 * n && want < (size_t{1} << 16)) want *= 2;
         if (slots.size() != want) slots.resize(want);
         std::fill(slots.begin(), slots.end(), Digest{0, 0});
@@ -132,8 +137,10 @@ struct PieceSeen {
 };
 
 // What one piece of a frontier gives: its candidates in order, their packed bytes, and the
-// candidates sorted by shard (stable, so the order within a shard stays the frontier's).
-struct Piece {
+// candidates sorted by shard (stable, so the order within a shard stays the frontier's). Pieces
+// next to each other are worked on at once by different threads: each has cache lines of its
+// own, or every count one thread keeps would throw the line out of the other's cache.
+struct alignas(64) Piece {
     std::vector<Candidate> candidates;
     ByteBuffer bytes;
     std::vector<uint32_t> byShard;
@@ -160,8 +167,8 @@ struct Frontier {
     size_t memory() const { return bytes.capacity() + offsets.capacity() * 8; }
 };
 
-// A worker's own equipment.
-struct Crew {
+// A worker's own equipment (on cache lines of its own, like a piece).
+struct alignas(64) Crew {
     StatePacker packer;
     std::unique_ptr<Game> parent;
     std::unique_ptr<Game> child;
@@ -221,7 +228,7 @@ private:
     std::vector<Move> moves_;
     Frontier frontier_;
     std::vector<Piece> pieces_;
-    size_t pieceSize_ = 1;
+    std::vector<size_t> pieceStarts_;  // where each piece of the depth begins, and the end
     std::atomic<size_t> firstGoalPiece_{SIZE_MAX};
     std::atomic<int> stopNow_{0};  // 1 cancelled, 2 out of time: the depth is left unfinished
     int32_t depth_ = 0;
@@ -385,14 +392,22 @@ SearchResult Search::run() {
         if (options_.maxStates > 0 && parents_.size() >= options_.maxStates) return finish(Outcome::StateLimit);
 
         // Expand: every state of this depth, every move. The pieces' size does not depend on the
-        // number of threads (nor would the answer if it did).
+        // number of threads (nor would the answer if it did). They shrink as the depth goes on,
+        // each a share of what is left, so that the threads run out of work at about the same
+        // time: a depth lasts only a few milliseconds, and a thread left with a large piece at
+        // its end keeps all the others waiting.
         const size_t n = frontier_.size();
-        pieceSize_ = std::max<size_t>(64, (n + 511) / 512);
-        const size_t pieceCount = (n + pieceSize_ - 1) / pieceSize_;
+        pieceStarts_.clear();
+        for (size_t at = 0; at < n;) {
+            pieceStarts_.push_back(at);
+            at += std::min(n - at, std::max<size_t>(kLeastPiece, (n - at) / kPieceShare));
+        }
+        pieceStarts_.push_back(n);
+        const size_t pieceCount = pieceStarts_.size() - 1;
         if (pieces_.size() < pieceCount) pieces_.resize(pieceCount);
         firstGoalPiece_ = SIZE_MAX;
         const bool ok = workers_.run(pieceCount, [&](size_t p, int worker) {
-            expandPiece(p, worker, p * pieceSize_, std::min(n, (p + 1) * pieceSize_));
+            expandPiece(p, worker, pieceStarts_[p], pieceStarts_[p + 1]);
             if (worker == 0) {
                 checkStop();
                 report(false);

@@ -1,6 +1,8 @@
 // A small crew of threads that share out numbered tasks; the caller works along and run()
 // returns once every task is done. With one worker nothing is started and the tasks run in
-// order on the caller's thread, which is all a build without threads needs.
+// order on the caller's thread, which is all a build without threads needs. Between runs a
+// worker looks out for the next one a little while before it sleeps: the search runs three
+// short ones a frame deeper, and waking a sleeping thread takes longer than many a task.
 #pragma once
 
 #include <atomic>
@@ -39,8 +41,8 @@ private:
     size_t tasks_ = 0;
     std::atomic<size_t> next_{0};
     std::atomic<bool> failed_{false};
-    int busy_ = 0;
-    unsigned generation_ = 0;
+    std::atomic<int> busy_{0};
+    std::atomic<unsigned> generation_{0};
     bool stop_ = false;
 };
 
