@@ -228,6 +228,7 @@ private:
     std::vector<Move> moves_;
     Frontier frontier_;
     std::vector<Piece> pieces_;
+    size_t shardIncoming_[kShards];
     std::vector<size_t> pieceStarts_;  // where each piece of the depth begins, and the end
     std::atomic<size_t> firstGoalPiece_{SIZE_MAX};
     std::atomic<int> stopNow_{0};  // 1 cancelled, 2 out of time: the depth is left unfinished
@@ -430,11 +431,16 @@ SearchResult Search::run() {
         if (cancelled()) return finish(Outcome::Cancelled);
 
         // Merge, one shard per task: the first of each new state in frontier order is kept.
+        // How many candidates each shard takes (piece by piece: each piece's counts lie together).
         uint64_t incoming = 0;
         uint64_t growth = 0, rehash = 0;
+        std::fill(std::begin(shardIncoming_), std::end(shardIncoming_), 0);
+        for (size_t p = 0; p < pieceCount; ++p) {
+            const uint32_t* starts = pieces_[p].shardStart;
+            for (size_t s = 0; s < kShards; ++s) shardIncoming_[s] += starts[s + 1] - starts[s];
+        }
         for (size_t s = 0; s < kShards; ++s) {
-            size_t in = 0;
-            for (size_t p = 0; p < pieceCount; ++p) in += pieces_[p].shardStart[s + 1] - pieces_[p].shardStart[s];
+            const size_t in = shardIncoming_[s];
             incoming += in;
             const size_t want = SeenShard::capacityFor(seen_[s].used + in);
             if (want > seen_[s].slots.size()) {
@@ -449,8 +455,7 @@ SearchResult Search::run() {
         peak_ = std::max(peak_, expected);
         if (expected > options_.memoryLimit) return finish(Outcome::MemoryLimit);
         const bool merged = workers_.run(kShards, [&](size_t s, int) {
-            size_t in = 0;
-            for (size_t p = 0; p < pieceCount; ++p) in += pieces_[p].shardStart[s + 1] - pieces_[p].shardStart[s];
+            const size_t in = shardIncoming_[s];
             if (in == 0) return;
             SeenShard& shard = seen_[s];
             shard.reserve(shard.used + in);
@@ -464,18 +469,23 @@ SearchResult Search::run() {
         });
         if (!merged) return finish(Outcome::MemoryLimit);
 
-        // The next frontier: the kept candidates, piece by piece, in order.
+        // The next frontier: the kept candidates, piece by piece, in order (counted by the
+        // pieces themselves, at once).
+        workers_.run(pieceCount, [&](size_t p, int) {
+            Piece& piece = pieces_[p];
+            size_t kept = 0, bytes = 0;
+            for (const Candidate& c : piece.candidates)
+                if (c.fresh) {
+                    ++kept;
+                    bytes += c.length;
+                }
+            piece.keptCount = kept;
+            piece.keptBytes = bytes;
+        });
         size_t keptTotal = 0, bytesTotal = 0;
         std::vector<size_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
         for (size_t p = 0; p < pieceCount; ++p) {
-            Piece& piece = pieces_[p];
-            piece.keptCount = 0;
-            piece.keptBytes = 0;
-            for (const Candidate& c : piece.candidates)
-                if (c.fresh) {
-                    ++piece.keptCount;
-                    piece.keptBytes += c.length;
-                }
+            const Piece& piece = pieces_[p];
             keptBefore[p] = keptTotal;
             bytesBefore[p] = bytesTotal;
             keptTotal += piece.keptCount;
@@ -484,8 +494,15 @@ SearchResult Search::run() {
         const size_t firstId = parents_.size();
         if (firstId + keptTotal >= kNoParent) return finish(Outcome::StateLimit);
         const uint64_t parentsFirstId = frontier_.firstId;
-        frontier_ = Frontier();  // its states are all expanded: only their nodes are needed now
-        Frontier next;
+        // Its states are all expanded: only their nodes are needed now, and its room takes the
+        // next depth (kept from depth to depth, it is not asked of the system and set up afresh
+        // each time; what is too small is let go first, so the two are never held at once).
+        Frontier next = std::move(frontier_);
+        frontier_ = Frontier();
+        next.bytes.clear();
+        if (next.bytes.capacity() < bytesTotal) next.bytes.release();
+        next.offsets.clear();
+        if (next.offsets.capacity() < keptTotal + 1) std::vector<uint64_t>().swap(next.offsets);
         bool built = true;
         try {
             next.bytes.resize(bytesTotal);
