@@ -39,7 +39,7 @@ struct BenchLevel {
 // Small and large, dry and wet: a crate afloat, a spring, a fuse, and two of the whole 18 x 13
 // maps.
 constexpr BenchLevel kLevels[] = {
-    {9, "float", 200000},
+    {12, "float", 60000},
     {13, "spring", 300000},
     {20, "fuse", 400000},
     {41, "four rooms", 400000},

@@ -5,11 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/level_design.h"
@@ -198,6 +201,41 @@ TEST(SetRules, SharedLayoutsAndSharedRunsBelongToTheLaterLevel) {
     EXPECT_EQ(longestSharedRun(script("19R 5L"), script("20R")), 19);
 }
 
+TEST(SetRules, ANewObjectArrivesAloneOrWithItsPartner) {
+    // The door opens by itself (no ball is loose) and leaves the exit: met, though on no map.
+    // Then a ball and a box, one idea; then a switch, a nozzle and a crate at once.
+    const char* maps[] = {"title: T\nnote: N\nneeds: E\nmiddle:\n#####\n#>.E#\n#####\n",
+                          "title: T\nnote: N\nmiddle:\n#######\n#>ob.E#\n#######\n",
+                          "title: T\nnote: N\nground:\n________\n_n______\n________\nmiddle:\n########\n#>c..wE#\n########\n"};
+    std::vector<LevelInput> levels(3);
+    for (int i = 0; i < 3; ++i) {
+        levels[i].number = i;
+        levels[i].name = "level";
+        levels[i].map = std::shared_ptr<TextMap>(mapOf(maps[i]).release());
+        levels[i].moves = script(i == 0 ? "20R" : i == 1 ? "D" : "U");
+    }
+    EXPECT_EQ(newObjects(levels), (std::vector<std::string>{"E", "bo", "wnc"}));
+    std::vector<LevelFigures> figures(3);
+    std::vector<Finding> findings;
+    checkSet(levels, figures, Exceptions{}, findings);
+    std::vector<std::string> said;
+    for (const Finding& f : findings)
+        if (f.level >= 0) said.push_back(std::to_string(f.level) + " " + f.rule);  // the set's own rules aside
+    EXPECT_EQ(said, std::vector<std::string>{"2 new"});
+    Exceptions allowed;
+    allowed.entries.push_back({2, "new", "not yet reworked"});
+    findings.clear();
+    checkSet(levels, figures, allowed, findings);
+    for (const Finding& f : findings) EXPECT_NE(f.rule, "new");
+    struct Case {
+        const char* fresh;
+        bool alone;
+    };
+    for (const Case c : {Case{"", true}, Case{"s", true}, Case{"Lk", true}, Case{"H=", true}, Case{"wn", true},
+                         Case{"wc", false}, Case{"Lm", false}, Case{"SD:", false}})
+        EXPECT_EQ(arrivesAlone(c.fresh), c.alone) << c.fresh;
+}
+
 // ---- The shipped levels ----
 
 struct ShippedSet {
@@ -262,13 +300,23 @@ TEST(ShippedSet, KeepsTheRulesOfTheWholeSet) {
     // The states of every level are needed only for the curve.
     options.search = !set.exceptions.excepts(-1, "curve");
     options.skipExcepted = true;
-    std::vector<LevelFigures> figures;
-    std::vector<Finding> levelFindings, findings;
-    for (const LevelInput& level : set.levels) {
-        Exceptions all = set.exceptions;
+    // Each level's own rules have their own tests: here only the figures the set's rules read,
+    // measured a few levels at a time.
+    Exceptions all = set.exceptions;
+    for (const LevelInput& level : set.levels)
         for (const char* rule : {"slack", "needs"}) all.entries.push_back({level.number, rule, ""});
-        figures.push_back(checkLevel(level, options, all, levelFindings));
-    }
+    std::vector<LevelFigures> figures(set.levels.size());
+    std::atomic<size_t> next{0};
+    auto measure = [&] {
+        std::vector<Finding> levelFindings;
+        for (size_t i = next++; i < set.levels.size(); i = next++) figures[i] = checkLevel(set.levels[i], options, all, levelFindings);
+    };
+    std::vector<std::thread> workers;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(measure);
+    measure();
+    for (std::thread& w : workers) w.join();
+    std::vector<Finding> findings;
     checkSet(set.levels, figures, set.exceptions, findings);
     EXPECT_TRUE(findings.empty()) << describe(findings, set.levels);
 }

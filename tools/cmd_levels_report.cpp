@@ -65,13 +65,10 @@ int runLevelsReport(int argc, char** argv) {
 
     std::printf("%-26s %5s %-12s %-8s %6s %4s %5s %5s %9s  %s\n", "level", "size", "objects", "new", "frames", "keys",
                 "idle", "slack", "states", "needs (states to prove)");
-    std::string seenObjects;
+    const std::vector<std::string> newByLevel = newObjects(levels);
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelFigures& f = figures[i];
-        std::string fresh;
-        for (char c : objectsOf(*levels[i].map))
-            if (seenObjects.find(c) == std::string::npos) fresh += c;
-        seenObjects += fresh;
+        const std::string& fresh = newByLevel[i];
         if (only >= 0 && f.number != only) continue;
         char size[16], idle[16], states[24];
         std::snprintf(size, sizeof size, "%dx%d", f.width, f.height);
@@ -91,7 +88,11 @@ int runLevelsReport(int argc, char** argv) {
 
     std::vector<Finding> all;
     for (const std::vector<Finding>& v : found) all.insert(all.end(), v.begin(), v.end());
-    if (only < 0) checkSet(levels, figures, none, all);
+    // The rules between levels; with --level, those of that level alone.
+    std::vector<Finding> between;
+    checkSet(levels, figures, none, between);
+    for (const Finding& f : between)
+        if (only < 0 || f.level == only) all.push_back(f);
 
     long frames = 0, idle = 0, states = 0;
     int slackOk = 0, searched = 0;

@@ -235,7 +235,7 @@ int loadLevelSet(const char* dir, std::vector<LevelInput>& out, std::string& err
 
 namespace {
 
-const char* const kLevelRules[] = {"finish", "slack", "needs", "idle", "shortest", "layout", "runs"};
+const char* const kLevelRules[] = {"finish", "slack", "needs", "idle", "shortest", "layout", "runs", "new"};
 const char* const kSetRules[] = {"idle-total", "objects", "water-pipes", "curve"};
 
 bool oneOf(const std::string& rule, const char* const* rules, size_t n) {
@@ -310,12 +310,66 @@ bool canHoldWater(const Game& g) {
 
 }  // namespace
 
-std::string objectsOf(const TextMap& m) {
-    bool present[kObjectTypeCount] = {};
-    for (int i = 0; i < m.level.width * m.level.height * 3; ++i) present[static_cast<uint8_t>(m.level.cells[i])] = true;
+namespace {
+
+// The legend characters of the codes marked present (walls, floor and the hero left out).
+std::string objectsPresent(const bool (&present)[kObjectTypeCount]) {
     std::string out;
     for (int id = 0; id < kObjectTypeCount; ++id)
         if (present[id] && id != Empty && id != Floor && id != Wall && !isHero(id)) out += kLegend[id];
+    return out;
+}
+
+void markPresent(const int8_t* cells, int n, bool (&present)[kObjectTypeCount]) {
+    for (int i = 0; i < n; ++i)
+        if (isObjectCode(cells[i])) present[static_cast<uint8_t>(cells[i])] = true;
+}
+
+}  // namespace
+
+std::string objectsOf(const TextMap& m) {
+    bool present[kObjectTypeCount] = {};
+    markPresent(m.level.cells, m.level.width * m.level.height * 3, present);
+    return objectsPresent(present);
+}
+
+const ArrivePair kArrivePairs[] = {
+    {'b', 'o', "a ball drops into a box"},
+    {'k', 'L', "a key pushed into a lock opens it"},
+    {'=', 'H', "a loaded plate opens the gate"},
+    {'w', 'n', "a thrown switch lights the nozzles"},
+    {'S', 'D', "water runs from a source into a drain"},
+    {'f', 'g', "the first heat and the first thing it burns: a keg pushed into fire bursts"},
+    {'t', 'T', "one flame lights another: a torch pushed against a lit one catches"},
+};
+const size_t kArrivePairCount = std::size(kArrivePairs);
+
+bool arrivesAlone(const std::string& fresh) {
+    if (fresh.size() <= 1) return true;
+    if (fresh.size() > 2) return false;
+    for (const ArrivePair& p : kArrivePairs)
+        if ((fresh[0] == p.a && fresh[1] == p.b) || (fresh[0] == p.b && fresh[1] == p.a)) return true;
+    return false;
+}
+
+std::vector<std::string> newObjects(const std::vector<LevelInput>& levels) {
+    std::vector<std::string> out;
+    bool met[kObjectTypeCount] = {};
+    auto g = std::make_unique<Game>();
+    for (const LevelInput& level : levels) {
+        std::string fresh;
+        for (char c : objectsOf(*level.map))
+            if (!met[legendCode(c)]) fresh += c;
+        out.push_back(fresh);
+        markPresent(level.map->level.cells, level.map->level.width * level.map->level.height * 3, met);
+        // What the player sees turn up on the way through the level.
+        startGame(*level.map, "", false, *g);
+        for (ScriptMove m : level.moves) {
+            stepFrame(*g, m, false);
+            markPresent(g->world.map, kMapBytes, met);
+            if (levelFinished(*g)) break;
+        }
+    }
     return out;
 }
 
@@ -502,6 +556,12 @@ void checkSet(const std::vector<LevelInput>& levels, const std::vector<LevelFigu
                 addLevel(levels[j].number, "runs",
                          "its solution shares a run of " + std::to_string(run) + " frames with " + levels[i].name + "'s");
         }
+    const std::vector<std::string> fresh = newObjects(levels);
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (!arrivesAlone(fresh[i]))
+            addLevel(levels[i].number, "new",
+                     "brings " + std::to_string(fresh[i].size()) + " new objects at once (" + fresh[i] +
+                         "): one, or a pair that is one idea (kArrivePairs)");
     long frames = 0, idle = 0;
     for (const LevelFigures& f : figures) {
         frames += f.frames;

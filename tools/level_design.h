@@ -91,7 +91,7 @@ int loadLevelSet(const char* dir, std::vector<LevelInput>& out, std::string& err
 // Levels not yet brought up to the rules, by rule, as the folder's `exceptions` file lists them:
 //   NN rule rule ...   # why
 //   set rule ...       # a rule of the whole set
-// Level rules: finish slack needs idle shortest layout runs.
+// Level rules: finish slack needs idle shortest layout runs new.
 // Set rules: idle-total objects water-pipes curve.
 struct Exceptions {
     struct Entry {
@@ -149,6 +149,23 @@ std::string objectsOf(const TextMap& map);
 // late still leaves the level finishable, on both water parities) and --needs (the proof of the
 // needs: line). Prints what it finds; returns 1 when all holds.
 int printDesignChecks(const std::string& levelPath, const std::vector<ScriptMove>& moves, int slack, bool needs);
+
+// Objects that may arrive together in one level: one idea, in which neither does anything
+// without the other. Any other new object arrives alone, in a level of its own.
+struct ArrivePair {
+    char a, b;
+    const char* why;
+};
+extern const ArrivePair kArrivePairs[];
+extern const size_t kArrivePairCount;
+
+// What each level brings that the player has not met before: the objects of its map that stood
+// on no earlier level's map and did not turn up while an earlier level's solution was played (a
+// door that opens leaves the exit, a gate that opens the open gate). In the order of `levels`.
+std::vector<std::string> newObjects(const std::vector<LevelInput>& levels);
+
+// One new object, or a declared pair of them: the `new` rule.
+bool arrivesAlone(const std::string& fresh);
 
 // The objects every level set must use in at least two levels, as legend characters.
 extern const char kRequiredObjects[];
