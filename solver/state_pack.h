@@ -46,7 +46,7 @@ public:
         if (n <= capacity_) return;
         // Exactly what is asked for a buffer filled once, else a half more each time.
         size_t c = size_ == 0 ? n : capacity_;
-        while (c < n) c += c / 2;
+        while (c < n) c += c / 2 + 1;  // + 1: a buffer of one byte grows too
         std::unique_ptr<uint8_t[]> grown(new uint8_t[c]);
         if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
         data_ = std::move(grown);

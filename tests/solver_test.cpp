@@ -262,6 +262,28 @@ TEST(SolverPacking, ASmallChangePacksSmall) {
     EXPECT_LT(out.size(), 80u);
 }
 
+// A state like the level's first packs into a single byte; the buffers that gather packed
+// states must grow from there (a hint once spun for ever on one).
+TEST(SolverPacking, BuffersGrowFromAnySize) {
+    for (size_t first : {size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+        solver::ByteBuffer b;
+        b.extend(first);
+        for (size_t more : {size_t{1}, size_t{9}, size_t{100}, size_t{5000}}) {
+            const size_t before = b.size();
+            b.extend(more);
+            EXPECT_EQ(b.size(), before + more);
+            EXPECT_GE(b.capacity(), b.size());
+        }
+    }
+    const auto start = startOf(shipped(37));
+    solver::StatePacker packer(*start);
+    solver::ByteBuffer out;
+    packer.pack(*start, out);
+    solver::ByteBuffer gathered;
+    for (int i = 0; i < 3; ++i) std::memcpy(gathered.extend(out.size()), out.data(), out.size());
+    EXPECT_EQ(gathered.size(), 3 * out.size());
+}
+
 TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
     for (int level : {1, 8}) {
         SCOPED_TRACE(level);
