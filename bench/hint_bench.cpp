@@ -27,6 +27,7 @@
 #include "session/script.h"
 #include "session/step.h"
 #include "solver/hint.h"
+#include "tests/support/shipped_levels.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
 
@@ -38,28 +39,6 @@ constexpr int kDetours = 49;       // finishable detours asked per level
 constexpr int kMaxTries = 160;     // detours drawn at most, the unfinishable ones left out
 constexpr int kMaxDetourKeys = 8;  // random keys of one detour
 
-std::string levelSource(int n) {
-    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
-        const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
-            return e.path().string();
-    }
-    return "";
-}
-
-std::unique_ptr<Game> startOfFile(const std::string& path) {
-    auto map = std::make_unique<TextMap>();
-    std::string error;
-    if (!readLevelSource(path, *map, error)) return nullptr;
-    auto table = std::make_unique<LevelTable>();
-    table->levels[0] = map->level;
-    auto game = std::make_unique<Game>();
-    std::memset(game.get(), 0, sizeof *game);
-    game->phase = Playing;
-    startLevel(*game, *table, 0);
-    return game;
-}
-
 double secondsOf(const std::function<void()>& f) {
     const auto began = std::chrono::steady_clock::now();
     f();
@@ -68,8 +47,8 @@ double secondsOf(const std::function<void()>& f) {
 
 void BM_Hint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::string source = levelSource(n);
-    const auto start = source.empty() ? nullptr : startOfFile(source);
+    const std::string source = test::shippedLevelSource(n);
+    const auto start = source.empty() ? nullptr : test::levelStartOf(source);
     if (!start) return state.SkipWithError("level source missing");
     std::ifstream in(source.substr(0, source.size() - 4) + ".solution");
     std::stringstream text;

@@ -21,6 +21,7 @@
 
 #include "bench/reference_solver.h"
 #include "solver/search.h"
+#include "tests/support/shipped_levels.h"
 #include "session/level_start.h"
 #include "world/level.h"
 #include "world/level_pack.h"
@@ -36,44 +37,20 @@ struct BenchLevel {
     uint64_t states;  // the budget of one run
 };
 
-// Small and large, dry and wet: a crate afloat, a spring, a fuse, and two of the whole 18 x 13
-// maps.
+// Small and large, dry and wet: a crate afloat, a spring, a fuse on a whole 18 x 13 map, and two
+// of the last levels.
 constexpr BenchLevel kLevels[] = {
     {12, "float", 60000},
     {13, "spring", 300000},
     {20, "fuse", 400000},
-    {41, "four rooms", 400000},
-    {50, "the whole map", 400000},
+    {41, "turn the stream", 400000},
+    {50, "the finale", 400000},
 };
 
 const BenchLevel& levelArg(const benchmark::State& state) { return kLevels[state.range(0)]; }
 
-std::unique_ptr<Game> startOfFile(const std::string& path) {
-    auto map = std::make_unique<TextMap>();
-    std::string error;
-    if (!readLevelSource(path, *map, error)) return nullptr;
-    auto table = std::make_unique<LevelTable>();
-    table->levels[0] = map->level;
-    auto game = std::make_unique<Game>();
-    std::memset(game.get(), 0, sizeof *game);
-    game->phase = Playing;
-    startLevel(*game, *table, 0);
-    return game;
-}
-
-// The source of our level number n, whatever its name ("" when there is none).
-std::string levelSource(int n) {
-    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
-        const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
-            return e.path().string();
-    }
-    return "";
-}
-
 std::unique_ptr<Game> startOf(const BenchLevel& level) {
-    const std::string source = levelSource(level.number);
-    return source.empty() ? nullptr : startOfFile(source);
+    return test::levelStartOf(test::shippedLevelSource(level.number));
 }
 
 void runPacked(benchmark::State& state, int threads) {

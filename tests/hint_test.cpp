@@ -20,6 +20,7 @@
 #include "session/step.h"
 #include "solver/hint.h"
 #include "solver/search.h"
+#include "tests/support/shipped_levels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
 #include "world/datafolder.h"
@@ -58,26 +59,17 @@ std::unique_ptr<Game> roomStart() { return std::make_unique<Game>(test::gameFrom
 
 // A shipped level at its start, with its solution.
 std::unique_ptr<Game> shippedStart(int n, std::vector<solver::Move>& solution) {
-    for (const auto& e : std::filesystem::directory_iterator(BD_SOURCE_DIR "/data/levels")) {
-        const std::string name = e.path().filename().string();
-        if (e.path().extension() != ".txt" || name.size() < 3 || name[2] != '-' || std::stoi(name.substr(0, 2)) != n) continue;
-        auto map = std::make_unique<TextMap>();
-        std::string error;
-        EXPECT_EQ(readLevelSource(e.path().string(), *map, error), 1) << error;
-        auto table = std::make_unique<LevelTable>();
-        table->levels[0] = map->level;
-        auto g = std::make_unique<Game>();
-        std::memset(g.get(), 0, sizeof *g);
-        g->phase = Playing;
-        startLevel(*g, *table, 0);
-        std::ifstream in(e.path().string().substr(0, e.path().string().size() - 4) + ".solution");
-        std::stringstream text;
-        text << in.rdbuf();
-        solution = movesOf(text.str());
-        return g;
+    const std::string source = test::shippedLevelSource(n);
+    auto g = test::levelStartOf(source);
+    if (!g) {
+        ADD_FAILURE() << "no level " << n;
+        return nullptr;
     }
-    ADD_FAILURE() << "no level " << n;
-    return nullptr;
+    std::ifstream in(source.substr(0, source.size() - 4) + ".solution");
+    std::stringstream text;
+    text << in.rdbuf();
+    solution = movesOf(text.str());
+    return g;
 }
 
 // Asks for a hint and plays what it shows (the waits, then the key) with the game's own frame,

@@ -19,6 +19,7 @@
 #include "game/hints.h"
 #include "solver/hint.h"
 #include "solver/search.h"
+#include "tests/support/shipped_levels.h"
 #include "solver/state_pack.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
@@ -82,13 +83,9 @@ top:
 
 // Our level number n, whatever its name.
 fs::path shipped(int n) {
-    for (const auto& e : fs::directory_iterator(kLevels)) {
-        const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".txt" && name.size() > 3 && name[2] == '-' && std::stoi(name.substr(0, 2)) == n)
-            return e.path();
-    }
-    ADD_FAILURE() << "no level " << n;
-    return {};
+    const std::string source = test::shippedLevelSource(n);
+    if (source.empty()) ADD_FAILURE() << "no level " << n;
+    return source;
 }
 
 std::string readText(const fs::path& p) {
@@ -100,16 +97,11 @@ std::string readText(const fs::path& p) {
 
 // A game at the start of a level source file.
 std::unique_ptr<Game> startOf(const fs::path& source, bool odd = false) {
-    auto map = std::make_unique<TextMap>();
-    std::string error;
-    EXPECT_EQ(readLevelSource(source.string(), *map, error), 1) << error;
-    auto table = std::make_unique<LevelTable>();
-    table->levels[0] = map->level;
-    auto g = std::make_unique<Game>();
+    auto g = test::levelStartOf(source.string(), odd);
+    if (g) return g;
+    ADD_FAILURE() << source << " does not read as a level";
+    g = std::make_unique<Game>();
     std::memset(g.get(), 0, sizeof *g);
-    g->water.stepCounter = odd ? 1 : 0;
-    g->phase = Playing;
-    startLevel(*g, *table, 0);
     return g;
 }
 
