@@ -1,6 +1,12 @@
 // The world tick: the water flows on every call, and every third call (or at once after a
 // direction key) one rule step visits the level from the bottom row up, left to right, and runs
 // the ground, middle-layer, top-layer and heat rules of each cell in that order.
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rules/rules.h"
 #include "water/water.h"
 #include "world/level.h"
@@ -41,20 +47,64 @@ bool bottomRowWet(const Water& water, int x, int y) {
 
 // ---- The first scan: what holds for the whole level at this step ----
 
+// The codes the survey reads, whatever their layer: cells holding none of them change nothing.
+constexpr bool surveyed(int code) { return code == PressurePlate || code == Ball || isAnyHero(code); }
+
+// A bit for each of the 16 codes at p that surveyed() holds for (or more: each is looked at again).
+inline uint32_t maybeSurveyed16(const int8_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&](int code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(code))); };
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(PressurePlate), is(Ball)), _mm_or_si128(is(HeroLeft), is(HeroRight))),
+                                     _mm_or_si128(is(BurntHeroLeft), is(BurntHeroRight)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+#else
+    uint32_t m = 0;
+    for (int j = 0; j < 16; ++j) m |= static_cast<uint32_t>(surveyed(p[j])) << j;
+    return m;
+#endif
+}
+// The vector test above names the codes one by one; this holds it to surveyed().
+constexpr bool vectorTestMatchesSurvey() {
+    for (int c = 0; c < kObjectTypeCount; ++c) {
+        const bool named = c == PressurePlate || c == Ball || c == HeroLeft || c == HeroRight ||
+                           c == BurntHeroLeft || c == BurntHeroRight;
+        if (named != surveyed(c)) return false;
+    }
+    return true;
+}
+static_assert(vectorTestMatchesSurvey());
+
+// Looks at map byte i, one that may hold a surveyed code. heroKey orders hero cells as the
+// row-by-row scan meets them (bottom row first, left to right): the last one met is kept.
+inline void surveyByte(Game& g, int i, int& heroKey) {
+    const int x = i / 39, y = (i % 39) / 3, k = i % 3;
+    if (y >= g.world.mapHeight) return;
+    const int code = g.world.map[i];
+    if (k == kGround) {
+        if (code == PressurePlate && weightOf(g.world.map[i + 1]) < kPlateLoad) g.tick.platesLoaded = 0;
+    } else if (k == kMiddle) {
+        if (code == Ball) g.tick.noBallLeft = 0;
+        if (isAnyHero(code) && y * kMapMaxWidth + x > heroKey) heroKey = y * kMapMaxWidth + x;
+    }
+}
+
 void surveyLevel(Game& g) {
     WorldTickState& t = g.tick;
     t.platesLoaded = 1;
     t.noBallLeft = 1;
-    for (int y = 0; y < g.world.mapHeight; ++y)
-        for (int x = 0; x < g.world.mapWidth; ++x) {
-            const int middle = layerAt(g, x, y, kMiddle);
-            if (layerAt(g, x, y, kGround) == PressurePlate && weightOf(middle) < kPlateLoad) t.platesLoaded = 0;
-            if (middle == Ball) t.noBallLeft = 0;
-            if (isAnyHero(middle)) {
-                g.hero.heroCellX = x;
-                g.hero.heroCellY = y;
-            }
-        }
+    const World& w = g.world;
+    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
+    int heroKey = -1;
+    int i = 0;
+    for (; i + 16 <= end; i += 16)
+        for (uint32_t m = maybeSurveyed16(w.map + i); m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), heroKey);
+    for (; i < end; ++i)
+        if (surveyed(w.map[i])) surveyByte(g, i, heroKey);
+    if (heroKey >= 0) {
+        g.hero.heroCellX = heroKey % kMapMaxWidth;
+        g.hero.heroCellY = heroKey / kMapMaxWidth;
+    }
 }
 
 // ---- Ground rules ----

@@ -96,8 +96,8 @@ extern const int32_t ObjectWeightTable[kObjectTypeCount];
 // True for a code the per-type tables have a row for.
 inline bool isObjectCode(int v) { return v >= 0 && v < kObjectTypeCount; }
 
-inline bool isHero(int id) { return id == HeroLeft || id == HeroRight; }
-inline bool isAnyHero(int id) {
+constexpr bool isHero(int id) { return id == HeroLeft || id == HeroRight; }
+constexpr bool isAnyHero(int id) {
     return id == HeroLeft || id == HeroRight || id == BurntHeroLeft || id == BurntHeroRight;
 }
 
