@@ -1,6 +1,7 @@
 // The world tick: the water flows on every call, and every third call (or at once after a
 // direction key) one rule step visits the level from the bottom row up, left to right, and runs
 // the ground, middle-layer, top-layer and heat rules of each cell in that order.
+#include <array>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -149,17 +150,24 @@ void closeGate(Game& g, int x, int y) {
     }
 }
 
-void groundRule(Game& g, int x, int y, bool& hot) {
-    switch (layerAt(g, x, y, kGround)) {
-        case FlameNozzle: runFlameNozzle(g, x, y); break;
-        case Lava:
-            hot = true;
-            carryOnLava(g, x, y);
-            break;
-        case OpenGate: closeGate(g, x, y); break;
-        default: break;
-    }
-}
+// What a visit does for the code in a layer of its cell; hot is raised for the heat rules.
+using Rule = void (*)(Game& g, int x, int y, bool& hot);
+// The rule of each code in one layer; codes with none are left empty.
+struct LayerRules {
+    Rule of[256]{};
+    constexpr void set(int code, Rule rule) { of[code] = rule; }
+};
+
+constexpr LayerRules kGroundRules = [] {
+    LayerRules r;
+    r.set(FlameNozzle, [](Game& g, int x, int y, bool&) { runFlameNozzle(g, x, y); });
+    r.set(Lava, [](Game& g, int x, int y, bool& hot) {
+        hot = true;
+        carryOnLava(g, x, y);
+    });
+    r.set(OpenGate, [](Game& g, int x, int y, bool&) { closeGate(g, x, y); });
+    return r;
+}();
 
 // ---- Middle-layer rules ----
 
@@ -286,27 +294,29 @@ void openGate(Game& g, int x, int y) {
     placeObject(g, x, y, kMiddle, Empty);
 }
 
-void middleRule(Game& g, int x, int y) {
-    switch (layerAt(g, x, y, kMiddle)) {
-        case HeroLeft:
-        case HeroRight: walkHero(g, x, y); break;
-        case ThrownSwitch: runThrownSwitch(g, x, y); break;
-        case LitTorch: douseTorch(g, x, y); break;
-        case LitKeg:
-        case LitBomb: explodeWhenBurntDown(g, x, y); break;
-        case Explosion: spreadExplosion(g, x, y); break;
-        case KeyTurning: finishKeyTurning(g, x, y); break;
-        case ExitDoor: openExitDoor(g, x, y); break;
-        case OpeningDoor: revealExit(g, x, y); break;
-        case BallDropping: fillBox(g, x, y); break;
-        case BurntHeroLeft:
-        case BurntHeroRight: recoverBurntHero(g, x, y); break;
-        case Crate: floatOrSinkCrate(g, x, y); break;
-        case BurningCrate: burnOutCrate(g, x, y); break;
-        case ClosedGate: openGate(g, x, y); break;
-        default: break;
-    }
-}
+constexpr LayerRules kMiddleRules = [] {
+    LayerRules r;
+    constexpr Rule hero = [](Game& g, int x, int y, bool&) { walkHero(g, x, y); };
+    r.set(HeroLeft, hero);
+    r.set(HeroRight, hero);
+    r.set(ThrownSwitch, [](Game& g, int x, int y, bool&) { runThrownSwitch(g, x, y); });
+    r.set(LitTorch, [](Game& g, int x, int y, bool&) { douseTorch(g, x, y); });
+    constexpr Rule fuse = [](Game& g, int x, int y, bool&) { explodeWhenBurntDown(g, x, y); };
+    r.set(LitKeg, fuse);
+    r.set(LitBomb, fuse);
+    r.set(Explosion, [](Game& g, int x, int y, bool&) { spreadExplosion(g, x, y); });
+    r.set(KeyTurning, [](Game& g, int x, int y, bool&) { finishKeyTurning(g, x, y); });
+    r.set(ExitDoor, [](Game& g, int x, int y, bool&) { openExitDoor(g, x, y); });
+    r.set(OpeningDoor, [](Game& g, int x, int y, bool&) { revealExit(g, x, y); });
+    r.set(BallDropping, [](Game& g, int x, int y, bool&) { fillBox(g, x, y); });
+    constexpr Rule burnt = [](Game& g, int x, int y, bool&) { recoverBurntHero(g, x, y); };
+    r.set(BurntHeroLeft, burnt);
+    r.set(BurntHeroRight, burnt);
+    r.set(Crate, [](Game& g, int x, int y, bool&) { floatOrSinkCrate(g, x, y); });
+    r.set(BurningCrate, [](Game& g, int x, int y, bool&) { burnOutCrate(g, x, y); });
+    r.set(ClosedGate, [](Game& g, int x, int y, bool&) { openGate(g, x, y); });
+    return r;
+}();
 
 // ---- Top-layer rules ----
 
@@ -332,19 +342,19 @@ void runSpring(Game& g, int x, int y) {
     s.counter = 0;
 }
 
-void topRule(Game& g, int x, int y, bool& hot) {
-    switch (layerAt(g, x, y, kTop)) {
-        case UpperFlame:
-        case LowerFlame: hot = true; break;
-        case Exit: takeAwayOnExit(g, x, y); break;
-        case Fire:
-            quenchFire(g, x, y);
-            hot = true;  // even on the step it goes out
-            break;
-        case Spring: runSpring(g, x, y); break;
-        default: break;
-    }
-}
+constexpr LayerRules kTopRules = [] {
+    LayerRules r;
+    constexpr Rule flame = [](Game&, int, int, bool& hot) { hot = true; };
+    r.set(UpperFlame, flame);
+    r.set(LowerFlame, flame);
+    r.set(Exit, [](Game& g, int x, int y, bool&) { takeAwayOnExit(g, x, y); });
+    r.set(Fire, [](Game& g, int x, int y, bool& hot) {
+        quenchFire(g, x, y);
+        hot = true;  // even on the step it goes out
+    });
+    r.set(Spring, [](Game& g, int x, int y, bool&) { runSpring(g, x, y); });
+    return r;
+}();
 
 // ---- Heat rules ----
 
@@ -376,12 +386,29 @@ void heatRule(Game& g, int x, int y) {
     }
 }
 
-// Each rule reads its layer afresh, so it sees what the rules before it did in this visit.
+// For each code, a bit for each layer whose rules act on it (1 ground, 2 middle, 4 top), read
+// off the rule tables themselves.
+constexpr std::array<uint8_t, 256> kActsOn = [] {
+    std::array<uint8_t, 256> acts{};
+    for (int c = 0; c < 256; ++c)
+        acts[c] = static_cast<uint8_t>((kGroundRules.of[c] ? 1 : 0) | (kMiddleRules.of[c] ? 2 : 0) | (kTopRules.of[c] ? 4 : 0));
+    return acts;
+}();
+
+inline Rule ruleOf(const LayerRules& rules, const Game& g, int x, int y, int k) {
+    return rules.of[static_cast<uint8_t>(layerAt(g, x, y, k))];
+}
+
+// Each rule reads its layer afresh, so it sees what the rules before it did in this visit. A cell
+// none of whose three codes has a rule is left at once: nothing runs there and nothing gets hot.
 void visitCell(Game& g, int x, int y) {
+    const int8_t* cell = g.world.map + mapIndex(x, y, kGround);
+    const auto acts = [](int8_t code, int bit) { return kActsOn[static_cast<uint8_t>(code)] & bit; };
+    if ((acts(cell[kGround], 1) | acts(cell[kMiddle], 2) | acts(cell[kTop], 4)) == 0) return;
     bool hot = false;
-    groundRule(g, x, y, hot);
-    middleRule(g, x, y);
-    topRule(g, x, y, hot);
+    if (const Rule r = ruleOf(kGroundRules, g, x, y, kGround)) r(g, x, y, hot);
+    if (const Rule r = ruleOf(kMiddleRules, g, x, y, kMiddle)) r(g, x, y, hot);
+    if (const Rule r = ruleOf(kTopRules, g, x, y, kTop)) r(g, x, y, hot);
     if (hot) heatRule(g, x, y);
 }
 
