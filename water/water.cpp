@@ -132,12 +132,23 @@ void waterOpenPipes(Water& w, const World& world) {
 }
 
 void waterMarkDrains(Water& w, const World& world) {
+    // The drain bit of each sub-cell, by map row: the list of drains is made column by column as
+    // before, and the bits are then written one sub-row at a time.
+    uint8_t drainBits[kMapMaxHeight][kSubCols];
+    std::memset(drainBits, 0, sizeof drainBits);
     w.drainCount = 0;
     for (int x = 0; x < world.mapWidth; ++x)
         for (int y = 0; y < world.mapHeight; ++y) {
             bool drain = middleAt(world, x, y) == Drain || topAt(world, x, y) == Exit || groundAt(world, x, y) == Lava;
-            waterSetCellBits(w, x, y, drain, kWaterDrain);
-            if (drain && w.drainCount < kMaxDrains) w.drains[w.drainCount++] = CellPos{x, y};
+            if (!drain) continue;
+            for (int c = 0; c < 3; ++c) drainBits[y][3 * x + c] = kWaterDrain;
+            if (w.drainCount < kMaxDrains) w.drains[w.drainCount++] = CellPos{x, y};
+        }
+    const int cols = 3 * world.mapWidth;
+    for (int y = 0; y < world.mapHeight; ++y)
+        for (int d = 0; d < 3; ++d) {
+            uint8_t* p = &sub(w, 0, 3 * y + d);
+            for (int col = 0; col < cols; ++col) p[col] = static_cast<uint8_t>((p[col] & ~kWaterDrain) | drainBits[y][col]);
         }
 }
 
