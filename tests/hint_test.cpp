@@ -20,6 +20,7 @@
 #include "session/step.h"
 #include "solver/hint.h"
 #include "solver/search.h"
+#include "tests/support/player_folder.h"
 #include "tests/support/shipped_levels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
@@ -200,8 +201,8 @@ TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
     const std::filesystem::path dir = test::makeTempDir("hints");
     std::filesystem::create_directories(dir / "Barrowdeep");
     std::ofstream(dir / "Barrowdeep" / solutionFileName(0)) << "2D 3R  # one short\n";
-    setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);  // no best replay of the player's
-    setDataRootOption(dir.c_str());
+    test::usePlayerFolderIn(dir);  // no best replay of the player's
+    setDataRootOption(dir.string().c_str());
     auto data = std::make_unique<GameData>();
     data->levels = test::tableFromText(test::dedent(kRoom));
     std::vector<std::string> notices;
