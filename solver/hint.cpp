@@ -11,6 +11,7 @@
 #endif
 
 #include "session/step.h"
+#include "solver/digest_set.h"
 #include "solver/workers.h"
 
 namespace bd::solver {
@@ -77,32 +78,6 @@ size_t framesToFinish(const Game& from, const std::vector<Move>& moves) {
     return 0;
 }
 
-// The set of digests a search has met: open addressing, the all-zero digest a free slot.
-struct DigestSet {
-    std::vector<Digest> slots = std::vector<Digest>(1024, Digest{0, 0});
-    size_t used = 0;
-    // 1 when d was new.
-    int insert(const Digest& d) {
-        if ((used + 1) * 10 > slots.size() * 7) grow();
-        const size_t mask = slots.size() - 1;
-        for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
-            if (slots[i] == d) return 0;
-            if (slots[i].lo == 0 && slots[i].hi == 0) {
-                slots[i] = d;
-                ++used;
-                return 1;
-            }
-        }
-    }
-    void grow() {
-        std::vector<Digest> old(slots.size() * 2, Digest{0, 0});
-        old.swap(slots);
-        used = 0;
-        for (const Digest& d : old)
-            if (d.lo != 0 || d.hi != 0) insert(d);
-    }
-    size_t bytes() const { return slots.capacity() * sizeof(Digest); }
-};
 
 }  // namespace
 
@@ -245,7 +220,7 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
         const Digest d = known.digest(*root, scratch, &hero);
         if (!hero) return done(Outcome::NoSolution);
         if (joins(d, {})) return done(Outcome::Solved);
-        seen.insert(d);
+        seen.insertGrowing(d);
         frontier.resize(scratch.size());
         std::memcpy(frontier.data(), scratch.data(), scratch.size());
         offsets = {0, scratch.size()};
@@ -310,7 +285,7 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
                 }
                 const uint8_t* bytes = piece.bytes.data() + from;
                 from += met.length;
-                if (!seen.insert(met.digest)) continue;
+                if (!seen.insertGrowing(met.digest)) continue;
                 if (joins(met.digest, pathTo(met.parent, met.move))) return done(Outcome::Solved);
                 std::memcpy(next.extend(met.length), bytes, met.length);
                 nextOffsets.push_back(next.size());

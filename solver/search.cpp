@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "solver/digest_set.h"
 #include "solver/state_pack.h"
 #include "solver/workers.h"
 #include "rules/rules.h"
@@ -47,53 +48,8 @@ constexpr size_t kLeastPiece = 16;
 
 inline size_t shardOf(const Digest& d) { return static_cast<size_t>(d.hi >> (64 - kShardBits)); }
 
-// One shard of the set of states seen: open addressing over digests, the all-zero digest
-// marking a free slot (no stored digest is ever all zero).
-struct SeenShard {
-    std::vector<Digest> slots;
-    size_t used = 0;
-
-    bool contains(const Digest& d) const {
-        if (slots.empty()) return false;
-        const size_t mask = slots.size() - 1;
-        for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
-            const Digest& s = slots[i];
-            if (s == d) return true;
-            if (s.lo == 0 && s.hi == 0) return false;
-        }
-    }
-    void prefetch(const Digest& d) const {
-        if (!slots.empty()) __builtin_prefetch(&slots[d.lo & (slots.size() - 1)]);
-    }
-    // 1 when d was new.
-    int insert(const Digest& d) {
-        const size_t mask = slots.size() - 1;
-        for (size_t i = d.lo & mask;; i = (i + 1) & mask) {
-            Digest& s = slots[i];
-            if (s == d) return 0;
-            if (s.lo == 0 && s.hi == 0) {
-                s = d;
-                ++used;
-                return 1;
-            }
-        }
-    }
-    static size_t capacityFor(size_t n) {
-        size_t c = 64;
-        while (c * 7 < n * 10) c *= 2;  // at most 70% full
-        return c;
-    }
-    void reserve(size_t n) {
-        const size_t want = capacityFor(n);
-        if (want <= slots.size()) return;
-        std::vector<Digest> old;
-        old.swap(slots);
-        slots.assign(want, Digest{0, 0});
-        used = 0;
-        for (const Digest& d : old)
-            if (d.lo != 0 || d.hi != 0) insert(d);
-    }
-};
+// One shard of the set of states seen.
+using SeenShard = DigestSet;
 
 // A state met while expanding one depth, not seen at an earlier one. Its packed bytes follow
 // those of the candidate before it in the piece's buffer.
