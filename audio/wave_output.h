@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/mixer.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace bd {
 

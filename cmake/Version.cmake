@@ -10,5 +10,5 @@ add_custom_target(bd-version-header
   VERBATIM)
 add_library(bd_version STATIC ${PROJECT_SOURCE_DIR}/platform/version.cpp)
 add_dependencies(bd_version bd-version-header)
-target_include_directories(bd_version PUBLIC ${PROJECT_SOURCE_DIR} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(bd_version PUBLIC ${BD_LAYER_VIEWS}/front_end PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(bd_version PRIVATE ${BD_WARNINGS})

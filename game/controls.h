@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gfx/draw.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "world/state.h"
 
 namespace bd {
@@ -21,8 +21,21 @@ inline constexpr int kKeyNextLevel = 194, kKeyNextLevel2 = 212;
 inline constexpr int kKeyLeavePicture = 195, kKeyLeavePicture2 = 209;
 inline constexpr int kKeyRestart = 196, kKeyRestart2 = 210;
 
-// Undo and redo of the level's history: kKeyUndo and kKeyRedo of platform/platform.h, which a
-// front end sends for its own undo and redo keys.
+// The game's codes for what the handheld has no button for (the input map, game/input_map.h,
+// turns the desktop's keys into these):
+//   kKeyUndo (90), kKeyRedo (89)  the level's history
+// and, for watching a replay (the leave-picture key pauses and goes on):
+//   kKeyWatchSpeed1/2/4/8 (225, 226, 228, 232)  play at 1, 2, 4, 8 times the speed
+//   kKeyWatchStep (233)   one frame, paused
+//   kKeyWatchBest (234)   watch the player's best replay of the level in play
+inline constexpr int32_t kKeyUndo = 90;
+inline constexpr int32_t kKeyRedo = 89;
+inline constexpr int32_t kKeyWatchSpeed1 = 225;
+inline constexpr int32_t kKeyWatchSpeed2 = 226;
+inline constexpr int32_t kKeyWatchSpeed4 = 228;
+inline constexpr int32_t kKeyWatchSpeed8 = 232;
+inline constexpr int32_t kKeyWatchStep = 233;
+inline constexpr int32_t kKeyWatchBest = 234;
 
 // Turns recorded keys into one action. 1 when it acted on a key (a direction accepted, or a
 // button consumed whether or not it could do anything), else 0.

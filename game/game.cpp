@@ -12,7 +12,7 @@
 #include "game/screens.h"
 #include "game/watch.h"
 #include "game/window.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "session/level_start.h"
 #include "session/step.h"
 #include "world/datafolder.h"
@@ -45,13 +45,50 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapHeight = 0;
 }
 
+namespace {
+
+// The parts of the view that follow the settings and the screens.
+void viewSettings(GameData& data) {
+    PanelView& v = data.view;
+    const Settings& s = keySettings(data);
+    v.scaling = s.scaling;
+    v.fullscreen = s.fullscreen;
+    keysTaken(s, data.screens != nullptr && data.screens->capture != 0, v.keysTaken);
+    if (v.notices > 0) std::snprintf(v.title, sizeof v.title, "Barrowdeep - %s", v.notice);
+    else std::snprintf(v.title, sizeof v.title, "Barrowdeep");
+}
+
+}  // namespace
+
+void noticeToPlatform(GameData& data, const char* line) {
+    std::snprintf(data.view.notice, sizeof data.view.notice, "%s", line);
+    data.view.notices += 1;
+    viewSettings(data);
+    platformShowView(data.view);
+}
+
 void tellPlayer(GameData& data, const char* line) {
-    if (data.notice != nullptr)
-        data.notice(line, data.noticeUser);
-    else
-        std::fprintf(stderr, "barrowdeep: %s\n", line);
+    noticeToPlatform(data, line);
     std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line);
     data.toldFrames = kToldFrames;
+}
+
+void showViewAgain(GameData& data) {
+    viewSettings(data);
+    platformShowView(data.view);
+}
+
+ViewTurn viewTurnFor(int32_t phase, int32_t, int32_t screenOpen) {
+    return phase == Playing || screenOpen ? ViewTurn::SideLeft : ViewTurn::Portrait;
+}
+
+void showFrame(const Game& game, GameData& data) {
+    PanelView& v = data.view;
+    const bool screenOpen = data.screens != nullptr && data.screens->open != ScreenNone;
+    v.turn = viewTurnFor(game.phase, game.screenFlipped, screenOpen ? 1 : 0);
+    viewSettings(data);
+    platformShowView(v);
+    if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
 }
 
 namespace {
@@ -205,8 +242,9 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     }
     if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);
+    data.view.frames = game.loop.frameCount + 1;  // the count once this frame is shown
     if (data.screens != nullptr) screensBeforeDisplay(game, data.back, *data.screens);
-    if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
+    showFrame(game, data);
     if (game.loop.frameCount % 16 == 0) platformBringToFront();
     game.loop.frameCount += 1;
     if (data.afterFrame != nullptr) data.afterFrame(game, data, data.afterFrameUser);

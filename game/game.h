@@ -9,6 +9,8 @@
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
+#include "game/input_map.h"
+#include "platform/api/platform.h"
 #include "session/history.h"
 #include "session/records.h"
 #include "world/state.h"
@@ -49,11 +51,11 @@ struct GameData {
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
     void* afterFrameUser;
     // A line for the player about something that went wrong with his files (progress that could
-    // not be saved, a resume file that was set aside): the platform writes it where it can
-    // (stderr, the window's title); nullptr writes it to stderr. The game also shows it over the
+    // not be saved, a resume file that was set aside) goes into the view, and the platform
+    // writes it where it can (stderr, the window's title). The game also shows it over the
     // picture for a few seconds (toldLine, toldFrames). Say it through tellPlayer.
-    void (*notice)(const char* line, void* user);
-    void* noticeUser;
+    PanelView view;
+    InputMap inputMap;
     int32_t progressUnsaved;  // the last save failed: said once, until a save works again
     int32_t playFileUnsaved = 0;  // the last write of the resume or a replay file failed: likewise
     char toldLine[192] = {};
@@ -68,6 +70,20 @@ inline constexpr int32_t kToldFrames = 60;  // about six seconds
 
 // Tells the player `line`: through the platform's notice and over the picture.
 void tellPlayer(GameData& data, const char* line);
+// Only through the platform's notice.
+void noticeToPlatform(GameData& data, const char* line);
+
+// The back buffer onto the panel: the view (how the front end turns and fits it) handed over,
+// then the display writer.
+void showFrame(const Game& game, GameData& data);
+// How the front end turns the panel: landscape while a level is played (phase 0) or one of the
+// player's screens is open, else the portrait pictures. The landscape view is always SideLeft:
+// with the screen reversed the display writers turn the picture the other way, and the window
+// shows it as it stands, turned over, as on the handheld held the wrong way round.
+ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped, int32_t screenOpen = 0);
+
+// The settings changed (the keys, the fit, full screen): the view again, as it is now.
+void showViewAgain(GameData& data);
 
 // Loads sounds, levels, pictures and progress, in that order; the first failure stops the rest
 // and returns 0. A loader that raised the quit request (a sprite too wide for the screen) fails

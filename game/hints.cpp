@@ -132,13 +132,10 @@ bool asWay(const std::vector<ScriptMove>& moves, const std::string& name, std::v
     return true;
 }
 
-// A line for the player: on the screen (and stderr) where the platform shows notices.
-void tell(const GameData& data, const std::string& line) {
-    if (data.notice != nullptr) data.notice(line.c_str(), data.noticeUser);
-    else std::fprintf(stderr, "barrowdeep: %s\n", line.c_str());
-}
+// A line for the player: where the platform shows notices.
+void tell(GameData& data, const std::string& line) { noticeToPlatform(data, line.c_str()); }
 
-void giveKnownWays(GameHints& hints, const Game& game, const GameData& data) {
+void giveKnownWays(GameHints& hints, const Game& game, GameData& data) {
     const int32_t level = game.progress.level;
     std::vector<solver::KnownScript> scripts;
     char path[kPathMax];

@@ -8,7 +8,7 @@
 #include "game/game.h"
 #include "game/text.h"
 #include "game/window.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "world/datafolder.h"
 
 namespace bd {
@@ -472,35 +472,10 @@ void screenClosed(const Game& game, GameData& data, Screens& s) {
     s.capture = 0;
     if (game.phase == Playing) return;
     drawPictureScreen(game, data.sprites, data.back);
-    if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
+    showFrame(game, data);
 }
 
 }  // namespace
-
-int32_t codeForAction(int32_t action) {
-    switch (action) {
-        case ActWalkLeft: return kSeenLeft;
-        case ActWalkUp: return kSeenUp;
-        case ActWalkRight: return kSeenRight;
-        case ActWalkDown: return kSeenDown;
-        case ActGoOn: return kKeyLeavePicture;
-        case ActRestart: return kKeyRestart;
-        case ActPrevLevel: return kKeyPrevLevel;
-        case ActNextLevel: return kKeyNextLevel;
-        case ActUndo: return kKeyUndo;
-        case ActRedo: return kKeyRedo;
-        case ActLevelList: return kKeyLevelList;
-        case ActHelp: return kKeyHelp;
-        case ActPause: return kKeyPause;
-        case ActInfo: return kKeyInfo;
-        case ActMute: return kKeyMute;
-        case ActWholeMap: return kKeyWholeMap;
-        case ActHint: return kKeyHint;
-        case ActSettings: return kKeySettings;
-        case ActWatch: return kKeyWatch;
-        default: return 0;
-    }
-}
 
 void resetScreens(Screens& s) {
     s.open = ScreenNone;
@@ -630,7 +605,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
         s.dirty &= ~1;
         s.lastDrawn = now;
         drawOpenScreen(game, data, s);
-        if (data.writeDisplay != nullptr) data.writeDisplay(game, data.back);
+        showFrame(game, data);
     }
     platformWaitEvent(250);
     return 1;

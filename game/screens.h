@@ -15,7 +15,7 @@
 #include "game/level_text.h"
 #include "game/settings.h"
 #include "gfx/draw.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "world/state.h"
 
 namespace bd {
@@ -32,11 +32,7 @@ inline constexpr int kKeyMute = 77;
 inline constexpr int kKeyWholeMap = 9;
 inline constexpr int kKeyHint = 72;
 inline constexpr int kKeySettings = 113;
-inline constexpr int kKeyWatch = kKeyWatchBest;  // watch the best replay (platform/platform.h)
-
-// The code the game is handed for an action. Walking keys give the direction pad's button that
-// points that way on the screen as the window shows it.
-int32_t codeForAction(int32_t action);
+inline constexpr int kKeyWatch = kKeyWatchBest;  // watch the best replay (game/controls.h)
 
 enum ScreenKind : int32_t { ScreenNone = 0, ScreenLevelList, ScreenHelp, ScreenPause, ScreenSettings };
 
@@ -136,8 +132,8 @@ void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
 // The window lost the focus: a level in play pauses.
 void screensFocusLost(Game& game, Screens& s);
 
-// The settings screen waits for a key to bind: the window hands it the key's virtual-key code
-// (instead of its action). 1 when it was taken.
+// The settings screen waits for a key to bind: the input map hands it the desktop key (instead
+// of its action). 1 when it was taken.
 int screensCaptureKey(Screens& s, int32_t vk);
 
 // Opens a screen (ScreenNone closes), as its key does.

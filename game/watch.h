@@ -11,7 +11,7 @@
 
 namespace bd {
 
-// Its keys are the kKeyWatch* codes of platform/platform.h.
+// Its keys are the kKeyWatch* codes of game/controls.h.
 
 // Starts level `level` afresh (on the water parity `water`, 0 even or 1 odd) and plays the moves
 // from its first frame. 0 (nothing changes) when the level has not been reached.

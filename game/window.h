@@ -3,14 +3,20 @@
 #pragma once
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "game/settings.h"
+#include "platform/api/platform.h"
 
 namespace bd {
 
-// Key and pen events go into the input record; key 197 asks to quit. After any of them, if a
-// quit has been asked for and the quit sequence has not run, it runs: input, sound and display
-// are closed and the quit event is posted. Other events are ignored.
+// Key, button and pen events go into the input record, desktop keys and buttons through the
+// input map (game/input_map.h); key 197 asks to quit, and so does closing the window. After any
+// of them, if a quit has been asked for and the quit sequence has not run, it runs: input, sound
+// and display are closed and the quit event is posted.
 void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event);
+
+// The settings the desktop keys follow: the player's, or the defaults where the game has none
+// (the tools).
+const Settings& keySettings(const GameData& data);
 
 // The virtual-key code of the exit key.
 inline constexpr int kExitKey = 197;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "gfx/draw.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "world/state.h"
 
 namespace bd {
@@ -30,7 +30,7 @@ DisplayWriter selectDisplayWriterFor(const char16_t* oem);
 DisplayWriter selectDisplayWriter();
 
 // What every writer does once it has its panel: stores each back-buffer pixel at its place in
-// the turn of the moment (layout as in platform/platform.h, base its P) and sets it to 0, in one
+// the turn of the moment (layout as in platform/api/platform.h, base its P) and sets it to 0, in one
 // pass. With no panel (base nullptr) the buffer is only cleared.
 void copyToPanel(const Game& game, BackBuffer& buffer, uint8_t* base, PanelLayout layout);
 

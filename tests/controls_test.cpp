@@ -24,8 +24,8 @@ struct Controls : ::testing::Test {
     }
     void TearDown() override { resetDataFolderForTests(); }
 
-    void down(int key) { gameWindowEvent(*game, *data, PlatformEvent{EventKind::KeyDown, key, 0, 0}); }
-    void up(int key) { gameWindowEvent(*game, *data, PlatformEvent{EventKind::KeyUp, key, 0, 0}); }
+    void down(int key) { gameWindowEvent(*game, *data, PlatformEvent{EventKind::CodeDown, key, 0, 0}); }
+    void up(int key) { gameWindowEvent(*game, *data, PlatformEvent{EventKind::CodeUp, key, 0, 0}); }
     // A key pressed and read by the loop before it is released.
     int press(int key) {
         down(key);

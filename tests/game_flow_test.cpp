@@ -67,10 +67,10 @@ protected:
     }
     // A key pressed, looked at by one pass of the loop, and released. What that pass did.
     int press(int key) {
-        headless::pushKey(EventKind::KeyDown, key);
+        headless::pushKey(EventKind::CodeDown, key);
         drain();
         int result = pass();
-        headless::pushKey(EventKind::KeyUp, key);
+        headless::pushKey(EventKind::CodeUp, key);
         drain();
         return result;
     }
@@ -161,9 +161,7 @@ TEST_F(FrameLoop, FinishingALevelStartsTheNextAndSavesIt) {
 }
 
 TEST_F(FrameLoop, ProgressThatCannotBeSavedIsSaidOnceKeptAndTriedAgain) {
-    std::vector<std::string> said;
-    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
-    data->noticeUser = &said;
+    const std::vector<std::string>& said = headless::linesTold();  // the platform writes them where the player sees them
     char progressPath[kPathMax];
     ASSERT_EQ(userFilePath(progressPath, "LevelInfo.dat"), 1);
     const fs::path file = progressPath;
@@ -282,7 +280,7 @@ TEST_F(FrameLoop, ADirectionKeyRunsAFrameAtOnce) {
     EXPECT_EQ(after(100), PassIdle);
     EXPECT_EQ(after(1), PassFrame);
     // A refused key runs nothing.
-    headless::pushKey(EventKind::KeyDown, kKeyLeft);
+    headless::pushKey(EventKind::CodeDown, kKeyLeft);
     drain();
     EXPECT_EQ(pass(), PassFrame);
     EXPECT_EQ(press(kKeyUp), PassIdle);
@@ -328,8 +326,8 @@ TEST_F(FrameLoop, FrameSoundsGoToTheMixerAndAreCleared) {
 
 TEST_F(FrameLoop, KeysBeforeTheFirstFrameAreActedOn) {
     open(0);
-    headless::pushKey(EventKind::KeyDown, kKeyDown);
-    headless::pushKey(EventKind::KeyDown, kKeyRestart);
+    headless::pushKey(EventKind::CodeDown, kKeyDown);
+    headless::pushKey(EventKind::CodeDown, kKeyRestart);
     drain();
     EXPECT_EQ(pass(), PassFrame);  // the direction: a frame at once, the first one anyway
     EXPECT_EQ(game->phase, Picture);
@@ -340,14 +338,14 @@ TEST_F(FrameLoop, KeysBeforeTheFirstFrameAreActedOn) {
 TEST_F(FrameLoop, ExitKeyShutsDownOnceAndEndsTheLoop) {
     open(0);
     playFromTitle();
-    headless::pushKey(EventKind::KeyDown, kExitKey);
+    headless::pushKey(EventKind::CodeDown, kExitKey);
     EXPECT_EQ(pass(), PassEvent);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(headless::log().inputClosed, 1);
     EXPECT_EQ(headless::log().displayClosed, 1);
     EXPECT_EQ(headless::log().quitPosted, 1);
     // A key-up that comes before the quit event does not run it again.
-    gameWindowEvent(*game, *data, PlatformEvent{EventKind::KeyUp, kExitKey, 0, 0});
+    gameWindowEvent(*game, *data, PlatformEvent{EventKind::CodeUp, kExitKey, 0, 0});
     EXPECT_EQ(headless::log().quitPosted, 1);
     EXPECT_EQ(runFrameLoop(*game, *data), 0);
     EXPECT_EQ(headless::log().exitCode, 0);
@@ -468,18 +466,18 @@ TEST(HeadlessEvents, TheQueueKeepsItsOrderWhenItWrapsAround) {
     headless::reset();
     int32_t next = 0, expect = 0;
     for (int round = 0; round < 5; ++round) {
-        for (int i = 0; i < 200; ++i) ASSERT_EQ(headless::pushKey(EventKind::KeyDown, next++), 1);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(headless::pushKey(EventKind::CodeDown, next++), 1);
         PlatformEvent e{};
         while (platformPollEvent(e)) ASSERT_EQ(e.key, expect++);
     }
     EXPECT_EQ(expect, 1000);
     // Full at 256: the next is refused until one is taken.
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(headless::pushKey(EventKind::KeyUp, i), 1);
-    EXPECT_EQ(headless::pushKey(EventKind::KeyUp, 999), 0);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(headless::pushKey(EventKind::CodeUp, i), 1);
+    EXPECT_EQ(headless::pushKey(EventKind::CodeUp, 999), 0);
     PlatformEvent e{};
     ASSERT_EQ(platformPollEvent(e), 1);
     EXPECT_EQ(e.key, 0);
-    EXPECT_EQ(headless::pushKey(EventKind::KeyUp, 256), 1);
+    EXPECT_EQ(headless::pushKey(EventKind::CodeUp, 256), 1);
     for (int i = 1; i <= 256; ++i) {
         ASSERT_EQ(platformPollEvent(e), 1);
         ASSERT_EQ(e.key, i);

@@ -7,7 +7,7 @@
 
 #include "gfx/display.h"
 #include "platform/headless/panel.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 using namespace bd;
 

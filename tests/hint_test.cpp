@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/clock_events.h"
 #include "game/game.h"
 #include "game/hints.h"
 #include "session/level_start.h"
@@ -205,9 +206,8 @@ TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
     setDataRootOption(dir.string().c_str());
     auto data = std::make_unique<GameData>();
     data->levels = test::tableFromText(test::dedent(kRoom));
-    std::vector<std::string> notices;
-    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
-    data->noticeUser = &notices;
+    headless::reset();
+    const std::vector<std::string>& notices = headless::linesTold();  // the platform writes them where the player sees them
     auto g = roomStart();
     auto hints = std::make_unique<GameHints>();
     hintsForPlay(*hints, *g, *data);

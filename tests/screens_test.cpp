@@ -131,10 +131,10 @@ struct Screened : ::testing::Test {
     // One code pressed, seen by a pass, released.
     void press(int code) {
         clearTextLog();
-        headless::pushKey(EventKind::KeyDown, code);
+        headless::pushKey(EventKind::CodeDown, code);
         drain();
         pass();
-        headless::pushKey(EventKind::KeyUp, code);
+        headless::pushKey(EventKind::CodeUp, code);
         drain();
     }
     void frames(int n) {
@@ -240,9 +240,7 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
 
 // What went wrong with the player's files is shown over the play, beside the note, and goes.
 TEST_F(Screened, ALineToldToThePlayerShowsOverThePlayForAWhile) {
-    std::vector<std::string> said;
-    data->notice = [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
-    data->noticeUser = &said;
+    const std::vector<std::string>& said = headless::linesTold();  // the platform writes them where the player sees them
     playLevel(0, 0);
     tellPlayer(*data, "resume.txt:3: expected a move; the level starts afresh");
     ASSERT_EQ(said.size(), 1u) << "the platform hears it once";
@@ -425,16 +423,16 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
 
 TEST_F(Screened, TheWholeMapWhileTabIsHeldOnALargeLevelOnly) {
     playLevel(kHallLevel, kHallLevel);
-    headless::pushKey(EventKind::KeyDown, kKeyWholeMap);
+    headless::pushKey(EventKind::CodeDown, kKeyWholeMap);
     drain();
     frames(1);
     EXPECT_TRUE(findDrawnText("The whole level"));
-    headless::pushKey(EventKind::KeyUp, kKeyWholeMap);
+    headless::pushKey(EventKind::CodeUp, kKeyWholeMap);
     drain();
     frames(1);
     EXPECT_FALSE(findDrawnText("The whole level"));
     playLevel(0, kHallLevel);
-    headless::pushKey(EventKind::KeyDown, kKeyWholeMap);
+    headless::pushKey(EventKind::CodeDown, kKeyWholeMap);
     drain();
     frames(1);
     EXPECT_FALSE(findDrawnText("The whole level"));
@@ -482,10 +480,10 @@ TEST(ScreensLeaveTheGameAlone, TheSameFramesWithAndWithoutThem) {
         headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
         headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('R')));  // the title: to the second screen
         for (int key : {kKeyLeavePicture, kKeyRestart, kKeyNextLevel, kKeyPrevLevel}) {
-            headless::pushKey(EventKind::KeyDown, key);
+            headless::pushKey(EventKind::CodeDown, key);
             headless::drainEvents(*game, *data);
             framePass(*game, *data);
-            headless::pushKey(EventKind::KeyUp, key);
+            headless::pushKey(EventKind::CodeUp, key);
             headless::drainEvents(*game, *data);
             for (ScriptMove m : steps) headless::runScriptMove(*game, *data, m);
         }

@@ -68,19 +68,19 @@ public:
             for (int32_t i = 0; i < r.count; ++i) ASSERT_EQ(headless::runScriptMove(*game, *data, r.move), headless::StepFrame);
     }
     void key(int code) {
-        headless::pushKey(EventKind::KeyDown, code);
+        headless::pushKey(EventKind::CodeDown, code);
         headless::drainEvents(*game, *data);
         ASSERT_EQ(pass(), PassFrame);
-        headless::pushKey(EventKind::KeyUp, code);
+        headless::pushKey(EventKind::CodeUp, code);
         headless::drainEvents(*game, *data);
     }
     // Title, second screen, and on into the level the game chooses.
     void intoPlay() {
         ASSERT_EQ(pass(), PassFrame);
-        headless::pushKey(EventKind::KeyDown, kKeyDown);
+        headless::pushKey(EventKind::CodeDown, kKeyDown);
         headless::drainEvents(*game, *data);
         ASSERT_EQ(pass(), PassIdle);
-        headless::pushKey(EventKind::KeyUp, kKeyDown);
+        headless::pushKey(EventKind::CodeUp, kKeyDown);
         frames(".");
         key(kKeyLeavePicture);
         frames(".");
@@ -88,7 +88,7 @@ public:
     }
     // The escape key: the quit sequence runs.
     void quit() {
-        headless::pushKey(EventKind::KeyDown, 197);
+        headless::pushKey(EventKind::CodeDown, 197);
         headless::drainEvents(*game, *data);
     }
 };

@@ -19,10 +19,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/shell_view.h"
+#include "game/game.h"
+#include "game/input_map.h"
+#include "platform/desktop/shell_view.h"
 #include "platform/sdl/single_copy.h"
 
 using namespace bd::shell;
+using bd::viewTurnFor;
 
 namespace {
 
@@ -175,16 +178,16 @@ TEST(DesktopArrows, MoveTheHeroTheWayTheyPoint) {
         for (const auto& row : table[flipped]) if (row[0] == code) return row[1];
         return 0;
     };
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Left), 0), 2);
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Right), 0), 1);
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Up), 0), 3);
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Down), 0), 4);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkLeft), 0), 2);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkRight), 0), 1);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkUp), 0), 3);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkDown), 0), 4);
     // Reversed, the window shows the map on its head: the arrow that points right points at
     // the map's -x, and so on.
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Left), 1), 1);
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Right), 1), 2);
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Up), 1), 4);
-    EXPECT_EQ(moveOf(padKeyForArrow(Arrow::Down), 1), 3);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkLeft), 1), 1);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkRight), 1), 2);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkUp), 1), 4);
+    EXPECT_EQ(moveOf(bd::codeForAction(bd::ActWalkDown), 1), 3);
 }
 
 namespace {

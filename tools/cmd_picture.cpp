@@ -45,10 +45,10 @@ int runPicture(int argc, char** argv) {
     s->data.writeDisplay = selectDisplayWriter();
     framePass(s->game, s->data);
     if (name == "controls") {
-        headless::pushKey(EventKind::KeyDown, 38);
+        headless::pushKey(EventKind::CodeDown, 38);
         framePass(s->game, s->data);  // the press
         framePass(s->game, s->data);  // read: the controls screen is next
-        headless::pushKey(EventKind::KeyUp, 38);
+        headless::pushKey(EventKind::CodeUp, 38);
         framePass(s->game, s->data);  // the release
         headless::advanceTicks(kFramePeriodMs + 1);
         framePass(s->game, s->data);

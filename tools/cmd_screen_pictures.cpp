@@ -45,10 +45,10 @@ png::Image landscape(const BackBuffer& back, int32_t scale) {
 
 // A key of the game's own codes: down, the passes it brings, up.
 void press(Session& s, int32_t code) {
-    headless::pushKey(EventKind::KeyDown, code);
+    headless::pushKey(EventKind::CodeDown, code);
     headless::drainEvents(s.game, s.data);
     framePass(s.game, s.data);
-    headless::pushKey(EventKind::KeyUp, code);
+    headless::pushKey(EventKind::CodeUp, code);
     headless::drainEvents(s.game, s.data);
 }
 
@@ -155,10 +155,10 @@ int runScreenPictures(int argc, char** argv) {
     s->game.progress.level = 41;
     s->game.progress.advanceRequest = 1;
     frames(*s, 14);
-    headless::pushKey(EventKind::KeyDown, kKeyWholeMap);
+    headless::pushKey(EventKind::CodeDown, kKeyWholeMap);
     frames(*s, 2);
     if (!save("whole-map.png")) return 1;
-    headless::pushKey(EventKind::KeyUp, kKeyWholeMap);
+    headless::pushKey(EventKind::CodeUp, kKeyWholeMap);
     frames(*s, 1);
     // The touch menu with its new slab.
     headless::pushPen(EventKind::PenDown, 120, 160);

@@ -2,74 +2,114 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "audio/mixer.h"
+#include "audio/sound_bank.h"
+#include "audio/wave_output.h"
+#include "game/game.h"
+#include "game/hints.h"
+#include "game/level_text.h"
+#include "game/player_files.h"
+#include "game/progress.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "game/watch.h"
+#include "platform/desktop/start_failure.h"
 #include "session/records.h"
 #include "session/script.h"
+#include "world/datafolder.h"
+#include "world/level.h"
 
 namespace bd::shell {
 
+static_assert(kGivenVolume == FieldVolume && kGivenScaling == FieldScaling && kGivenFullscreen == FieldFullscreen);
+
 namespace {
 
-void say(const DesktopRun& run, const char* line) {
+// Too large for the stack, and alive for the whole run.
+struct DesktopRun {
+    Game game;
+    GameData data;
+    Screens screens;
+    LevelTexts levelTexts;
+    SettingsRun settingsRun;
+    char settingsPath[kPathMax];
+    void (*say)(const char* line);  // a line for the player that does not stop the game
+    GameHints* hints;
+    int32_t page;                   // the page's run: its own words for the player
+};
+
+DesktopRun run;
+
+void say(const char* line) {
     if (run.say != nullptr) run.say(line);
 }
 
-}  // namespace
-
-void loadSettings(DesktopRun& run, const Options& options) {
-    Settings file;
-    char notice[160], line[kPathMax + 256];
-    run.settingsPath[0] = '\0';
-    if (!userFilePath(run.settingsPath, "settings.txt")) {
-        defaultSettings(file);
-    } else if (!loadSettingsFrom(run.settingsPath, file, notice, sizeof notice) && notice[0] != '\0') {
-        std::snprintf(line, sizeof line, "%s %s: ignored, the default settings apply", run.settingsPath, notice);
-        say(run, line);
-    } else if (notice[0] != '\0') {
-        std::snprintf(line, sizeof line, "%s %s", run.settingsPath, notice);
-        say(run, line);
-    }
-    startSettingsRun(run.settingsRun, file, options.given, options.overridden);
-}
-
-void applySound(const DesktopRun& run) {
+// The settings' volume (or silence) into the mixer.
+void applySound() {
     const Settings& s = run.settingsRun.live;
     setOutputVolume(s.mute ? 0 : s.volume * 256 / kVolumeMax);
 }
 
-void settingsChanged(DesktopRun& run) {
-    applySound(run);
-    if (run.applyWindow != nullptr) run.applyWindow();
+// The player changed a setting (on the settings screen, with M, the full-screen key, the page's
+// fit button): into effect, and into the file unless only the command line's values differ.
+void settingsChanged(void*) {
+    applySound();
+    showViewAgain(run.data);
     if (takeSettingsChange(run.settingsRun) && run.settingsPath[0] != '\0' &&
         !saveSettingsTo(run.settingsPath, run.settingsRun.file)) {
         char line[kPathMax + 64];
-        std::snprintf(line, sizeof line, "cannot write %s; the settings hold for this run only", run.settingsPath);
-        say(run, line);
+        if (run.page) std::snprintf(line, sizeof line, "settings.txt could not be written; the settings hold until the page closes");
+        else std::snprintf(line, sizeof line, "cannot write %s; the settings hold for this run only", run.settingsPath);
+        say(line);
     }
 }
 
-void openScreens(DesktopRun& run, GameData& data) {
-    resetScreens(run.screens);
+// The player's screens around the game: the settings first, which the keys and the picture's
+// fit follow from the start on.
+void openScreens() {
+    Screens& s = run.screens;
+    resetScreens(s);
+    s.settings = &run.settingsRun.live;
+    s.settingsUser = &run;
+    s.settingsChanged = settingsChanged;
+    // Every window shows a reversed screen turned over: the screens draw their text the other
+    // way round so that it reads upright.
+    s.turnedOver = 1;
+    run.data.screens = &s;
+}
+
+// Once the game has loaded: the levels' titles and notes when they are there, and the session.
+void connectScreens() {
+    Screens& s = run.screens;
     char why[200];
     if (loadLevelTexts(run.levelTexts, why, sizeof why)) {
-        run.screens.texts = &run.levelTexts;
-        for (int n = 0; n < kLevelCount; ++n) data.levelTitles[n] = run.levelTexts.title[n];  // for the replays
+        s.texts = &run.levelTexts;
+        for (int n = 0; n < kLevelCount; ++n) run.data.levelTitles[n] = run.levelTexts.title[n];  // for the replays
     } else {
         char line[256];
-        std::snprintf(line, sizeof line, "LevelText.txt: %s; the levels are shown by number", why);
-        say(run, line);
+        std::snprintf(line, sizeof line, "LevelText.txt: %s; the levels are shown by number%s", why, run.page ? "." : "");
+        say(line);
     }
-    run.screens.settings = &run.settingsRun.live;
-    run.screens.settingsUser = &run;
-    run.screens.settingsChanged = [](void* user) { settingsChanged(*static_cast<DesktopRun*>(user)); };
-    connectSession(run.screens, data);
-    data.screens = &run.screens;
+    connectSession(s, run.data);
 }
 
-int watchFromCommandLine(Game& game, GameData& data, const Options& o, char* error, int room) {
+// Loads the game; the screens are open from here on.
+int loadGame() {
+    applySound();
+    openScreens();
+    showViewAgain(run.data);
+    if (!initGame(run.game, run.data)) return 0;
+    run.data.writeDisplay = selectDisplayWriter();
+    run.data.saveProgressOn = 1;
+    connectScreens();
+    return 1;
+}
+
+// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
+int watchFromCommandLine(const Options& o, char* error, int room) {
     std::string text, why;
     ReplayRecord rec;
     if (!readScriptFile(o.watchScript, text, why) || !parseReplay(text, o.watchScript, rec, why)) {
@@ -77,11 +117,144 @@ int watchFromCommandLine(Game& game, GameData& data, const Options& o, char* err
         return 0;
     }
     const int32_t level = static_cast<int32_t>(std::atoi(o.watchLevel));  // 0..50, checked with the options
-    if (!startWatching(game, data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
+    if (!startWatching(run.game, run.data, level, rec.moves, rec.water > 0 ? 1 : 0)) {
         std::snprintf(error, room, "--watch: level %d has not been reached yet", static_cast<int>(level));
         return 0;
     }
     return 1;
 }
+
+}  // namespace
+
+int prepareGame(const Options& options, void (*sayLine)(const char* line)) {
+    run.say = sayLine;
+    setDataRootOption(options.root);
+    Settings file, given;
+    defaultSettings(given);
+    given.volume = options.volume;
+    given.scaling = options.scaling;
+    given.fullscreen = options.fullscreen;
+    char notice[160], line[kPathMax + 256];
+    run.settingsPath[0] = '\0';
+    if (!userFilePath(run.settingsPath, "settings.txt")) {
+        defaultSettings(file);
+    } else if (!loadSettingsFrom(run.settingsPath, file, notice, sizeof notice) && notice[0] != '\0') {
+        std::snprintf(line, sizeof line, "%s %s: ignored, the default settings apply", run.settingsPath, notice);
+        say(line);
+    } else if (notice[0] != '\0') {
+        std::snprintf(line, sizeof line, "%s %s", run.settingsPath, notice);
+        say(line);
+    }
+    startSettingsRun(run.settingsRun, file, given, options.overridden);
+    return run.settingsRun.live.fullscreen;
+}
+
+GameStart startGame(const Options& options, const char* (*deviceError)(), const char* folderHint, char* error,
+                    int room) {
+    if (!loadGame()) {
+        // The handheld ends silently; a player at a desktop is told what is missing.
+        explainStartFailure(deviceError != nullptr ? deviceError() : "", folderHint, error, room);
+        return GameStart::Failed;
+    }
+    if (options.watchScript != nullptr && !watchFromCommandLine(options, error, room)) return GameStart::WatchRefused;
+    return GameStart::Started;
+}
+
+int runGame() {
+    // The hints' workers wait beside the frame loop for the H key.
+    auto hints = std::make_unique<GameHints>();
+    run.data.hints = hints.get();
+    const int code = runFrameLoop(run.game, run.data);
+    run.data.hints = nullptr;
+    return code;
+}
+
+int passGame() {
+    // Worked out at once when asked where there are no threads (the page); kept for the run.
+    if (run.hints == nullptr) {
+        run.hints = new GameHints();
+        run.data.hints = run.hints;
+    }
+    return framePass(run.game, run.data);
+}
+
+void saveResumeNow() { saveResume(run.game, run.data); }
+
+// ---- the page's game ---------------------------------------------------------------------
+
+namespace {
+
+// Why the page's start failed, in one line, in the order the start loads things.
+void pageStartFailure(char* failure, int room) {
+    char folder[kPathMax];
+    getDataFolder(folder);
+    SoundBank bank = makeSoundBank();
+    for (int i = 1; i < kSoundSlots; ++i) {
+        if (!loadWavFrom(bank.slots[i], folder)) {
+            std::snprintf(failure, room, "the sound file %s.wav cannot be used (damaged or not ours)", bank.slots[i].name);
+            releaseSoundBank(bank);
+            return;
+        }
+    }
+    releaseSoundBank(bank);
+    char path[kPathMax];
+    auto levels = std::make_unique<LevelTable>();
+    if (!dataFilePath(path, "MapData.dat") || !loadLevelFileFrom(*levels, path)) {
+        std::snprintf(failure, room, "the level file MapData.dat cannot be used (damaged or not ours)");
+        return;
+    }
+    std::snprintf(failure, room, "the graphics file GrDataC.dat cannot be used (damaged or not ours)");
+}
+
+}  // namespace
+
+int startPageGame(const char* root, void (*sayLine)(const char* line), char* error, int room) {
+    run.page = 1;
+    run.say = sayLine;
+    error[0] = '\0';
+    setDataRootOption(root);
+    Settings file;
+    char why[160], line[400];
+    run.settingsPath[0] = '\0';
+    if (!userFilePath(run.settingsPath, "settings.txt")) {
+        defaultSettings(file);
+    } else if (!loadSettingsFrom(run.settingsPath, file, why, sizeof why) && why[0] != '\0') {
+        std::snprintf(line, sizeof line, "The saved settings %s: they are ignored and the defaults apply.", why);
+        say(line);
+    } else if (why[0] != '\0') {
+        std::snprintf(line, sizeof line, "The saved settings: %s", why);
+        say(line);
+    }
+    Settings none;
+    defaultSettings(none);
+    startSettingsRun(run.settingsRun, file, none, 0);
+    if (!loadGame()) {
+        pageStartFailure(error, room);
+        return 0;
+    }
+    return 1;
+}
+
+void gameState(int32_t* out) {
+    const Game& game = run.game;
+    out[0] = game.phase;
+    out[1] = game.pictureIndex;
+    out[2] = game.progress.level;
+    out[3] = game.progress.highestLevel;
+    out[4] = game.hero.heroCellX;
+    out[5] = game.hero.heroCellY;
+    out[6] = game.loop.frameCount;
+    out[7] = game.menuShown;
+    out[8] = game.screenFlipped;
+}
+
+void userFolderUnder(const char* root, char* out) {
+    setDataRootOption(root);
+    getUserFolder(out);
+}
+
+int32_t progressLevelOf(const uint8_t* bytes, int32_t size) { return decodeProgress(bytes, size); }
+
+void endGame() { shutdownAudio(); }  // nothing to do when the quit sequence has closed it
 
 }  // namespace bd::shell

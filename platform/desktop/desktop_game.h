@@ -1,41 +1,54 @@
-// What the desktop games (Linux and Windows) keep beside the game and do around it alike: the
-// player's settings for this run and their file, the sound volume, the player's screens with
-// the levels' texts, and --watch.
+// The game of one run as the front ends' entry points start and run it (Linux, Windows and the
+// page alike): the player's settings and their file, the sound volume, the player's screens with
+// the levels' texts, --watch, the hints, the frame loop. Plain calls: a front end sees neither
+// the game's records nor a screen nor a setting.
 #pragma once
 
-#include "game/game.h"
-#include "game/level_text.h"
-#include "game/screens.h"
-#include "game/settings.h"
+#include <cstdint>
+
 #include "platform/desktop/options.h"
-#include "world/datafolder.h"
 
 namespace bd::shell {
 
-struct DesktopRun {
-    Screens screens;
-    LevelTexts levelTexts;
-    SettingsRun settingsRun;
-    char settingsPath[kPathMax];
-    void (*applyWindow)();             // the layer puts the settings' full screen and fit into effect
-    void (*say)(const char* line);     // a line for the player that does not stop the game
-};
+// Before the window opens: the data folder's root and the settings file under the command
+// line's values (the file's problems said through `say`, the defaults then). 1 when the
+// settings want the whole screen.
+int prepareGame(const Options& options, void (*say)(const char* line));
 
-// The settings file (its problems said, the defaults then) under the command line's values.
-void loadSettings(DesktopRun& run, const Options& options);
+// Loads the game (sounds, levels, pictures, progress), then the display writer, the screens and
+// --watch. Started, or 0 with one line of reason in `error`: `deviceError` gives the audio
+// layer's last reason and `folderHint` says how a missing data folder is put in place.
+enum class GameStart : int { Started, Failed, WatchRefused };
+GameStart startGame(const Options& options, const char* (*deviceError)(), const char* folderHint, char* error,
+                    int room);
 
-// The settings' volume (or silence) into the mixer.
-void applySound(const DesktopRun& run);
+// The frame loop with the hints' workers beside it, until the quit event; the exit code.
+int runGame();
 
-// The player changed a setting (on the settings screen, with M or the full-screen key): into
-// effect, and into the file unless only the command line's values differ.
-void settingsChanged(DesktopRun& run);
+// One pass of the loop for a front end that drives it pass by pass (the page): the game's
+// PassResult (0 quit, 1 event, 2 idle, 3 frame).
+int passGame();
 
-// The player's screens around the game, with the levels' titles and notes when they are there.
-void openScreens(DesktopRun& run, GameData& data);
+// The level in play into the resume file now (a page that is closing).
+void saveResumeNow();
 
-// --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself. 0 with one
-// line of reason in `error` when it cannot.
-int watchFromCommandLine(Game& game, GameData& data, const Options& options, char* error, int room);
+// ---- the page's game: the same run, started as a browser page has it ---------------------
+// The data folder under `root` (the page has put the files there) and the settings the page
+// keeps, then the game as startGame loads it. 1 when started; 0 with one line for the page in
+// `error`, naming the first file that stopped the start.
+int startPageGame(const char* root, void (*say)(const char* line), char* error, int room);
+
+// The game as the page and its tests see it, into out[0..8]: phase, picture, level, highest
+// level, hero x, hero y, frame count, menu open, screen reversed.
+void gameState(int32_t* out);
+
+// The player's folder under `root` (ending in '/'), into out (kPathMax bytes).
+void userFolderUnder(const char* root, char* out);
+
+// The level a stored progress file holds; 0 when it does not add up.
+int32_t progressLevelOf(const uint8_t* bytes, int32_t size);
+
+// Whatever the start left open (the wave output of a start that failed).
+void endGame();
 
 }  // namespace bd::shell

@@ -1,15 +1,12 @@
-// What the desktop layers (SDL2, Win32) share between their window events and the game: the
-// queue of the handheld's events made from one window event, keys that release with the code
-// they went down with, mouse clicks held as stylus taps until a frame has seen them, and the
+// What the front ends share between their window events and the game: the queue of events made
+// from one window event, mouse clicks held as stylus taps until a frame has seen them, and the
 // panel's memory with the upright picture last shown. Plain data, no window system calls.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
-#include "platform/sdl/shell_view.h"
-#include "game/screens.h"
-#include "world/state.h"
+#include "platform/api/platform.h"
+#include "platform/desktop/shell_view.h"
 
 namespace bd::shell {
 
@@ -20,31 +17,27 @@ struct EventQueue {
     int head = 0;
     int count = 0;
 
-    void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0);
+    void push(EventKind kind, int32_t key, int32_t x = 0, int32_t y = 0, int32_t mods = 0);
     int pop(PlatformEvent& event);
 };
 
-// A key or button goes down with the handheld's code `code` (0: not the game's) and `held`
-// keeps it, so its release matches even when the screen was reversed meanwhile; a repeat comes
-// with the code of the first press.
-void pressKey(EventQueue& queue, int32_t& held, int32_t code);
-void releaseKey(EventQueue& queue, int32_t& held);
-
 // A tap counts only while the pen is down when the next frame runs. A click is far shorter
-// than a stylus tap, so its release waits until a frame has seen the press.
+// than a stylus tap, so its release waits until a frame has seen the press. `frames` is the
+// count of frames shown (PanelView::frames).
 struct PenTap {
     int32_t down = 0;
-    int32_t downFrame = 0;  // the game's frame count at the press
+    int32_t downFrame = 0;  // the frames shown at the press
     int32_t upHeld = 0;     // a release waits for a frame
 
-    void press(EventQueue& queue, int32_t frameCount, int32_t penX, int32_t penY);
-    void release(EventQueue& queue, int32_t frameCount);
-    // Before each poll: a held release goes once a frame has run.
-    void releaseWhenSeen(EventQueue& queue, int32_t frameCount);
+    void press(int32_t frames);
+    // 1 when the release goes to the game now (else it is held, or the pen was not down).
+    int release(int32_t frames);
+    // Before each poll: 1 once, when a held release goes now that a frame has been shown.
+    int releaseDue(int32_t frames);
 };
 
-// The handheld's panel as the desktop keeps it, and the upright picture the window shows.
-struct PanelView {
+// The handheld's panel as a front end keeps it, and the upright picture it shows.
+struct PanelMemory {
     uint16_t panel[kPanelPixels] = {};
     uint16_t view[kPanelPixels] = {};   // shown in the window
     uint16_t fresh[kPanelPixels] = {};  // the panel's picture of this frame
@@ -59,10 +52,9 @@ struct PanelView {
     uint8_t* directBase(int32_t displayOpen);
     // The panel upright, as platformReadPanel gives it.
     void read(uint16_t* out) const;
-    // Turns the panel upright for the game's phase and screen (and the player's screens, shown
-    // landscape while one is open) into `view`; 0 when the picture and its turn are the same as
-    // last shown (a level standing still), so nothing need be drawn again.
-    int refresh(const Game* game, const Screens* screens);
+    // Turns the panel upright as the game's view says into `view`; 0 when the picture and its
+    // turn are the same as last shown (a level standing still), so nothing need be drawn again.
+    int refresh(ViewTurn now);
 };
 
 }  // namespace bd::shell

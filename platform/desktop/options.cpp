@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/settings.h"
 #include "world/datafolder.h"
 
 namespace bd::shell {
@@ -112,11 +113,11 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
                 return 0;
             }
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
-            o.given.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
-            o.overridden |= bd::FieldScaling;
+            o.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
+            o.overridden |= kGivenScaling;
         } else if (std::strcmp(a, "--fullscreen") == 0 || std::strcmp(a, "--windowed") == 0) {
-            o.given.fullscreen = a[2] == 'f' ? 1 : 0;
-            o.overridden |= bd::FieldFullscreen;
+            o.fullscreen = a[2] == 'f' ? 1 : 0;
+            o.overridden |= kGivenFullscreen;
         } else if (std::strcmp(a, "--root") == 0 || std::strcmp(a, "--scale") == 0 || std::strcmp(a, "--volume") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::snprintf(error, room, "%s needs a value (see --help)", a);
@@ -144,8 +145,8 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
                                  static_cast<int>(bd::kVolumeMax), v);
                     return 0;
                 }
-                o.given.volume = static_cast<int32_t>(n);
-                o.overridden |= bd::FieldVolume;
+                o.volume = static_cast<int32_t>(n);
+                o.overridden |= kGivenVolume;
             }
         } else {
             std::snprintf(error, room, "unknown argument '%s' (see --help)", a);

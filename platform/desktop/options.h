@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "game/settings.h"
 
 namespace bd::shell {
 
@@ -16,9 +15,13 @@ struct Options {
     bool version = false;
     const char* watchLevel = nullptr;  // --watch LEVEL SCRIPT
     const char* watchScript = nullptr;
-    bd::Settings given{};     // what the command line sets for this run
-    uint32_t overridden = 0;  // which of those it sets
+    // What the command line sets of the settings for this run, and which of them it sets.
+    int32_t volume = 0;
+    int32_t scaling = 0;      // 0 whole multiples, 1 fit
+    int32_t fullscreen = 0;
+    uint32_t overridden = 0;  // kGiven* bits
 };
+inline constexpr uint32_t kGivenVolume = 1, kGivenScaling = 4, kGivenFullscreen = 8;
 
 inline constexpr int kMaxScale = 10;
 

@@ -2,6 +2,10 @@
 // a tool or test moves the clock.
 #include "platform/headless/clock_events.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace bd {
 
 namespace {
@@ -14,15 +18,20 @@ struct Headless {
     int head;
     int count;
     headless::PlatformLog log;
+    PanelView view;
 };
 
 Headless state{};
+std::vector<std::string> told;
 
 }  // namespace
 
 namespace headless {
 
-void reset() { state = Headless{}; }
+void reset() {
+    state = Headless{};
+    told.clear();
+}
 void setTicks(uint32_t ms) { state.ticks = ms; }
 void advanceTicks(uint32_t ms) { state.ticks += ms; }
 
@@ -37,6 +46,8 @@ int pushKey(EventKind kind, int32_t key) { return pushEvent(PlatformEvent{kind, 
 int pushPen(EventKind kind, int32_t x, int32_t y) { return pushEvent(PlatformEvent{kind, 0, x, y}); }
 int pendingEvents() { return state.count; }
 const PlatformLog& log() { return state.log; }
+const PanelView& lastView() { return state.view; }
+const std::vector<std::string>& linesTold() { return told; }
 
 }  // namespace headless
 
@@ -53,6 +64,15 @@ int platformPollEvent(PlatformEvent& event) {
 void platformWaitEvent(uint32_t ms) {
     state.log.waits += 1;
     state.log.lastWaitMs = ms;
+}
+
+void platformShowView(const PanelView& view) {
+    // A tool has no window: a new line for the player goes to stderr.
+    if (view.notices != state.view.notices && view.notices > 0) {
+        std::fprintf(stderr, "barrowdeep: %s\n", view.notice);
+        told.emplace_back(view.notice);
+    }
+    state.view = view;
 }
 
 void platformBringToFront() { state.log.bringToFront += 1; }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace bd::headless {
 
@@ -16,7 +18,7 @@ void advanceTicks(uint32_t ms);
 
 // Queues an event behind the pending ones; 0 when the queue is full.
 int pushEvent(const PlatformEvent& event);
-int pushKey(EventKind kind, int32_t key);
+int pushKey(EventKind kind, int32_t key);  // CodeDown, CodeUp: the handheld's codes
 int pushPen(EventKind kind, int32_t x, int32_t y);
 int pendingEvents();
 
@@ -31,5 +33,10 @@ struct PlatformLog {
     int32_t exitCode;       // the last exit code posted
 };
 const PlatformLog& log();
+
+// The view the game handed over last, and the lines it told the player since the reset (each
+// also goes to stderr).
+const PanelView& lastView();
+const std::vector<std::string>& linesTold();
 
 }  // namespace bd::headless

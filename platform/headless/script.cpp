@@ -28,10 +28,10 @@ int runScriptMove(Game& game, GameData& data, ScriptMove move) {
     if (move == kMoveRestart) key = kKeyRestart;
     int pass;
     if (key != 0) {
-        pushKey(EventKind::KeyDown, key);
+        pushKey(EventKind::CodeDown, key);
         if (!drainEvents(game, data)) return StepQuit;
         pass = framePass(game, data);
-        pushKey(EventKind::KeyUp, key);
+        pushKey(EventKind::CodeUp, key);
         if (pass != PassQuit && !drainEvents(game, data)) return StepQuit;
     } else {
         if (game.loop.frameCount > 0) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace bd {
 

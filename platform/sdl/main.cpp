@@ -3,39 +3,24 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
 
-#include "audio/mixer.h"
-#include "audio/wave_output.h"
-#include "game/game.h"
-#include "game/hints.h"
 #include "platform/desktop/desktop_game.h"
 #include "platform/desktop/options.h"
-#include "platform/desktop/start_failure.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_wave.h"
 #include "platform/sdl/single_copy.h"
 #include "platform/version.h"
-#include "world/datafolder.h"
 
 namespace {
 
-// Too large for the stack, and alive for the whole run.
-bd::Game game;
-bd::GameData data;
-bd::shell::DesktopRun run;
-
-void settingsChanged() { bd::shell::settingsChanged(run); }
-
 int finish(int code) {
-    bd::shutdownAudio();  // nothing to do when the quit sequence has closed it
+    bd::shell::endGame();
     bd::shell::releaseSingleCopy();
     bd::shell::closeGameWindow();
     return code;
 }
+
+void say(const char* line) { std::fprintf(stderr, "barrowdeep: %s\n", line); }
 
 }  // namespace
 
@@ -72,12 +57,9 @@ int main(int argc, char** argv) {
     }
     if (bd::shell::stopSignal() != 0) return finish(0);
 
-    bd::setDataRootOption(options.root);
-    run.applyWindow = bd::shell::applySettings;
-    run.say = [](const char* line) { std::fprintf(stderr, "barrowdeep: %s\n", line); };
-    bd::shell::loadSettings(run, options);
+    const int fullscreen = bd::shell::prepareGame(options, say);
     char error[512];
-    switch (bd::shell::openGameWindow({options.scale, run.settingsRun.live.fullscreen}, error, sizeof error)) {
+    switch (bd::shell::openGameWindow({options.scale, fullscreen}, error, sizeof error)) {
         case bd::shell::OpenResult::Open:
             break;
         case bd::shell::OpenResult::NoDisplay:
@@ -92,31 +74,12 @@ int main(int argc, char** argv) {
     if (bd::shell::stopSignal() != 0) return finish(0);
 
     bd::sdlAudioSetMuted(options.mute);
-    bd::shell::applySound(run);
-    bd::shell::watchGame(&game);
-    bd::shell::useSettings(&run.settingsRun.live, settingsChanged);
-    const int started = bd::initGame(game, data);
+    const bd::shell::GameStart started = bd::shell::startGame(
+        options, [] { return SDL_GetError(); }, "./play puts it in place; --root DIR names another", error, sizeof error);
     if (bd::shell::stopSignal() != 0) return finish(0);  // asked to end while loading
-    if (!started) {
-        // The handheld ends silently; a desktop player is told what is missing.
-        bd::shell::explainStartFailure(SDL_GetError(), "./play puts it in place; --root DIR names another", error,
-                                       sizeof error);
+    if (started != bd::shell::GameStart::Started) {
         std::fprintf(stderr, "barrowdeep: %s\n", error);
-        return finish(1);
+        return finish(started == bd::shell::GameStart::Failed ? 1 : 2);
     }
-    data.writeDisplay = bd::selectDisplayWriter();
-    data.saveProgressOn = 1;
-    data.notice = bd::shell::showNotice;
-    bd::shell::openScreens(run, data);
-    bd::shell::watchScreens(&run.screens);
-    if (options.watchScript != nullptr && !bd::shell::watchFromCommandLine(game, data, options, error, sizeof error)) {
-        std::fprintf(stderr, "barrowdeep: %s\n", error);
-        return finish(2);
-    }
-    // The hints' workers wait beside the frame loop for the H key.
-    auto hints = std::make_unique<bd::GameHints>();
-    data.hints = hints.get();
-    int code = bd::runFrameLoop(game, data);
-    data.hints = nullptr;
-    return finish(code);
+    return finish(bd::shell::runGame());
 }

@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-#include "world/state.h"
-
-namespace bd {
-struct Screens;
-struct Settings;
-}  // namespace bd
 
 namespace bd::shell {
 
@@ -28,20 +22,6 @@ enum class OpenResult : int {
 // frame). On failure `error` holds one line of reason.
 OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRoom);
 
-// The game whose phase and screen turn the window follows when it shows the panel.
-void watchGame(const Game* game);
-
-// The player's screens: an open one is shown landscape, and a key the settings screen waits for
-// goes to it. Marks them as shown in a window that turns a reversed screen over.
-void watchScreens(Screens* screens);
-
-// The settings the keys and the picture's fit follow (nullptr: the defaults); `changed` is
-// called when F11 changes the full-screen setting.
-void useSettings(Settings* settings, void (*changed)());
-
-// Puts the settings' full screen and fit into effect.
-void applySettings();
-
 // Asks the window, from any thread, to come to the front (a later start of the game).
 void requestRaise(void*);
 
@@ -54,9 +34,5 @@ void closeGameWindow();
 void installStopSignals();
 // The signal that asked the game to end, or 0.
 int stopSignal();
-
-// Shows a line about something that went wrong in play: on stderr, and in the window's title
-// until the game ends.
-void showNotice(const char* line, void* user);
 
 }  // namespace bd::shell

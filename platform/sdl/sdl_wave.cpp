@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace bd {
 

@@ -476,7 +476,7 @@
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, NumpadEnter: 13, Space: 32,
     Backspace: 8, Tab: 9, Escape: 27, Pause: 19, PageUp: 33, PageDown: 34, End: 35, Home: 36, Insert: 45,
     Delete: 46, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189, Period: 190, Slash: 191, Backquote: 192,
-    BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222, Numpad0: 96,
+    BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222, Numpad0: 96, NumpadDecimal: 110,
   };
   function keyCode(e) {
     if (/^[a-z]$/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
@@ -510,7 +510,7 @@
     const vk = keyCode(e);
     const source = vk ? keySource(e.code || e.key) : -1;
     if (source < 0 || !mod || ended) return;
-    if (mod._bd_web_key(source, vk, e.repeat ? 2 : 1)) {
+    if (mod._bd_web_key(source, vk, e.repeat ? 2 : 1, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0))) {
       e.preventDefault();
       keysDown.add(source);
       schedule();
@@ -522,14 +522,14 @@
     if (source === undefined || !keysDown.has(source) || !mod || ended) return;
     e.preventDefault();
     keysDown.delete(source);
-    mod._bd_web_key(source, 0, 0);
+    mod._bd_web_key(source, 0, 0, 0);
     schedule();
   });
 
   // Keys held while the page loses the focus would never come up.
   window.addEventListener('blur', () => {
     if (!mod || ended) return;
-    for (const source of keysDown) mod._bd_web_key(source, 0, 0);
+    for (const source of keysDown) mod._bd_web_key(source, 0, 0, 0);
     keysDown.clear();
     mod._bd_web_focus_lost();  // a level in play pauses, as on the desktop
     schedule();

@@ -7,101 +7,23 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
-#include "audio/mixer.h"
-#include "audio/sound_bank.h"
-#include "game/game.h"
-#include "game/hints.h"
-#include "game/level_text.h"
-#include "game/player_files.h"
-#include "game/progress.h"
-#include "game/screens.h"
-#include "game/settings.h"
+#include "platform/desktop/desktop_game.h"
 #include "platform/web/web_layer.h"
-#include "world/datafolder.h"
-#include "world/level.h"
 
 namespace {
 
-bd::Game game;
-bd::GameData data;
-bd::Screens screens;
-bd::LevelTexts levelTexts;
-bd::SettingsRun settingsRun;
-// The hints, worked out at once when asked (the page has no threads).
-bd::GameHints* hints = nullptr;
-char settingsPath[bd::kPathMax];
-
 // A line for the player on the page (and in the console).
-EM_JS(void, jsNotice, (const char* text), { if (Module.bdPage) Module.bdPage.notice(UTF8ToString(text)); });
-// The settings changed: the page fits the picture anew.
-EM_JS(void, jsSettingsChanged, (), { if (Module.bdPage) Module.bdPage.settingsChanged(); });
+EM_JS(void, jsStartNotice, (const char* text), { if (Module.bdPage) Module.bdPage.notice(UTF8ToString(text)); });
 
-void notice(const char* format, const char* a, const char* b) {
-    char line[400];
-    std::snprintf(line, sizeof line, format, a, b);
-    jsNotice(line);
-}
-
-void applySound() {
-    const bd::Settings& s = settingsRun.live;
-    bd::setOutputVolume(s.mute ? 0 : s.volume * 256 / bd::kVolumeMax);
-}
-
-// The player changed a setting (on the settings screen, with M, or the page's fit button): into
-// effect, and into the file (which the page keeps in the browser).
-void settingsChanged() {
-    applySound();
-    jsSettingsChanged();
-    if (bd::takeSettingsChange(settingsRun) && settingsPath[0] != '\0' && !bd::saveSettingsTo(settingsPath, settingsRun.file))
-        notice("%s%s could not be written; the settings hold until the page closes", "settings.txt", "");
-}
-
-void loadSettings() {
-    bd::Settings file;
-    char why[160];
-    settingsPath[0] = '\0';
-    if (!bd::userFilePath(settingsPath, "settings.txt")) {
-        bd::defaultSettings(file);
-    } else if (!bd::loadSettingsFrom(settingsPath, file, why, sizeof why) && why[0] != '\0') {
-        notice("The saved settings %s: they are ignored and the defaults apply.%s", why, "");
-    } else if (why[0] != '\0') {
-        notice("The saved settings: %s%s", why, "");
-    }
-    bd::Settings none;
-    bd::defaultSettings(none);
-    bd::startSettingsRun(settingsRun, file, none, 0);
-}
 int32_t started = 0;
 int32_t ended = 0;
 int32_t framesRun = 0;
 int32_t passesRun = 0;
 char failure[512];
 
-// Why the start failed, in one line for the page, in the order the start loads things.
-void explainStartFailure() {
-    char folder[bd::kPathMax];
-    bd::getDataFolder(folder);
-    bd::SoundBank bank = bd::makeSoundBank();
-    for (int i = 1; i < bd::kSoundSlots; ++i) {
-        if (!bd::loadWavFrom(bank.slots[i], folder)) {
-            std::snprintf(failure, sizeof failure, "the sound file %s.wav cannot be used (damaged or not ours)",
-                          bank.slots[i].name);
-            bd::releaseSoundBank(bank);
-            return;
-        }
-    }
-    bd::releaseSoundBank(bank);
-    char path[bd::kPathMax];
-    auto levels = std::make_unique<bd::LevelTable>();
-    if (!bd::dataFilePath(path, "MapData.dat") || !bd::loadLevelFileFrom(*levels, path)) {
-        std::snprintf(failure, sizeof failure, "the level file MapData.dat cannot be used (damaged or not ours)");
-        return;
-    }
-    std::snprintf(failure, sizeof failure, "the graphics file GrDataC.dat cannot be used (damaged or not ours)");
-}
+// What bd::shell::passGame answers (the game's PassResult).
+constexpr int kPassQuit = 0, kPassIdle = 2, kPassFrame = 3;
 
 }  // namespace
 
@@ -112,30 +34,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
     if (started) return 1;
     failure[0] = '\0';
-    bd::setDataRootOption(root);
-    loadSettings();
-    applySound();
-    bd::web::watchGame(&game);
-    bd::web::useSettings(&settingsRun.live, settingsChanged);
-    // What goes wrong with the player's files in play is said on the page too.
-    data.notice = [](const char* line, void*) { jsNotice(line); };
-    if (!bd::initGame(game, data)) {
-        explainStartFailure();
-        return 0;
-    }
-    data.writeDisplay = bd::selectDisplayWriter();
-    data.saveProgressOn = 1;
-    // The player's screens around the game, with the levels' titles and notes when they are there.
-    bd::resetScreens(screens);
-    char why[200];
-    if (bd::loadLevelTexts(levelTexts, why, sizeof why)) screens.texts = &levelTexts;
-    else notice("LevelText.txt: %s; the levels are shown by number.%s", why, "");
-    screens.settings = &settingsRun.live;
-    screens.settingsChanged = [](void*) { settingsChanged(); };
-    bd::web::watchScreens(&screens);
-    data.screens = &screens;
-    hints = new bd::GameHints();  // for the page's whole life
-    data.hints = hints;
+    if (!bd::shell::startPageGame(root, jsStartNotice, failure, sizeof failure)) return 0;
     started = 1;
     return 1;
 }
@@ -148,14 +47,14 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
     if (!started || ended) return -1;
     // Bounded: a browser must get its thread back even if the loop never rests.
     for (int i = 0; i < 4096; ++i) {
-        const int r = bd::framePass(game, data);
+        const int r = bd::shell::passGame();
         passesRun += 1;
-        if (r == bd::PassQuit) {
+        if (r == kPassQuit) {
             ended = 1;
             return -1;
         }
-        if (r == bd::PassFrame) framesRun += 1;
-        if (r == bd::PassIdle && !bd::web::hasPendingEvents()) {
+        if (r == kPassFrame) framesRun += 1;
+        if (r == kPassIdle && !bd::web::hasPendingEvents()) {
             uint32_t ms = bd::web::lastWaitMs();
             return static_cast<int32_t>(ms > 1000 ? 1000 : ms);
         }
@@ -166,7 +65,7 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
 // The page is hidden or closing: the level in play goes into the resume file now (the game
 // itself rewrites it only every few seconds of play), so that a closed tab comes back to it.
 EMSCRIPTEN_KEEPALIVE void bd_web_save_resume() {
-    if (started && !ended) bd::saveResume(game, data);
+    if (started && !ended) bd::shell::saveResumeNow();
 }
 
 // Frames, and passes of the loop, run since the start.
@@ -176,30 +75,21 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_passes() { return passesRun; }
 // The game as the page and its tests see it, into out[0..9]: phase, picture, level, highest
 // level, hero x, hero y, frame count, menu open, screen reversed, ended.
 EMSCRIPTEN_KEEPALIVE void bd_web_state(int32_t* out) {
-    out[0] = game.phase;
-    out[1] = game.pictureIndex;
-    out[2] = game.progress.level;
-    out[3] = game.progress.highestLevel;
-    out[4] = game.hero.heroCellX;
-    out[5] = game.hero.heroCellY;
-    out[6] = game.loop.frameCount;
-    out[7] = game.menuShown;
-    out[8] = game.screenFlipped;
+    bd::shell::gameState(out);
     out[9] = ended;
 }
 
 // The player's folder (ending in '/'), where the page keeps what it stores in the browser.
 EMSCRIPTEN_KEEPALIVE const char* bd_web_user_folder(const char* root) {
-    static char folder[bd::kPathMax];
-    bd::setDataRootOption(root);
-    bd::getUserFolder(folder);
+    static char folder[4096];
+    bd::shell::userFolderUnder(root, folder);
     return folder;
 }
 
 // The level a stored progress file holds; 0 when it does not add up. The game never saves
 // level 0, so a stored file that gives 0 is damaged.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_progress_level(const uint8_t* bytes, int32_t size) {
-    return bd::decodeProgress(bytes, size);
+    return bd::shell::progressLevelOf(bytes, size);
 }
 
 }  // extern "C"

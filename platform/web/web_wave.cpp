@@ -4,7 +4,7 @@
 // Until the player's first key or tap the browser lets no sound start: the blocks wait, queued.
 #include <emscripten.h>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace bd {
 

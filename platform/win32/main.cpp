@@ -11,23 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_output.h"
-#include "game/game.h"
-#include "game/hints.h"
 #include "platform/desktop/desktop_game.h"
 #include "platform/desktop/options.h"
-#include "platform/desktop/start_failure.h"
-#include "platform/win32/text.h"
 #include "platform/version.h"
+#include "platform/win32/text.h"
 #include "platform/win32/win32_shell.h"
-#include "world/datafolder.h"
 
 namespace {
-
-// Too large for the stack, and alive for the whole run.
-bd::Game game;
-bd::GameData data;
-bd::shell::DesktopRun run;
 
 // A program of the windows subsystem started from a console has none of its own: it writes
 // into its parent's console when there is one (under wine, the terminal's).
@@ -57,13 +47,7 @@ void report(const char* line) {
 }
 
 // A line that does not stop the game: stderr only, when there is one.
-void notice(const char* line) {
-    if (!haveStream(STD_ERROR_HANDLE)) return;
-    std::fprintf(stderr, "barrowdeep: %s\n", line);
-    std::fflush(stderr);
-}
-
-void settingsChanged() { bd::shell::settingsChanged(run); }
+void notice(const char* line) { bd::win32::writeNotice(line); }
 
 // The command line as UTF-8 arguments.
 bool arguments(std::vector<std::string>& out) {
@@ -72,7 +56,7 @@ bool arguments(std::vector<std::string>& out) {
     if (wargv == nullptr) return false;
     bool ok = true;
     for (int i = 0; i < argc && ok; ++i) {
-        static char buf[bd::kPathMax * 2];
+        static char buf[4096 * 2];
         ok = bd::win32::toUtf8(wargv[i], buf, sizeof buf) != 0;
         out.emplace_back(buf);
     }
@@ -92,8 +76,18 @@ bool anotherCopyRuns() {
     return true;
 }
 
+}  // namespace
+
+void bd::win32::writeNotice(const char* line) {
+    if (!haveStream(STD_ERROR_HANDLE)) return;
+    std::fprintf(stderr, "barrowdeep: %s\n", line);
+    std::fflush(stderr);
+}
+
+namespace {
+
 int finish(int code) {
-    bd::shutdownAudio();  // a start that failed after the sounds leaves the output open
+    bd::shell::endGame();  // a start that failed after the sounds leaves the output open
     bd::win32::closeGameWindow();
     return code;
 }
@@ -129,41 +123,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
 
     if (anotherCopyRuns()) return 0;
 
-    bd::setDataRootOption(options.root);
-    run.applyWindow = bd::win32::applySettings;
-    run.say = notice;
-    bd::shell::loadSettings(run, options);
-    if (!bd::win32::openGameWindow(instance, showMode, options.scale, run.settingsRun.live.fullscreen, error,
-                                   sizeof error)) {
+    const int fullscreen = bd::shell::prepareGame(options, notice);
+    if (!bd::win32::openGameWindow(instance, showMode, options.scale, fullscreen, error, sizeof error)) {
         report(error);
         return finish(1);
     }
 
     bd::win32::setAudioMuted(options.mute);
-    bd::shell::applySound(run);
-    bd::win32::watchGame(&game);
-    bd::win32::useSettings(&run.settingsRun.live, settingsChanged);
-    if (!bd::initGame(game, data)) {
-        // The handheld ends silently; a desktop player is told what is missing.
-        bd::shell::explainStartFailure("", "unpack the whole zip, or name the folder with --root DIR", error,
-                                       sizeof error);
+    // Something that went wrong in play (progress that could not be saved) goes on stderr and
+    // into the window's title.
+    const bd::shell::GameStart started = bd::shell::startGame(
+        options, [] { return ""; }, "unpack the whole zip, or name the folder with --root DIR", error, sizeof error);
+    if (started != bd::shell::GameStart::Started) {
         report(error);
-        return finish(1);
+        return finish(started == bd::shell::GameStart::Failed ? 1 : 2);
     }
-    data.writeDisplay = bd::selectDisplayWriter();
-    data.saveProgressOn = 1;
-    // Something that went wrong in play (progress that could not be saved): on stderr. The
-    // window's title stays "Barrowdeep", by which a later start finds the game.
-    data.notice = [](const char* line, void*) { notice(line); };
-    bd::shell::openScreens(run, data);
-    bd::win32::watchScreens(&run.screens);
-    if (options.watchScript != nullptr && !bd::shell::watchFromCommandLine(game, data, options, error, sizeof error)) {
-        report(error);
-        return finish(2);
-    }
-    // The hints' workers wait beside the frame loop for the H key.
-    auto hints = std::make_unique<bd::GameHints>();
-    data.hints = hints.get();
-    int code = bd::runFrameLoop(game, data);
-    return finish(code);
+    return finish(bd::shell::runGame());
 }

@@ -1,24 +1,24 @@
-// The Windows layer: the window "Barrowdeep" with its window procedure (keys and mouse as the
-// handheld's key and stylus messages), the message loop's poll and wait, and the panel shown
-// through a DIB section, scaled by whole multiples as the player sees it.
+// The Windows layer: the window "Barrowdeep" with its window procedure (keys, mouse and the
+// window's close box handed over as the platform's events), the message loop's poll and wait,
+// and the panel shown through a DIB section as the game's view says.
 #include <windows.h>
 #include <windowsx.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "game/screens.h"
-#include "game/settings.h"
+#include "platform/api/keys.h"
+#include "platform/api/platform.h"
 #include "platform/desktop/desktop_input.h"
-#include "platform/platform.h"
-#include "platform/sdl/shell_view.h"
+#include "platform/desktop/shell_view.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_keys.h"
 #include "platform/win32/win32_shell.h"
 
 namespace bd {
 
 namespace {
 
-using shell::Arrow;
 using shell::PictureRect;
 
 constexpr int kDibSide = 320;  // one DIB holds either turn of the picture: 320 x 240 or 240 x 320
@@ -34,18 +34,11 @@ struct Shell {
     int32_t displayOpen = 0;
     int32_t inputOpen = 0;
     int32_t quitPosted = 0;
-    const Game* game = nullptr;
-    Screens* screens = nullptr;            // the player's screens, when the game has them
-    Settings* settings = nullptr;          // the keys and the picture's fit follow these
-    Settings defaults{};
-    void (*settingsChanged)() = nullptr;   // F11 or Alt+Enter changed the full-screen setting
-    int32_t wheelCode = 0;                 // a wheel notch's key, down until a pass has seen it
-    int32_t wheelSeen = 0;
 
-    shell::PanelView panel;
+    shell::PanelMemory panel;
     PictureRect rect{0, 0, 0, 0};
+    PanelView view{};           // as the game last handed it over
     shell::EventQueue events;
-    int32_t keyCode[256] = {};  // the code each key went down with
     shell::PenTap pen;
 
     bool fullScreen = false;
@@ -54,16 +47,8 @@ struct Shell {
 
 Shell sh;
 
-const Settings& settings() { return sh.settings != nullptr ? *sh.settings : sh.defaults; }
-int32_t frameCount() { return sh.game != nullptr ? sh.game->loop.frameCount : 0; }
-
-// The handheld's code for a key (its virtual-key code, by which the settings name it) under
-// the player's key settings; 0 for keys the game does not use. Escape is always the exit key.
-int32_t codeForKey(WPARAM vk) {
-    if (vk == VK_ESCAPE) return shell::kKeyExit;
-    const int32_t action = actionForKey(settings(), static_cast<int32_t>(vk));
-    if (action >= 0) return codeForAction(action);
-    return vk == VK_DELETE ? VK_DELETE : 0;  // Delete, when it does nothing else, clears a key in the settings
+int32_t heldMods() {
+    return (GetKeyState(VK_SHIFT) < 0 ? KeyShift : 0) | (GetKeyState(VK_CONTROL) < 0 ? KeyCtrl : 0);
 }
 
 uint32_t widen(uint16_t v) {
@@ -80,7 +65,7 @@ void paint(HDC dc) {
         return;
     }
     const int32_t w = shell::viewWidth(sh.panel.turn), h = shell::viewHeight(sh.panel.turn);
-    sh.rect = settings().scaling == ScaleFit ? shell::fitPictureAnySize(client.right, client.bottom, w, h)
+    sh.rect = sh.view.scaling == 1 ? shell::fitPictureAnySize(client.right, client.bottom, w, h)
                                              : shell::fitPicture(client.right, client.bottom, w, h);
     const PictureRect& p = sh.rect;
     // Black around the picture, never over it: no flicker.
@@ -98,7 +83,7 @@ void paint(HDC dc) {
 // The panel as it stands, turned upright for the player.
 void showPanel() {
     // A level standing still shows the same picture frame after frame: the window keeps it.
-    if (!sh.panel.refresh(sh.game, sh.screens) || sh.dibBits == nullptr) return;
+    if (!sh.panel.refresh(sh.view.turn) || sh.dibBits == nullptr) return;
     const int32_t w = shell::viewWidth(sh.panel.turn), h = shell::viewHeight(sh.panel.turn);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) sh.dibBits[y * kDibSide + x] = widen(sh.panel.view[y * w + x]);
@@ -130,10 +115,6 @@ void setFullScreen(bool full) {
     InvalidateRect(w, nullptr, FALSE);
 }
 
-void releaseAllKeys() {
-    for (int32_t& held : sh.keyCode) shell::releaseKey(sh.events, held);
-}
-
 bool openDisplay(HWND w) {
     sh.dc = GetDC(w);
     if (sh.dc == nullptr) return false;
@@ -163,41 +144,25 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             sh.inputOpen = 1;
             return 0;
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: {
-            const bool altEnter = wp == VK_RETURN && (lp & (1 << 29)) != 0;
-            const bool repeat = (lp & (1 << 30)) != 0;
-            if (wp == VK_F11 || altEnter) {
-                if (!repeat) {
-                    setFullScreen(!sh.fullScreen);
-                    if (sh.settings != nullptr) {
-                        sh.settings->fullscreen = sh.fullScreen ? 1 : 0;
-                        if (sh.settingsChanged != nullptr) sh.settingsChanged();
-                    }
-                }
-                return 0;
-            }
-            if (msg == WM_SYSKEYDOWN) return DefWindowProcW(w, msg, wp, lp);  // Alt+F4 and the like
-            if (sh.screens != nullptr && sh.screens->capture != 0 && !repeat && wp != VK_ESCAPE && wp < 256) {
-                // The settings screen waits for a key to bind: it takes the key itself, and a
-                // harmless event wakes the loop to show it.
-                screensCaptureKey(*sh.screens, static_cast<int32_t>(wp));
-                sh.events.push(EventKind::KeyDown, 0);
-                sh.events.push(EventKind::KeyUp, 0);
-                return 0;
-            }
-            if (sh.inputOpen && wp < 256) shell::pressKey(sh.events, sh.keyCode[wp], codeForKey(wp));
-            return 0;
-        }
+        case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP:
-            if (wp < 256) shell::releaseKey(sh.events, sh.keyCode[wp]);
-            return msg == WM_SYSKEYUP ? DefWindowProcW(w, msg, wp, lp) : 0;
+        case WM_SYSKEYUP: {
+            const win32::KeyMessage m = msg == WM_KEYDOWN ? win32::KeyMessage::Down
+                                        : msg == WM_KEYUP ? win32::KeyMessage::Up
+                                        : msg == WM_SYSKEYDOWN ? win32::KeyMessage::SysDown
+                                                               : win32::KeyMessage::SysUp;
+            shell::EventQueue ignored;
+            const int ours = win32::keyMessageEvents(m, static_cast<uint32_t>(wp), static_cast<uint32_t>(lp), heldMods(),
+                                                     sh.inputOpen ? sh.events : ignored);
+            return ours ? 0 : DefWindowProcW(w, msg, wp, lp);
+        }
         case WM_SYSCHAR:
             if (wp == VK_RETURN) return 0;  // Alt+Enter: no beep
             return DefWindowProcW(w, msg, wp, lp);
         case WM_KILLFOCUS:
-            // Keys released while another window has the focus never reach us.
-            releaseAllKeys();
+            // Keys released while another window has the focus never reach us: the game lets
+            // them go.
+            if (sh.inputOpen) sh.events.push(EventKind::FocusLost, 0);
             return 0;
         case WM_LBUTTONDOWN: {
             SetCapture(w);
@@ -205,26 +170,21 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             int32_t penX = 0, penY = 0;
             // A click on the black border is no tap on the screen.
             if (!shell::windowToPen(sh.panel.turn, sh.rect, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), penX, penY)) return 0;
-            sh.pen.press(sh.events, frameCount(), penX, penY);
+            sh.pen.press(sh.view.frames);
+            sh.events.push(EventKind::PenDown, 0, penX, penY);
             return 0;
         }
         case WM_LBUTTONUP:
             ReleaseCapture();
-            sh.pen.release(sh.events, frameCount());
+            if (sh.pen.release(sh.view.frames)) sh.events.push(EventKind::PenUp, 0);
             return 0;
         case WM_MOUSEWHEEL: {
-            // On an open screen the wheel moves through its rows, as the arrows do.
             const int delta = GET_WHEEL_DELTA_WPARAM(wp);
-            if (sh.screens != nullptr && sh.screens->open != ScreenNone && delta != 0 && sh.wheelCode == 0) {
-                sh.wheelCode = shell::padKeyForArrow(delta > 0 ? Arrow::Up : Arrow::Down);
-                sh.wheelSeen = 0;
-                sh.events.push(EventKind::KeyDown, sh.wheelCode);
-            }
+            if (delta != 0 && sh.inputOpen) sh.events.push(EventKind::Wheel, 0, 0, delta > 0 ? 1 : -1);
             return 0;
         }
         case WM_CLOSE:
-            // Closing the window is the exit key.
-            sh.events.push(EventKind::KeyDown, shell::kKeyExit);
+            sh.events.push(EventKind::Close, 0);
             return 0;
         case WM_GETMINMAXINFO: {
             RECT r{0, 0, kPanelH, kPanelH};
@@ -258,23 +218,17 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 uint32_t platformTicks() { return GetTickCount(); }
 
 int platformPollEvent(PlatformEvent& event) {
-    sh.pen.releaseWhenSeen(sh.events, frameCount());
-    if (sh.wheelCode != 0 && sh.wheelSeen) {
-        sh.events.push(EventKind::KeyUp, sh.wheelCode);
-        sh.wheelCode = 0;
-    }
+    if (sh.pen.releaseDue(sh.view.frames)) sh.events.push(EventKind::PenUp, 0);
     MSG msg;
     while (sh.events.count == 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            event = PlatformEvent{EventKind::Quit, static_cast<int32_t>(msg.wParam), 0, 0};
+            event = PlatformEvent{EventKind::Quit, static_cast<int32_t>(msg.wParam), 0, 0, 0};
             return 1;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (sh.events.pop(event)) return 1;
-    if (sh.wheelCode != 0) sh.wheelSeen = 1;  // this pass looks at the keys
-    return 0;
+    return sh.events.pop(event);
 }
 
 void platformWaitEvent(uint32_t ms) {
@@ -306,6 +260,21 @@ void platformPostQuit(int32_t exitCode) {
 }
 
 // ---- panel -------------------------------------------------------------------------------
+
+void platformShowView(const PanelView& view) {
+    const bool newNotice = view.notices != sh.view.notices && view.notices > 0;
+    const bool newTitle = std::strcmp(view.title, sh.view.title) != 0;
+    const bool refit = view.scaling != sh.view.scaling;
+    sh.view = view;
+    if (newNotice) win32::writeNotice(view.notice);
+    if (sh.window == nullptr) return;
+    if (newTitle) {
+        static wchar_t wide[sizeof view.title];
+        if (win32::toWide(view.title, wide, sizeof wide / sizeof wide[0])) SetWindowTextW(sh.window, wide);
+    }
+    if ((view.fullscreen != 0) != sh.fullScreen) setFullScreen(view.fullscreen != 0);
+    if (refit) InvalidateRect(sh.window, nullptr, FALSE);
+}
 
 void platformSetPanelLayout(PanelLayout layout) { sh.panel.layout = layout; }
 
@@ -339,7 +308,8 @@ int platformOemInfo(char16_t out[100]) {
 namespace win32 {
 
 int raiseRunningCopy() {
-    HWND w = FindWindowW(kWindowName, kWindowName);
+    // By its class: the title tells the player of a notice.
+    HWND w = FindWindowW(kWindowName, nullptr);
     if (w == nullptr) return 0;
     if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
     SetForegroundWindow(w);
@@ -379,31 +349,13 @@ int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, int32_t full
         std::snprintf(error, room, "no drawing surface for the game window");
         return 0;
     }
-    defaultSettings(sh.defaults);
+    sh.view.fullscreen = fullScreen;
+    std::snprintf(sh.view.title, sizeof sh.view.title, "Barrowdeep");
     ShowWindow(w, showMode);
     if (fullScreen) setFullScreen(true);
     UpdateWindow(w);
     SetForegroundWindow(w);
     return 1;
-}
-
-void watchGame(const Game* game) { sh.game = game; }
-
-void watchScreens(Screens* screens) {
-    sh.screens = screens;
-    // The window shows a reversed screen turned over: the screens draw their text the other
-    // way round so that it reads upright.
-    if (screens != nullptr) screens->turnedOver = 1;
-}
-
-void useSettings(Settings* s, void (*changed)()) {
-    sh.settings = s;
-    sh.settingsChanged = changed;
-}
-
-void applySettings() {
-    setFullScreen(settings().fullscreen != 0);
-    if (sh.window != nullptr) InvalidateRect(sh.window, nullptr, FALSE);
 }
 
 void closeGameWindow() {

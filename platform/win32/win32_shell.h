@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-#include "game/screens.h"
-#include "game/settings.h"
-#include "world/state.h"
 
 namespace bd::win32 {
 
@@ -24,19 +21,9 @@ int raiseRunningCopy();
 // line of reason in `error` on failure.
 int openGameWindow(HINSTANCE instance, int showMode, int32_t scale, int32_t fullScreen, char* error, int room);
 
-// The game whose phase and screen turn the window follows when it shows the panel.
-void watchGame(const Game* game);
-
-// The player's screens: an open one is shown landscape, and a key the settings screen waits for
-// goes to it.
-void watchScreens(Screens* screens);
-
-// The settings the keys and the picture's fit follow (nullptr: the defaults); `changed` is
-// called when F11 or Alt+Enter changes the full-screen setting.
-void useSettings(Settings* settings, void (*changed)());
-
-// Puts the settings' full screen and fit into effect.
-void applySettings();
+// A line for the player that does not stop the game: on stderr, when the game has one (a
+// program of the windows subsystem started from Explorer has none).
+void writeNotice(const char* line);
 
 // Destroys the window.
 void closeGameWindow();

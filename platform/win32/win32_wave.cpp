@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "platform/win32/win32_shell.h"
 
 namespace bd {

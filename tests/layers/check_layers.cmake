@@ -1,5 +1,5 @@
 # Each layer sees its own headers and those of the layers below it, and no others: a header of a
-# layer above does not even preprocess. Run as a test: cmake -DCXX=... -DVIEWS=... -DOUT=... -P
+# layer above does not even preprocess. A front end (platform/sdl, win32, web) sees no layer. Run as a test: cmake -DCXX=... -DVIEWS=... -DOUT=... -P
 set(layers world water rules gfx session solver audio game)
 set(header_world world/state.h)
 set(header_water water/water.h)
@@ -42,6 +42,46 @@ foreach(layer ${layers})
     endif()
   endforeach()
 endforeach()
+# The front ends see the platform interface, the front ends' shared code and their own folder,
+# and none of the game's layers.
+set(front_ends sdl win32 web)
+set(front_headers platform/api/platform.h platform/api/keys.h platform/desktop/desktop_game.h
+    platform/desktop/desktop_input.h platform/desktop/options.h)
+# Whether `header` preprocesses with `flags`, into `out`.
+function(sees out header)
+  set(probe ${OUT}/front_probe.cpp)
+  file(WRITE ${probe} "#include \"${header}\"\n")
+  execute_process(COMMAND ${CXX} -std=c++20 -E ${ARGN} ${probe} -o ${OUT}/out.i
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+  if(result EQUAL 0)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+foreach(front ${front_ends})
+  if(NOT EXISTS ${VIEWS}/front_${front})
+    continue()
+  endif()
+  set(flags -I${VIEWS}/front_end -I${VIEWS}/front_${front})
+  foreach(header ${front_headers})
+    sees(seen ${header} ${flags})
+    if(NOT seen)
+      list(APPEND failures "the ${front} front end cannot include ${header}")
+    endif()
+  endforeach()
+  set(game_headers game/screens.h game/settings.h)
+  foreach(layer ${layers})
+    list(APPEND game_headers ${header_${layer}})
+  endforeach()
+  foreach(header ${game_headers})
+    sees(seen ${header} ${flags})
+    if(seen)
+      list(APPEND failures "the ${front} front end can include ${header}")
+    endif()
+  endforeach()
+endforeach()
+
 if(failures)
   list(JOIN failures "; " text)
   message(FATAL_ERROR "${text}")

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 #include "platform/win32/win32_shell.h"
 
 using namespace bd;

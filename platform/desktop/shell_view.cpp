@@ -1,4 +1,4 @@
-#include "platform/sdl/shell_view.h"
+#include "platform/desktop/shell_view.h"
 
 namespace bd::shell {
 
@@ -18,10 +18,6 @@ int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r) {
         case PanelLayout::Standard: break;
     }
     return c + kPanelW * r;
-}
-
-ViewTurn viewTurnFor(int32_t phase, int32_t, int32_t screenOpen) {
-    return phase == 0 || screenOpen ? ViewTurn::SideLeft : ViewTurn::Portrait;
 }
 
 int32_t viewWidth(ViewTurn turn) { return turn == ViewTurn::Portrait ? kPanelW : kPanelH; }
@@ -108,13 +104,6 @@ int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, 
     const int32_t y = static_cast<int32_t>(int64_t(dy) * viewHeight(turn) / rect.h);
     viewToPanel(turn, x, y, penX, penY);
     return 1;
-}
-
-int32_t padKeyForArrow(Arrow arrow) {
-    // The pad's buttons in the order they point on the device held with its top to the left:
-    // left of the picture is the pad's up (38), above it the pad's right (39), and so on.
-    constexpr int32_t kSideLeft[4] = {38, 39, 40, 37};   // Left, Up, Right, Down
-    return kSideLeft[static_cast<int>(arrow)];
 }
 
 }  // namespace bd::shell

@@ -1,6 +1,7 @@
 // The narrow interface between the game and the machine it runs on. Each executable links
-// exactly one implementation: the desktop one (platform/sdl) or the headless one
-// (platform/headless: virtual clock, scripted events, panel kept in memory, silent wave output).
+// exactly one implementation: the desktop ones (platform/sdl, platform/win32), the page's
+// (platform/web) or the headless one (platform/headless: virtual clock, scripted events, panel
+// kept in memory, silent wave output).
 #pragma once
 
 #include <cstddef>
@@ -13,34 +14,33 @@ namespace bd {
 uint32_t platformTicks();
 
 // ---- events ------------------------------------------------------------------------------
-// FocusLost: the game's window is no longer the one the player types into.
-enum class EventKind : int32_t { None = 0, KeyDown, KeyUp, PenDown, PenUp, Quit, FocusLost };
-
-// Key codes are the handheld's virtual-key codes: 37..40 the direction pad, 193..197 and
-// 209..212 its buttons (game/controls.h). Two more codes stand for the level's history, and a
-// front end sends them for whatever keys and modifiers it offers for undo and redo, so the game
-// never sees modifiers:
-//   kKeyUndo (90)  undo: Z, U, Ctrl+Z on a keyboard; X on a controller
-//   kKeyRedo (89)  redo: Y, Ctrl+Y, Ctrl+Shift+Z; Y on a controller
-// and, for watching a replay (the leave-picture key, Enter or Space, pauses and goes on):
-//   kKeyWatchSpeed1/2/4/8 (225, 226, 228, 232)  play at 1, 2, 4, 8 times the speed: keys 1 2 4 8
-//   kKeyWatchStep (233)   one frame, paused: the full stop
-//   kKeyWatchBest (234)   watch the player's best replay of the level in play: V
-// A front end sends nothing for keys the game does not use.
-inline constexpr int32_t kKeyUndo = 90;
-inline constexpr int32_t kKeyRedo = 89;
-inline constexpr int32_t kKeyWatchSpeed1 = 225;
-inline constexpr int32_t kKeyWatchSpeed2 = 226;
-inline constexpr int32_t kKeyWatchSpeed4 = 228;
-inline constexpr int32_t kKeyWatchSpeed8 = 232;
-inline constexpr int32_t kKeyWatchStep = 233;
-inline constexpr int32_t kKeyWatchBest = 234;
+// A front end hands over what the machine gives it and nothing else: a key of the desktop's
+// keyboard (platform/api/keys.h) with its modifiers, a controller's button, the pen, the window
+// closed. What a key does is the game's business (its input map, which follows the player's
+// settings); a front end never knows an action or a setting.
+enum class EventKind : int32_t {
+    None = 0,
+    KeyDown,     // a key of platform/api/keys.h went down (again, held: mods has KeyRepeat)
+    KeyUp,
+    PenDown,     // the pen at (x, y) of the portrait 240 x 320 panel
+    PenUp,
+    Quit,        // the quit event posted by platformPostQuit: the loop ends
+    FocusLost,   // the game's window is no longer the one the player types into
+    ButtonDown,  // a controller's button of platform/api/keys.h
+    ButtonUp,
+    Close,       // the player closed the window, or the system asks the game to end
+    Wheel,       // the mouse wheel turned a notch: y > 0 away from the player
+    Scaling,     // the front end's own control for how the picture fills the window: x is the Scaling
+    CodeDown,    // a code of the handheld's own (its buttons, and the game's codes): the headless
+    CodeUp,      // runner's scripts play these, as the device would send them
+};
 
 struct PlatformEvent {
     EventKind kind;
-    int32_t key;     // virtual-key code (only the low 8 bits are used by the game)
+    int32_t key;     // the key, button or code
     int32_t x;       // pen position on the portrait 240 x 320 screen
     int32_t y;
+    int32_t mods = 0;  // KeyShift, KeyCtrl, KeyAlt, KeyRepeat of platform/api/keys.h
 };
 
 // The next pending event without waiting; 0 when there is none.
@@ -85,6 +85,27 @@ uint8_t* platformDirectPanelBase();
 // The picture on the panel of the layout in use, upright: out[r * 240 + c] (76800 values).
 // Returns 0 when the layer has no panel to read.
 int platformReadPanel(uint16_t* out);
+
+// How the front end shows the panel, as the game wants it: one plain value, handed over before
+// every frame is shown and whenever something in it changes.
+enum class ViewTurn : int32_t {
+    Portrait,     // the pictures between levels: the panel as it stands
+    SideLeft,     // landscape, as the device on its side with its top to the left shows it
+    SideRight,    // landscape, the device turned over (top to the right)
+};
+struct PanelView {
+    ViewTurn turn;          // how the panel is turned for the player
+    int32_t scaling;        // 0: whole multiples of the picture, 1: as large as fits, same shape
+    int32_t fullscreen;     // the window covers the whole screen
+    int32_t frames;         // frames shown so far (a click's release waits until one has been)
+    int32_t notices;        // lines told so far: a new one is written where the player sees it
+    char notice[192];       // the last line told (empty: none)
+    char title[224];        // the window's title
+    // The desktop keys the game listens to now, one bit each (a page leaves the others to the
+    // browser).
+    uint8_t keysTaken[32];
+};
+void platformShowView(const PanelView& view);
 
 // The device's OEM information string (UTF-16, at most 100 characters with the terminator);
 // returns 0 when there is none (the string then counts as empty).

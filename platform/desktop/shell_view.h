@@ -1,11 +1,11 @@
-// What the desktop window shows of the handheld's panel, and how desktop input becomes the
-// handheld's keys and stylus. Plain arithmetic, no SDL calls: the window layer uses it and the
-// tests check it without a display.
+// What a front end's window shows of the handheld's panel, and where a click lands on it. Plain
+// arithmetic, no window system calls: the front ends use it and the tests check it without a
+// display.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace bd::shell {
 
@@ -22,18 +22,8 @@ inline constexpr int kPanelPixels = kPanelW * kPanelH;
 int32_t panelBaseIndex(PanelLayout layout);
 int32_t panelIndex(PanelLayout layout, int32_t c, int32_t r);
 
-// How the window turns the panel for the player.
-enum class ViewTurn : int {
-    Portrait,     // the pictures between levels: the panel as it stands
-    SideLeft,     // landscape, as the device on its side with its top to the left shows it
-    SideRight,    // landscape, the device turned over (top to the right)
-};
-
-// The turn the window shows: landscape while a level is played (phase 0) or one of the player's
-// screens is open, else the portrait pictures. The landscape view is always SideLeft: with the
-// screen reversed the display writers turn the picture the other way, and the window shows it
-// as it stands, turned over, as on the handheld held the wrong way round.
-ViewTurn viewTurnFor(int32_t phase, int32_t screenFlipped, int32_t screenOpen = 0);
+// How the window turns the panel for the player (the game's view says which).
+using bd::ViewTurn;
 
 // Width and height of the upright picture of a turn: 320 x 240 on its side, 240 x 320 upright.
 int32_t viewWidth(ViewTurn turn);
@@ -62,20 +52,5 @@ PictureRect fitPictureAnySize(int32_t windowW, int32_t windowH, int32_t pictureW
 // lies on the border around the picture.
 int windowToPen(ViewTurn turn, const PictureRect& rect, int32_t wx, int32_t wy, int32_t& penX,
                 int32_t& penY);
-
-// The arrows of the desktop, as the player sees them.
-enum class Arrow : int { Left, Up, Right, Down };
-
-// The key code of the handheld's direction pad button that points the way of `arrow` for the
-// player. On its side the pad is turned a quarter: the pad's up points left. The window shows a
-// reversed screen turned over, so the same button still points the way the arrow does.
-int32_t padKeyForArrow(Arrow arrow);
-
-// The handheld's buttons.
-inline constexpr int32_t kKeyPrevLevel = 193;
-inline constexpr int32_t kKeyNextLevel = 194;
-inline constexpr int32_t kKeyLeavePicture = 195;
-inline constexpr int32_t kKeyRestart = 196;
-inline constexpr int32_t kKeyExit = 197;
 
 }  // namespace bd::shell
