@@ -16,7 +16,7 @@
 
 #include "audio/sound_bank.h"
 #include "gfx/sprites.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "world/objects.h"
 #include "tests/support/temp_dir.h"
 

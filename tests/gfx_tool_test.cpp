@@ -13,7 +13,7 @@
 
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "tests/support/temp_dir.h"
 
 using namespace bd;

@@ -30,7 +30,7 @@
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"
 #include "tests/support/x_desktop.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "world/text_map.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 #include "game/progress.h"
 #include "gfx/sprites.h"
 #include "tests/support/x_desktop.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

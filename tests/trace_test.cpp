@@ -19,7 +19,7 @@
 #include "session/script.h"
 #include "tests/support/graphics.h"
 #include "tests/support/text_map.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "tests/support/temp_dir.h"
 
 using namespace bd;

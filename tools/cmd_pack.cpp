@@ -10,7 +10,7 @@
 #include "gfx/pack.h"
 #include "gfx/sprites.h"
 #include "gfx/unpack.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "tools/tool.h"
 
 namespace {

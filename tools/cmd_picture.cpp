@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tools/game_run.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 
 namespace bd::tool {
 

@@ -4,7 +4,7 @@
 
 #include "game/screens.h"
 #include "tools/game_run.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 
 namespace bd::tool {
 

@@ -9,7 +9,7 @@
 #include "game/screens.h"
 #include "game/text.h"
 #include "tools/game_run.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 
 namespace bd::tool {
 

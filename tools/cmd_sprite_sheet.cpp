@@ -16,7 +16,7 @@
 #include "gfx/compose.h"
 #include "gfx/sprites.h"
 #include "session/level_start.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "tools/tool.h"
 #include "world/level.h"
 #include "world/text_map.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/png_io.h"
+#include "data/png_io.h"
 
 namespace art {
 

@@ -25,7 +25,7 @@
 #include "gfx/compose.h"
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
-#include "tools/png_io.h"
+#include "data/png_io.h"
 #include "world/state.h"
 
 namespace bd::test {

@@ -1,4 +1,4 @@
-#include "tools/png_io.h"
+#include "data/png_io.h"
 
 #include <png.h>
 
