@@ -77,9 +77,8 @@ int readDirectionKeys(Game& game) {
                 return 0;
             }
         }
-        game.hero.directionRequest = keys[i].direction;
-        game.tick.tickCounter = 3;  // the next world tick runs the rules at once
-        game.frameInput.key = keys[i].direction;  // a step of the level's history
+        // The frame's key: stepFrame makes it the hero's request, and a step of the history.
+        game.frameInput.key = keys[i].direction;
         return 1;
     }
     for (const ButtonKeys& b : kButtonKeys) {

@@ -37,8 +37,9 @@ inline constexpr int32_t kKeyWatchSpeed8 = 232;
 inline constexpr int32_t kKeyWatchStep = 233;
 inline constexpr int32_t kKeyWatchBest = 234;
 
-// Turns recorded keys into one action. 1 when it acted on a key (a direction accepted, or a
-// button consumed whether or not it could do anything), else 0.
+// Turns recorded keys into one action. A direction accepted becomes the frame's key
+// (game.frameInput.key), which the frame hands to stepFrame. 1 when it acted on a key (a
+// direction accepted, or a button consumed whether or not it could do anything), else 0.
 int readDirectionKeys(Game& game);
 
 // Once per frame, after the frame is drawn: opens the menu on a tap, acts on a tap on one of its

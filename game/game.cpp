@@ -216,8 +216,9 @@ void playLevelFrame(Game& game, GameData& data) {
         historyRedo(h, game);
         return;
     }
-    // The key of this pass, if any, is already the hero's request (readDirectionKeys).
-    stepFrame(game, 0);
+    // The frame's key (readDirectionKeys, or the replay being watched); none in the frame a
+    // level starts or starts again.
+    stepFrame(game, in.started || in.restarted ? 0 : in.key);
     if (!historyActive(h)) return;
     const ScriptMove move = in.started ? kMoveWait : in.restarted ? kMoveRestart : static_cast<ScriptMove>(in.key);
     historyRecord(h, game, move);

@@ -622,8 +622,8 @@ int screensCaptureKey(Screens& s, int32_t vk) {
 }
 
 void screensAfterKeys(Game& game, Screens& s, int keyActed) {
-    // A direction accepted in play: the next world tick runs the rules at once.
-    if (keyActed && game.phase == Playing && game.hero.directionRequest != 0 && game.tick.tickCounter == 3) ++s.moves;
+    // A direction accepted in play: one more move on the strip.
+    if (keyActed && game.phase == Playing && game.frameInput.key != 0) ++s.moves;
 }
 
 FrameWatch screensFrameStart(const Game& game) {

@@ -93,8 +93,6 @@ int feedWatchFrame(Game& game, GameData& data) {
     }
     const ScriptMove m = w.moves[w.next++];
     if (isDirection(m)) {
-        game.hero.directionRequest = m;
-        game.tick.tickCounter = 3;
         game.frameInput.key = m;
     } else if (m == kMoveUndo) {
         requestUndo(game);

@@ -36,6 +36,12 @@ void worldTick(Game& game, bool withWaterTiles = true);
 // keys from one state steps its water once and plays the rest for each key.
 void worldTickAfterWater(Game& game);
 void resetWorldTick(Game& game);
+// A direction key taken in this frame (1 right, 2 left, 3 up, 4 down; anything else is none):
+// it becomes the hero's request and brings the rule step forward to this frame's tick.
+void takeDirectionKey(Game& game, int32_t key);
+// The rule step comes forward to this frame's tick without a request (what the level checker
+// compares a key's frame with).
+void bringRuleStepForward(Game& game);
 
 // The hero's rules, run by the rule step at the visits of his cell.
 void walkHero(Game& game, int x, int y);          // forms 6 and 32, at the middle-layer visit

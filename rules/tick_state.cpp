@@ -17,4 +17,13 @@ void resetWorldTick(Game& game) {
     game.hero.directionRequest = 0;
 }
 
+void takeDirectionKey(Game& game, int32_t key) {
+    if (key < 1 || key > 4) return;
+    game.hero.directionRequest = key;
+    bringRuleStepForward(game);
+}
+
+// The tick counter reaches 3 at this frame's tick: the rule step runs in it.
+void bringRuleStepForward(Game& game) { game.tick.tickCounter = 3; }
+
 }  // namespace bd

@@ -52,20 +52,14 @@ void stepRulesFrame(Game& game, int32_t key) {
 void stepRulesWater(Game& game) { waterStep(game.water, false); }
 
 void stepRulesAfterWater(Game& game, int32_t key) {
-    if (key >= 1 && key <= 4) {
-        game.hero.directionRequest = key;
-        game.tick.tickCounter = 3;  // the key's rule step runs in this very frame
-    }
+    takeDirectionKey(game, key);  // the key's rule step runs in this very frame
     worldTickAfterWater(game);
     advanceTimedAnimations(game.world);
 }
 
 void stepFrame(Game& game, int32_t key, bool withWaterTiles) {
     followHero(game);
-    if (key >= 1 && key <= 4) {
-        game.hero.directionRequest = key;
-        game.tick.tickCounter = 3;  // the key's rule step runs in this very frame
-    }
+    takeDirectionKey(game, key);  // the key's rule step runs in this very frame
     worldTick(game, withWaterTiles);
     game.shown.effort = game.hero.effortCountdown;
     advanceAnimations(game.world, game.hero.effortCountdown);

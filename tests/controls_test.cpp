@@ -62,12 +62,12 @@ TEST_F(Controls, DirectionKeysInBothTurns) {
     };
     for (const Case& c : cases) {
         game->screenFlipped = c.flipped;
-        game->hero.directionRequest = 0;
+        game->frameInput.key = 0;
         game->tick.tickCounter = 1;
         down(c.key);
         EXPECT_EQ(readDirectionKeys(*game), 1);
-        EXPECT_EQ(game->hero.directionRequest, c.direction) << "key " << c.key << " flipped " << c.flipped;
-        EXPECT_EQ(game->tick.tickCounter, 3) << "the rules run at the next world tick";
+        EXPECT_EQ(game->frameInput.key, c.direction) << "key " << c.key << " flipped " << c.flipped;
+        EXPECT_EQ(game->tick.tickCounter, 1) << "the frame's step (stepFrame) brings the rules forward, not the keys";
         EXPECT_EQ(game->input.keyPressed[c.key], 0) << "the press is consumed";
         EXPECT_EQ(readDirectionKeys(*game), 0) << "a held key acts once";
         up(c.key);
@@ -78,22 +78,22 @@ TEST_F(Controls, SecondDirectionWhileOneIsHeldIsRefused) {
     EXPECT_EQ(press(kKeyLeft), 1);
     down(kKeyLeft);  // held again, and read
     EXPECT_EQ(readDirectionKeys(*game), 1);
-    game->hero.directionRequest = 0;
+    game->frameInput.key = 0;
     down(kKeyUp);
     EXPECT_EQ(readDirectionKeys(*game), 0);
-    EXPECT_EQ(game->hero.directionRequest, 0);
+    EXPECT_EQ(game->frameInput.key, 0);
     EXPECT_EQ(game->input.keyHeld[kKeyUp], 0) << "the refused key no longer counts as held";
     up(kKeyLeft);
     up(kKeyUp);
     EXPECT_EQ(press(kKeyUp), 1);
-    EXPECT_EQ(game->hero.directionRequest, 2);
+    EXPECT_EQ(game->frameInput.key, 2);
 }
 
 TEST_F(Controls, DirectionComesBeforeTheButtons) {
     down(kKeyRestart);
     down(kKeyDown);
     EXPECT_EQ(readDirectionKeys(*game), 1);
-    EXPECT_EQ(game->hero.directionRequest, 1);
+    EXPECT_EQ(game->frameInput.key, 1);
     EXPECT_EQ(game->progress.restartRequest, 0);
     EXPECT_EQ(readDirectionKeys(*game), 1);
     EXPECT_EQ(game->progress.restartRequest, 1);

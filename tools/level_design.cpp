@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "rules/rules.h"
 #include "session/level_start.h"
 #include "session/step.h"
 #include "solver/search.h"
@@ -81,7 +82,7 @@ int idleFrames(const Game& start, const std::vector<ScriptMove>& moves) {
             *with = *g;
             stepFrame(*with, m, false);
             *without = *g;
-            without->tick.tickCounter = 3;
+            bringRuleStepForward(*without);
             without->hero.directionRequest = 0;
             stepFrame(*without, 0, false);
             facingFree(with->world, a);
