@@ -4,9 +4,14 @@
 #include <cstring>
 
 #include "platform/version.h"
+#include "world/safe_file.h"
 #include "tools/tool.h"
 
 namespace bd::tool {
+
+using bd::WriteFailure;
+using bd::writeFailureText;
+using bd::writeFileSafely;
 
 namespace {
 ToolCommand* commands = nullptr;
@@ -31,16 +36,9 @@ int fail(const char* format, ...) {
 }
 
 int writeWholeFile(const char* command, const char* path, const void* data, size_t size) {
-    const std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return fail("%s: cannot write %s", command, temp.c_str());
-    const size_t written = std::fwrite(data, 1, size, f);
-    const int closed = std::fclose(f);
-    if (written != size || closed != 0 || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return fail("%s: cannot write %s", command, path);
-    }
-    return 0;
+    WriteFailure failure;
+    if (writeFileSafely(path, data, size, &failure)) return 0;
+    return fail("%s: cannot write %s: %s", command, path, writeFailureText(failure).c_str());
 }
 
 namespace {

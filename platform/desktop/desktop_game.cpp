@@ -43,10 +43,11 @@ void applySound(const DesktopRun& run) {
 void settingsChanged(DesktopRun& run) {
     applySound(run);
     if (run.applyWindow != nullptr) run.applyWindow();
+    char why[160];
     if (takeSettingsChange(run.settingsRun) && run.settingsPath[0] != '\0' &&
-        !saveSettingsTo(run.settingsPath, run.settingsRun.file)) {
-        char line[kPathMax + 64];
-        std::snprintf(line, sizeof line, "cannot write %s; the settings hold for this run only", run.settingsPath);
+        !saveSettingsTo(run.settingsPath, run.settingsRun.file, why, sizeof why)) {
+        char line[kPathMax + 256];
+        std::snprintf(line, sizeof line, "cannot save %s: %s; the settings hold for this run only", run.settingsPath, why);
         say(run, line);
     }
 }
