@@ -1,3 +1,4 @@
+#include "world/printable.h"
 #include "game/game.h"
 
 #include <cstdio>
@@ -45,12 +46,14 @@ void openGame(Game& game, int32_t highestLevel) {
     game.world.mapHeight = 0;
 }
 
-void tellPlayer(GameData& data, const char* line) {
+void tellPlayer(GameData& data, const char* said) {
+    // A line may quote a file: shown with its control characters escaped, wherever it goes.
+    const std::string line = printable(said);
     if (data.notice != nullptr)
-        data.notice(line, data.noticeUser);
+        data.notice(line.c_str(), data.noticeUser);
     else
-        std::fprintf(stderr, "barrowdeep: %s\n", line);
-    std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line);
+        std::fprintf(stderr, "barrowdeep: %s\n", line.c_str());
+    std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line.c_str());
     data.toldFrames = kToldFrames;
 }
 

@@ -1,3 +1,4 @@
+#include "world/printable.h"
 #include "game/hints.h"
 
 #include <cstdio>
@@ -135,7 +136,7 @@ bool asWay(const std::vector<ScriptMove>& moves, const std::string& name, std::v
 // A line for the player: on the screen (and stderr) where the platform shows notices.
 void tell(const GameData& data, const std::string& line) {
     if (data.notice != nullptr) data.notice(line.c_str(), data.noticeUser);
-    else std::fprintf(stderr, "barrowdeep: %s\n", line.c_str());
+    else std::fprintf(stderr, "barrowdeep: %s\n", printable(line).c_str());
 }
 
 void giveKnownWays(GameHints& hints, const Game& game, const GameData& data) {

@@ -6,6 +6,7 @@
 #include "session/step.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
+#include "world/printable.h"
 #include "world/safe_file.h"
 
 namespace bd {
@@ -194,7 +195,7 @@ int bestReplay(const GameData& data, int32_t level, int64_t& frames, int64_t& ke
     if (!readPlayerFile(name.c_str(), kPlayerFileLimit, text, error)) return 0;
     ReplayRecord r;
     if (!parseReplay(text, name, r, error)) {
-        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        std::fprintf(stderr, "barrowdeep: %s\n", printable(error).c_str());
         return 0;
     }
     if (r.digest != levelDigest(data.levels.levels[level])) return 0;

@@ -272,6 +272,7 @@ TEST_F(ProgressFile, ZerosOrImplausibleWordsCountAsDamaged) {
     }
 }
 
+#ifndef _WIN32  // links and process numbers as POSIX has them
 // A save killed midway leaves its temporary file beside the progress. The next start removes
 // such files, but only files of ours: named as ours are, of a program that no longer runs, and
 // regular files, never a link (nor what it points to) or a folder.
@@ -299,6 +300,7 @@ TEST_F(ProgressFile, WhatAKilledSaveLeftIsClearedAtTheNextStart) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me") << "what a link points to is never touched";
     EXPECT_TRUE(fs::is_directory(f + ".new-" + dead + "-9"));
 }
+#endif
 
 TEST(ProgressRandom, SeededSourceRepeatsAndStaysInRange) {
     seedRandom(99);

@@ -3,6 +3,7 @@
 #include <string>
 #include <cstring>
 
+#include "world/printable.h"
 #include "platform/version.h"
 #include "world/safe_file.h"
 #include "tools/tool.h"
@@ -26,14 +27,17 @@ ToolCommand::ToolCommand(const char* n, const char* u, CommandFn r) : name(n), u
 }
 
 int fail(const char* format, ...) {
-    std::fputs("barrowdeep-tool: ", stderr);
+    // What is said may quote a file or an argument: control characters go out escaped.
+    char line[4096];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "barrowdeep-tool: %s\n", bd::printable(line).c_str());
     return 2;
 }
+
+void sayError(const std::string& line) { std::fprintf(stderr, "%s\n", bd::printable(line).c_str()); }
 
 int writeWholeFile(const char* command, const char* path, const void* data, size_t size) {
     WriteFailure failure;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace bd::tool {
 
@@ -24,6 +25,9 @@ struct ToolCommand {
 
 // Prints "barrowdeep-tool: <message>" on stderr and returns 2.
 int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints an error line of a reader ("file:3: ...") on stderr, control characters escaped.
+void sayError(const std::string& line);
 
 // Writes a whole file through the safe writer (world/safe_file.h), so that a failed build never
 // leaves half a file. 0, or fail()'s "<command>: cannot write <file>: <reason>".
