@@ -216,12 +216,18 @@ void saveReplays(const Game& game, GameData& data) {
     const uint64_t digest = levelDigest(data.levels.levels[h.level]);
     const std::string text = replayText(h.level, data.levelTitles[h.level], digest, water, line);
     std::string error;
-    wrote(data, writePlayerFile(replayName(h.level, false).c_str(), text, error), error);
+    int saved = writePlayerFile(replayName(h.level, false).c_str(), text, error);
     int64_t bestFrames = 0, bestKeys = 0;
     if (!bestReplay(data, h.level, bestFrames, bestKeys, nullptr) ||
         betterReplay(static_cast<int64_t>(line.size()), keys, bestFrames, bestKeys)) {
-        wrote(data, writePlayerFile(replayName(h.level, true).c_str(), text, error), error);
+        std::string bestError;
+        const int best = writePlayerFile(replayName(h.level, true).c_str(), text, bestError);
+        if (saved && !best) error = bestError;
+        saved = saved && best;
     }
+    // One line for the finish, however many of its files failed.
+    wrote(data, saved, error);
+    data.replayUnsaved = saved ? 0 : 1;
 }
 
 }  // namespace bd
