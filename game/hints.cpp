@@ -134,9 +134,10 @@ bool asWay(const std::vector<ScriptMove>& moves, const std::string& name, std::v
 }
 
 // A line for the player: on the screen (and stderr) where the platform shows notices.
-void tell(const GameData& data, const std::string& line) {
+void tell(const GameData& data, const std::string& said) {
+    const std::string line = printable(said);  // it may quote a file
     if (data.notice != nullptr) data.notice(line.c_str(), data.noticeUser);
-    else std::fprintf(stderr, "barrowdeep: %s\n", printable(line).c_str());
+    else std::fprintf(stderr, "barrowdeep: %s\n", line.c_str());
 }
 
 void giveKnownWays(GameHints& hints, const Game& game, const GameData& data) {
