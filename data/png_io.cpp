@@ -3,6 +3,9 @@
 #include <png.h>
 
 #include <cstring>
+#include <vector>
+
+#include "world/safe_file.h"
 
 namespace bd::png {
 
@@ -43,8 +46,20 @@ int writePng(const std::string& path, const Image& image, std::string& error) {
     img.width = static_cast<png_uint_32>(image.width);
     img.height = static_cast<png_uint_32>(image.height);
     img.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&img, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
+    // Into memory first, then through the safe writer: no half picture, no link followed.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) {
         error = path + ": " + img.message;
+        return 0;
+    }
+    std::vector<uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&img, bytes.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+        error = path + ": " + img.message;
+        return 0;
+    }
+    WriteFailure failure;
+    if (!writeFileSafely(path.c_str(), bytes.data(), size, &failure)) {
+        error = path + ": " + writeFailureText(failure);
         return 0;
     }
     return 1;

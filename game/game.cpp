@@ -17,6 +17,7 @@
 #include "session/step.h"
 #include "world/datafolder.h"
 #include "world/level.h"
+#include "world/printable.h"
 
 namespace bd {
 
@@ -67,9 +68,11 @@ void noticeToPlatform(GameData& data, const char* line) {
     platformShowView(data.view);
 }
 
-void tellPlayer(GameData& data, const char* line) {
-    noticeToPlatform(data, line);
-    std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line);
+void tellPlayer(GameData& data, const char* said) {
+    // A line may quote a file: shown with its control characters escaped, wherever it goes.
+    const std::string line = printable(said);
+    noticeToPlatform(data, line.c_str());
+    std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line.c_str());
     data.toldFrames = kToldFrames;
 }
 

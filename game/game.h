@@ -58,6 +58,7 @@ struct GameData {
     InputMap inputMap;
     int32_t progressUnsaved;  // the last save failed: said once, until a save works again
     int32_t playFileUnsaved = 0;  // the last write of the resume or a replay file failed: likewise
+    int32_t replayUnsaved = 0;    // the replay of the last finish could not be written
     char toldLine[192] = {};
     int32_t toldFrames = 0;   // left to show it (0: nothing shown)
     // The player's screens around the game (game/screens.h); nullptr plays the handheld's game

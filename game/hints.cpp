@@ -1,3 +1,4 @@
+#include "world/printable.h"
 #include "game/hints.h"
 
 #include <cstdio>
@@ -132,8 +133,8 @@ bool asWay(const std::vector<ScriptMove>& moves, const std::string& name, std::v
     return true;
 }
 
-// A line for the player: where the platform shows notices.
-void tell(GameData& data, const std::string& line) { noticeToPlatform(data, line.c_str()); }
+// A line for the player: where the platform shows notices (it may quote a file: escaped).
+void tell(GameData& data, const std::string& said) { noticeToPlatform(data, printable(said).c_str()); }
 
 void giveKnownWays(GameHints& hints, const Game& game, GameData& data) {
     const int32_t level = game.progress.level;

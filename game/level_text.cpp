@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
 
@@ -65,9 +66,10 @@ int parseLevelTexts(const char* bytes, size_t size, LevelTexts& out, char* error
 
 int loadLevelTextsFrom(const char* path, LevelTexts& out, char* error, size_t errorSize) {
     std::memset(&out, 0, sizeof out);
-    FILE* f = openFile(path, "rb");
+    FileProblem problem = FileProblem::None;
+    FILE* f = openDataFile(path, &problem);  // never waits on a FIFO
     if (f == nullptr) {
-        std::snprintf(error, errorSize, "cannot open %s", path);
+        std::snprintf(error, errorSize, "%s %s", path, fileProblemText(problem));
         return 0;
     }
     // One byte more than allowed tells a file that is too large.

@@ -3,16 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <direct.h>
-#include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "session/step.h"
 #include "world/datafolder.h"
+#include "world/file_io.h"
+#include "world/printable.h"
+#include "world/safe_file.h"
 
 namespace bd {
 
@@ -25,114 +20,71 @@ constexpr size_t kPlayerFileLimit = kMaxScriptBytes + 4096;
 // game that is killed comes back close to where it was.
 constexpr int32_t kResumeEveryFrames = 30;
 
-// Flushes the file's bytes to the disk itself, not just to the system.
-int syncFile(FILE* f) {
-#ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
-
-void makeFolder(const char* path) {
-#ifdef _WIN32
-    _mkdir(path);
-#else
-    mkdir(path, 0700);
-#endif
-}
-
-// The folders of `path` below the per-user folder, made where missing.
-void makeParents(const char* path, size_t userLen) {
-    char buf[kPathMax];
-    const size_t n = std::strlen(path);
-    if (n >= sizeof buf) return;
-    std::memcpy(buf, path, n + 1);
-    for (size_t i = userLen; i < n; ++i) {
-        if (buf[i] != '/') continue;
-        buf[i] = '\0';
-        makeFolder(buf);
-        buf[i] = '/';
-    }
-}
-
 bool resumeFor(const GameData& data, int32_t level) {
     return data.resumeLoaded && data.resume.level == level;
 }
 
 }  // namespace
 
-int writePlayerFile(const char* name, const std::string& text, std::string& error) {
-    char path[kPathMax], folder[kPathMax], temp[kPathMax];
+namespace {
+
+// Why `name` has no path in the per-user folder: no such folder, something else where its
+// subfolder should be, or a path too long.
+std::string noPathFor(const char* name) {
+    char folder[kPathMax];
     getUserFolder(folder);
-    if (folder[0] == '\0' || !userFilePath(path, name)) {
-        error = std::string("no per-user folder to write ") + name + " in";
-        return 0;
+    if (folder[0] == '\0') return "there is no folder of the player's own to keep it in";
+    const char* slash = std::strrchr(name, '/');
+    if (slash != nullptr) {
+        const std::string sub = std::string(folder) + std::string(name, static_cast<size_t>(slash - name));
+        if (const char* kind = notAFileKind(sub.c_str()))
+            if (std::strcmp(kind, "a folder") != 0) return sub + " is " + kind + ", not a folder";
+        if (pathExists(sub.c_str()) && !isFolder(sub.c_str())) return sub + " is a file, not a folder";
+        if (!pathExists(sub.c_str())) return "the folder " + sub + " cannot be made";
     }
-    if (std::snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) {
-        error = std::string("the path of ") + name + " is too long";
-        return 0;
-    }
-    makeParents(path, std::strlen(folder));
-    FILE* f = std::fopen(temp, "wb");
-    if (f == nullptr) {
-        error = std::string("cannot create ") + temp;
-        return 0;
-    }
-    const size_t put = std::fwrite(text.data(), 1, text.size(), f);
-    const bool written = put == text.size() && std::fflush(f) == 0 && syncFile(f);
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        std::remove(temp);
-        error = std::string("cannot write ") + temp;
-        return 0;
-    }
-#ifdef _WIN32
-    std::remove(path);  // rename does not replace a file there
-#endif
-    if (std::rename(temp, path) != 0) {
-        std::remove(temp);
-        error = std::string("cannot rename ") + temp + " to " + name;
-        return 0;
-    }
-    return 1;
+    return "its path is too long";
 }
 
-int readPlayerFile(const char* name, size_t limit, std::string& text, std::string& error) {
-    text.clear();
+}  // namespace
+
+int writePlayerFile(const char* name, const std::string& text, std::string& error) {
     char path[kPathMax];
     if (!userFilePath(path, name)) {
-        error = std::string("no per-user folder to read ") + name + " from";
+        error = std::string("cannot save ") + name + ": " + noPathFor(name);
         return 0;
     }
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        error = std::string("cannot open ") + path;
+    WriteFailure failure;
+    if (writeFileSafely(path, text.data(), text.size(), &failure)) return 1;
+    error = std::string("cannot save ") + path + ": " + writeFailureText(failure);
+    return 0;
+}
+
+int readPlayerFile(const char* name, size_t limit, std::string& text, std::string& error, int* missing) {
+    text.clear();
+    if (missing != nullptr) *missing = 0;
+    char path[kPathMax];
+    if (!userFilePath(path, name)) {
+        error = std::string("cannot read ") + name + ": " + noPathFor(name);
+        if (missing != nullptr) *missing = 1;  // nothing of the player's can be there
         return 0;
     }
-    char buf[4096];
-    size_t got;
-    bool tooLarge = false;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (text.size() + got > limit) {
-            tooLarge = true;
-            break;
-        }
-        text.append(buf, got);
+    std::string why;
+    switch (readFileSafely(path, limit, text, why)) {
+        case ReadResult::Read: return 1;
+        case ReadResult::Missing:
+            error = std::string(path) + " is missing";
+            if (missing != nullptr) *missing = 1;
+            return 0;
+        case ReadResult::Refused: break;
     }
-    const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (tooLarge || bad) {
-        error = std::string(path) + (tooLarge ? " is larger than a player's file can be" : " cannot be read");
-        text.clear();
-        return 0;
-    }
-    return 1;
+    error = std::string(path) + " " + why;
+    return 0;
 }
 
 void removePlayerFile(const char* name) {
     char path[kPathMax];
-    if (userFilePath(path, name)) std::remove(path);
+    // Only a file of ours goes; whatever else stands there stays.
+    if (userFilePath(path, name) && notAFileKind(path) == nullptr) removeFile(path);
 }
 
 namespace {
@@ -150,16 +102,34 @@ void wrote(GameData& data, int ok, const std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// A resume file that cannot be used is kept beside, under another name, for whoever wants to
+// look at it; the line says so only when it was.
+std::string keptAside(const char* name) {
+    char path[kPathMax];
+    if (!userFilePath(path, name) || notAFileKind(path) != nullptr) return "";
+    const std::string aside = std::string(path) + ".damaged";
+    if (!replaceFile(path, aside.c_str())) return "";
+    return std::string(" (the file is kept as ") + name + ".damaged)";
+}
+
+}  // namespace
+
 void loadResume(GameData& data) {
     data.resumeLoaded = 0;
     std::string text, error;
-    if (!readPlayerFile(kResumeName, kPlayerFileLimit, text, error)) {
-        if (error.find("cannot open") == std::string::npos)
-            tellPlayer(data, ("saved game set aside: " + error + "; the level starts afresh").c_str());
+    int missing = 0;
+    if (!readPlayerFile(kResumeName, kPlayerFileLimit, text, error, &missing)) {
+        if (missing) return;
+        const bool regular = error.find(" is larger than ") != std::string::npos;
+        const std::string aside = regular ? keptAside(kResumeName) : "";
+        tellPlayer(data, (error + "; the level starts afresh" + aside).c_str());
         return;
     }
     if (!parseResume(text, kResumeName, data.resume, error)) {
-        tellPlayer(data, ("saved game set aside: " + error + "; the level starts afresh").c_str());
+        const std::string aside = keptAside(kResumeName);
+        tellPlayer(data, (error + "; the level starts afresh" + aside).c_str());
         return;
     }
     if (data.resume.digest != levelDigest(data.levels.levels[data.resume.level])) {
@@ -225,7 +195,7 @@ int bestReplay(const GameData& data, int32_t level, int64_t& frames, int64_t& ke
     if (!readPlayerFile(name.c_str(), kPlayerFileLimit, text, error)) return 0;
     ReplayRecord r;
     if (!parseReplay(text, name, r, error)) {
-        std::fprintf(stderr, "barrowdeep: %s\n", error.c_str());
+        std::fprintf(stderr, "barrowdeep: %s\n", printable(error).c_str());
         return 0;
     }
     if (r.digest != levelDigest(data.levels.levels[level])) return 0;
@@ -246,12 +216,18 @@ void saveReplays(const Game& game, GameData& data) {
     const uint64_t digest = levelDigest(data.levels.levels[h.level]);
     const std::string text = replayText(h.level, data.levelTitles[h.level], digest, water, line);
     std::string error;
-    wrote(data, writePlayerFile(replayName(h.level, false).c_str(), text, error), error);
+    int saved = writePlayerFile(replayName(h.level, false).c_str(), text, error);
     int64_t bestFrames = 0, bestKeys = 0;
     if (!bestReplay(data, h.level, bestFrames, bestKeys, nullptr) ||
         betterReplay(static_cast<int64_t>(line.size()), keys, bestFrames, bestKeys)) {
-        wrote(data, writePlayerFile(replayName(h.level, true).c_str(), text, error), error);
+        std::string bestError;
+        const int best = writePlayerFile(replayName(h.level, true).c_str(), text, bestError);
+        if (saved && !best) error = bestError;
+        saved = saved && best;
     }
+    // One line for the finish, however many of its files failed.
+    wrote(data, saved, error);
+    data.replayUnsaved = saved ? 0 : 1;
 }
 
 }  // namespace bd

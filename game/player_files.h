@@ -1,8 +1,8 @@
 // The player's files about levels, in the per-user folder beside the progress record:
 // "resume.txt" (the level left in the middle, with its history) and the replays,
-// "replays/NN-best.txt" and "replays/NN-latest.txt". Every write goes to a temporary file that
-// is flushed to disk before it is renamed over the old one; every read is bounded. A damaged
-// file never stops the game: it is ignored with one line on stderr.
+// "replays/NN-best.txt" and "replays/NN-latest.txt". Every write goes through the safe writer,
+// every read through the safe reader (world/safe_file.h). A damaged file never stops the game:
+// it is ignored with one line on stderr.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,9 @@ namespace bd {
 // Writes the text to the per-user file `name` (which may lie in a subfolder, made as needed).
 // 1 on success, else 0 with a one-line reason; the old file is then as it was.
 int writePlayerFile(const char* name, const std::string& text, std::string& error);
-// Reads at most `limit` bytes of it. 0 with a reason when it is missing, unreadable or larger.
-int readPlayerFile(const char* name, size_t limit, std::string& text, std::string& error);
+// Reads at most `limit` bytes of it. 0 with a reason when it is missing (then `missing`, when
+// given, is 1), is no regular file (a folder, a FIFO...), cannot be read or is larger.
+int readPlayerFile(const char* name, size_t limit, std::string& text, std::string& error, int* missing = nullptr);
 void removePlayerFile(const char* name);
 
 // Reads "resume.txt" at start-up; one for another level set, or damaged, is set aside with a

@@ -15,6 +15,7 @@
 #include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
+#include "world/safe_file.h"
 
 namespace bd {
 
@@ -22,9 +23,6 @@ namespace {
 
 // A 32-bit linear congruential generator; the high bits are the better ones.
 uint32_t randomState = 1;
-
-int32_t writeLimit = -1;
-int writeErrorForTests = 0;
 
 constexpr char kProgressName[] = "LevelInfo.dat";
 
@@ -52,68 +50,13 @@ int failWith(char* why, size_t room, const char* path, int error) {
     return 0;
 }
 
-// Flushes an open file's data to the disk.
-int syncFile(std::FILE* f) {
-#if defined(_WIN32)
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
-
-// Flushes the folder holding `path`, so that a rename in it survives a power cut.
-void syncFolderOf(const char* path) {
-#if !defined(_WIN32)
-    char folder[kPathMax];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash == nullptr) {
-        std::strcpy(folder, ".");
-    } else if (slash == folder) {
-        folder[1] = '\0';
-    } else {
-        *slash = '\0';
-    }
-    int fd = open(folder, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // some file systems cannot flush a folder; the rename is still atomic
-    close(fd);
-#else
-    (void)path;
-#endif
-}
-
-// Writes the bytes to `path` through `path`.new: written, flushed to the disk, renamed over
-// `path`, the folder flushed. 1, or 0 with errno's reason in why.
+// Writes the bytes to `path` through the safe writer. 1, or 0 with the reason in why.
 int writeWhole(const char* path, const uint8_t* bytes, size_t size, char* why, size_t room) {
-    char newPath[kPathMax];
-    if (!withSuffix(newPath, path, kProgressNewSuffix)) return failWith(why, room, path, ENAMETOOLONG);
-    std::FILE* f = openFile(newPath, "wb");
-    if (f == nullptr) return failWith(why, room, path, errno);
-    if (writeLimit >= 0 && static_cast<size_t>(writeLimit) < size) {
-        // The program "dies" here: part of the new file is written, the old one is untouched.
-        std::fwrite(bytes, 1, static_cast<size_t>(writeLimit), f);
-        std::fclose(f);
-        return failWith(why, room, path, EINTR);
-    }
-    int error = 0;
-    if (writeErrorForTests != 0) error = writeErrorForTests;
-    else if (std::fwrite(bytes, 1, size, f) != size) error = errno != 0 ? errno : EIO;
-    if (error == 0 && std::fflush(f) != 0) error = errno;
-    if (error == 0 && !syncFile(f)) error = errno;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        removeFile(newPath);
-        return failWith(why, room, path, error);
-    }
-    // Only a complete new file replaces the old one.
-    if (!replaceFile(newPath, path)) {
-        error = errno;
-        removeFile(newPath);
-        return failWith(why, room, path, error);
-    }
-    syncFolderOf(path);
-    return 1;
+    WriteFailure failure;
+    if (writeFileSafely(path, bytes, size, &failure)) return 1;
+    if (why != nullptr && room > 0)
+        std::snprintf(why, room, "cannot save the progress to %s: %s", path, writeFailureText(failure).c_str());
+    return 0;
 }
 
 // Damaged: a regular file that does not add up. Other: something we cannot read or that is no
@@ -140,9 +83,6 @@ int32_t nextRandom() {
     return static_cast<int32_t>((randomState >> 16) & 0x7FFFu);
 }
 
-void setProgressWriteLimitForTests(int32_t bytes) { writeLimit = bytes; }
-void setProgressWriteErrorForTests(int error) { writeErrorForTests = error; }
-
 void encodeProgress(int32_t level, uint8_t out[kProgressBytes]) {
     uint32_t sum = 0;
     for (int i = 0; i < kProgressWords - 1; ++i) {
@@ -159,11 +99,17 @@ int progressAcceptable(const uint8_t* bytes, int32_t size, int32_t& level) {
     if (size < kProgressBytes) return 0;
     uint32_t bits = 0;
     uint32_t sum = 0;
+    uint32_t any = 0;
     for (int i = 0; i < kProgressWords - 1; ++i) {
         uint32_t word = wordAt(bytes + 4 * i);
+        // Every word the game writes is a value 0..32767 of the random source, and only words
+        // 0..15 carry the level: anything else (the zeros a power cut can leave) is no record.
+        if ((word & ~kProgressRandomMask) != 0 || (i >= 16 && (word & kProgressCarrierBit) != 0)) return 0;
         if (i < 16 && (word & kProgressCarrierBit) != 0) bits |= 1u << i;
+        any |= word;
         sum += word;
     }
+    if (any == 0) return 0;
     if (wordAt(bytes + 4 * (kProgressWords - 1)) != sum * kProgressMultiplier || bits >= 52) return 0;
     level = static_cast<int32_t>(bits);
     return 1;
@@ -201,14 +147,10 @@ int saveProgressTo(const char* path, int32_t level, char* why, size_t room) {
 
 int32_t loadProgressFrom(const char* path) {
     // A save that was killed midway left its temporary files; the real ones are untouched.
-    char stale[kPathMax];
-    if (withSuffix(stale, path, kProgressNewSuffix) && probeDataFile(stale) == FileProblem::None) removeFile(stale);
+    removeStaleTemporaries(path);
     char backup[kPathMax];
     if (!withSuffix(backup, path, kProgressBackupSuffix)) backup[0] = '\0';
-    char staleBackup[kPathMax];
-    if (backup[0] != '\0' && withSuffix(staleBackup, backup, kProgressNewSuffix) &&
-        probeDataFile(staleBackup) == FileProblem::None)
-        removeFile(staleBackup);
+    if (backup[0] != '\0') removeStaleTemporaries(backup);
 
     uint8_t bytes[kProgressBytes];
     int32_t level = 0;

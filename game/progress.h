@@ -14,6 +14,8 @@ inline constexpr int kProgressWords = 32;
 inline constexpr int kProgressBytes = kProgressWords * 4;
 inline constexpr uint32_t kProgressCarrierBit = 1u << 9;
 inline constexpr uint32_t kProgressMultiplier = 0x9E3779B1u;
+// The bits a word of the random source can have (its values are 0..32767).
+inline constexpr uint32_t kProgressRandomMask = 0x7FFFu;
 
 // The pseudo-random source of the progress file's filler: values 0..32767.
 void seedRandom(uint32_t seed);
@@ -25,7 +27,6 @@ int32_t nextRandom();
 // whoever wants to look at it, never read by the game).
 inline constexpr char kProgressBackupSuffix[] = ".bak";
 inline constexpr char kProgressDamagedSuffix[] = ".damaged";
-inline constexpr char kProgressNewSuffix[] = ".new";  // a save in progress
 
 // Writes the level to "LevelInfo.dat" in the per-user folder (world/datafolder.h): the new file
 // is written beside the old one, flushed to the disk, and renamed over it (the folder is flushed
@@ -51,13 +52,9 @@ int32_t loadProgressFrom(const char* path);
 // file's bytes hold (0 when they do not add up, or when there are fewer than 128).
 void encodeProgress(int32_t level, uint8_t out[kProgressBytes]);
 int32_t decodeProgress(const uint8_t* bytes, int32_t size);
-// 1 when the bytes are an acceptable record (its level into `level`), else 0.
+// 1 when the bytes are an acceptable record (its level into `level`), else 0: fewer than 128
+// bytes, a wrong integrity word, a level of 52 or more, or words the game never writes (all
+// zero, bits above the random source's, a carrier bit set in words 16..30) count as damaged.
 int progressAcceptable(const uint8_t* bytes, int32_t size, int32_t& level);
-
-// For tests: after this many bytes of the new file the next saves stop as if the program had
-// died (no rename); a negative value writes whole files again.
-void setProgressWriteLimitForTests(int32_t bytes);
-// For tests: the next saves fail at their write with this errno (0: they write again).
-void setProgressWriteErrorForTests(int error);
 
 }  // namespace bd

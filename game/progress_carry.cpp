@@ -11,16 +11,15 @@
 #if defined(_WIN32)
 #include <io.h>
 #define BD_ACCESS_WRITE(path) (_access(path, 2) == 0)
-#define BD_SYNC(fd) _commit(fd)
 #else
 #include <unistd.h>
 #define BD_ACCESS_WRITE(path) (access(path, W_OK) == 0)
-#define BD_SYNC(fd) fsync(fd)
 #endif
 
 #include "game/progress.h"
 #include "world/datafolder.h"
-#include "world/file_io.h"
+#include "world/data_file.h"
+#include "world/safe_file.h"
 
 namespace bd {
 
@@ -44,27 +43,11 @@ bool sameFolder(const char* a, const char* b) {
 int32_t progressIn(const char* folder, uint8_t bytes[kProgressBytes]) {
     char path[kPathMax];
     if (std::snprintf(path, sizeof path, "%s%s", folder, kProgressName) >= static_cast<int>(sizeof path)) return 0;
-    FILE* f = openFile(path, "rb");
+    FILE* f = openDataFile(path);  // a FIFO there cannot hang the start
     if (f == nullptr) return 0;
     size_t got = std::fread(bytes, 1, kProgressBytes, f);
     std::fclose(f);
     return decodeProgress(bytes, static_cast<int32_t>(got));
-}
-
-// The bytes into `path`, through a file beside it that is synced and renamed over: a crash
-// leaves either nothing or the whole file.
-int writeWhole(const char* path, const uint8_t* bytes, size_t size) {
-    char temp[kPathMax + 8];
-    std::snprintf(temp, sizeof temp, "%s.carry", path);
-    FILE* f = openFile(temp, "wb");
-    if (f == nullptr) return 0;
-    bool ok = std::fwrite(bytes, 1, size, f) == size && std::fflush(f) == 0 && BD_SYNC(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || !replaceFile(temp, path)) {
-        removeFile(temp);
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace
@@ -91,7 +74,7 @@ int carryOverProgress(const char* userPath) {
         }
     }
     // The file as it was, byte for byte; the old one stays where it is.
-    return bestLevel > 0 && writeWhole(userPath, best, sizeof best);
+    return bestLevel > 0 && writeFileSafely(userPath, best, sizeof best);
 }
 
 }  // namespace bd

@@ -495,6 +495,8 @@ void resetScreens(Screens& s) {
     s.cardMoves = 0;
     s.cardFrames = 0;
     s.cardNewBest = 0;
+    s.cardCanWatch = 0;
+    s.cardNotKept = 0;
     std::memset(s.results, 0, sizeof s.results);
     std::memset(s.kept, 0, sizeof s.kept);
     s.lastLandscape = 0;
@@ -551,7 +553,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     if (s.hooks.undo != nullptr && playing && pressed(game, kKeyUndo)) s.hooks.undo(game, s.hooks.user);
     if (s.hooks.redo != nullptr && playing && pressed(game, kKeyRedo)) s.hooks.redo(game, s.hooks.user);
     if (s.hooks.hint != nullptr && playing && pressed(game, kKeyHint)) s.hooks.hint(game, s.hooks.user);
-    if (s.hooks.watch != nullptr && s.card && pressed(game, kKeyWatch)) {
+    if (s.hooks.watch != nullptr && s.card && s.cardCanWatch && pressed(game, kKeyWatch)) {
         s.card = 0;
         s.hooks.watch(game, s.cardLevel, s.hooks.user);
     }
@@ -573,7 +575,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
                     // Play again: as the previous-level key does it.
                     game.progress.level -= 2;
                     game.progress.advanceRequest = 1;
-                } else if (y >= 180 && s.hooks.watch != nullptr) {
+                } else if (y >= 180 && s.hooks.watch != nullptr && s.cardCanWatch) {
                     s.hooks.watch(game, s.cardLevel, s.hooks.user);
                 }
             }
@@ -788,7 +790,9 @@ void drawCard(GameData& data, Screens& s, const Ink& ink) {
     std::snprintf(line, sizeof line, "%d moves   %s", static_cast<int>(s.cardMoves), time);
     drawTextAligned(ink, kFontBold, 160, 98, line, colour::parchment, Align::Centre);
     const LevelResult best = resultOf(s, s.cardLevel);
-    if (s.cardNewBest) {
+    if (s.cardNewBest && s.cardNotKept) {
+        drawTextAligned(ink, kFontBold, 160, 114, "New best, but it could not be kept", colour::gold, Align::Centre);
+    } else if (s.cardNewBest) {
         std::snprintf(line, sizeof line, "%c New best! %c", kMarkStar, kMarkStar);
         drawTextAligned(ink, kFontBold, 160, 114, line, colour::gold, Align::Centre);
     } else if (best.bestMoves > 0) {
@@ -803,7 +807,7 @@ void drawCard(GameData& data, Screens& s, const Ink& ink) {
     std::snprintf(line, sizeof line, "%s", firstKey(s, ActPrevLevel, "P"));
     drawText(ink, kFontBold, 80, 176, line, colour::pale);
     drawTextAligned(ink, kFontSmall, 240, 176, "play it again", colour::parchment, Align::Right, 0);
-    if (s.hooks.watch != nullptr) {
+    if (s.hooks.watch != nullptr && s.cardCanWatch) {
         drawText(ink, kFontBold, 80, 191, firstKey(s, ActWatch, "V"), colour::pale);
         drawTextAligned(ink, kFontSmall, 240, 191, "watch the replay", colour::parchment, Align::Right, 0);
     }
@@ -883,6 +887,11 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         s.cardMoves = moves;
         s.cardFrames = frames;
         s.cardPicture = data.back;
+        // The card offers only a replay that is there (the finish's own may not have been written).
+        s.cardNotKept = data.replayUnsaved;
+        LevelResult kept{};
+        if (s.hooks.result != nullptr) s.hooks.result(level, kept, s.hooks.user);
+        s.cardCanWatch = kept.finished;
         s.cardPending = 1;
         s.card = 0;
     }

@@ -87,6 +87,8 @@ struct Screens {
     int32_t cardMoves;
     int32_t cardFrames;
     int32_t cardNewBest;
+    int32_t cardCanWatch;   // a best replay of the level is there to watch
+    int32_t cardNotKept;    // the finish's replay could not be written
     int32_t cardPending;    // the card waits for the next frame to see where the game went
 
     LevelResult results[kLevelCount];  // what this run has seen

@@ -2,14 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "world/file_io.h"
+#include "world/safe_file.h"
 
 namespace bd {
 
@@ -320,38 +315,22 @@ size_t formatSettings(const Settings& s, char* out, size_t room) {
 int loadSettingsFrom(const char* path, Settings& out, char* notice, size_t noticeSize) {
     defaultSettings(out);
     notice[0] = '\0';
-    FILE* f = openFile(path, "rb");
-    if (f == nullptr) return 0;  // no file: the defaults, quietly
-    char bytes[kSettingsFileMax + 1];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        std::snprintf(notice, noticeSize, "cannot be read");
-        return 0;
+    std::string bytes, why;
+    switch (readFileSafely(path, kSettingsFileMax, bytes, why)) {
+        case ReadResult::Missing: return 0;  // no file: the defaults, quietly
+        case ReadResult::Refused: std::snprintf(notice, noticeSize, "%s", why.c_str()); return 0;
+        case ReadResult::Read: break;
     }
-    return parseSettings(bytes, got, out, notice, noticeSize);
+    return parseSettings(bytes.data(), bytes.size(), out, notice, noticeSize);
 }
 
-int saveSettingsTo(const char* path, const Settings& s) {
+int saveSettingsTo(const char* path, const Settings& s, char* why, size_t room) {
     char text[kSettingsFileMax];
     const size_t n = formatSettings(s, text, sizeof text);
-    char temp[1100];
-    if (n == 0 || std::snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return 0;
-    FILE* f = openFile(temp, "wb");
-    if (f == nullptr) return 0;
-    bool ok = std::fwrite(text, 1, n, f) == n && std::fflush(f) == 0;
-#ifdef _WIN32
-    ok = ok && _commit(_fileno(f)) == 0;
-#else
-    ok = ok && fsync(fileno(f)) == 0;
-#endif
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || !replaceFile(temp, path)) {
-        removeFile(temp);
-        return 0;
-    }
-    return 1;
+    WriteFailure failure;
+    if (n != 0 && writeFileSafely(path, text, n, &failure)) return 1;
+    if (why != nullptr && room > 0) std::snprintf(why, room, "%s", writeFailureText(failure).c_str());
+    return 0;
 }
 
 void startSettingsRun(SettingsRun& run, const Settings& file, const Settings& commandLine, uint32_t overridden) {

@@ -80,8 +80,9 @@ size_t formatSettings(const Settings& s, char* out, size_t room);
 // The file in the per-user folder. Load: 1 when a file was read and accepted; 0 (defaults in
 // `out`) when there is none (notice empty) or it was refused (notice says why).
 int loadSettingsFrom(const char* path, Settings& out, char* notice, size_t noticeSize);
-// Written beside the old one, flushed to the disk and renamed over it. 1 on success.
-int saveSettingsTo(const char* path, const Settings& s);
+// Written through the safe writer (world/safe_file.h). 1 on success; 0 with the reason in `why`
+// ("the disk is full"; room bytes, may be nullptr).
+int saveSettingsTo(const char* path, const Settings& s, char* why = nullptr, size_t room = 0);
 
 // The settings of one run: the file's, those in effect (the file's with the command line's
 // values over them, for this run only), and which values the command line gave.

@@ -1,5 +1,8 @@
 #include "session/history.h"
 
+#include <cstring>
+#include <memory>
+
 #include "session/level_start.h"
 #include "session/step.h"
 
@@ -260,6 +263,46 @@ void historyPlay(History& h, Game& g, ScriptMove move) {
     }
 }
 
+namespace {
+
+// Whether two states play on alike: all that the rules read (the map and its records, the
+// water and its step's parity, the rule state and the hero's) is the same. The level's survey
+// (plates loaded, no ball left) is made afresh before any rule reads it.
+bool sameForTheRules(const Game& a, const Game& b) {
+    const World& wa = a.world;
+    const World& wb = b.world;
+    const WaterGrid& ga = a.water.grid;
+    const WaterGrid& gb = b.water.grid;
+    return std::memcmp(wa.map, wb.map, sizeof wa.map) == 0 && std::memcmp(wa.cells, wb.cells, sizeof wa.cells) == 0 &&
+           wa.mapWidth == wb.mapWidth && wa.mapHeight == wb.mapHeight && ga.widthLimit == gb.widthLimit &&
+           ga.heightLimit == gb.heightLimit &&
+           std::memcmp(ga.subcellFlags, gb.subcellFlags, sizeof ga.subcellFlags) == 0 &&
+           ((a.water.stepCounter ^ b.water.stepCounter) & 1) == 0 && a.tick.tickCounter == b.tick.tickCounter &&
+           a.tick.switchOn == b.tick.switchOn && a.hero.heroCellX == b.hero.heroCellX &&
+           a.hero.heroCellY == b.hero.heroCellY && a.hero.directionRequest == b.hero.directionRequest &&
+           a.hero.effortCountdown == b.hero.effortCountdown;
+}
+
+// 1 when the level after the restart at path[from] (its frame run) is the level as a fresh
+// start on the water's parity `water` has it after its first frame: then the line from the
+// restart plays the same from a fresh start, frame for frame.
+bool restartIsAFreshStart(const History& h, const Game& g, uint32_t from, int32_t water) {
+    if (h.levels == nullptr) return false;
+    auto played = std::make_unique<Game>(g);
+    const History::Keyframe& k = keyframeBefore(h, from + 1);
+    putKeyframe(h, *played, k);
+    for (uint32_t i = k.pos; i <= from; ++i) replayFrame(h, *played, h.path[i]);
+    auto fresh = std::make_unique<Game>();
+    std::memset(fresh.get(), 0, sizeof(Game));
+    fresh->water.stepCounter = water;
+    fresh->phase = Playing;
+    startLevel(*fresh, *h.levels, h.level);
+    stepFrame(*fresh, 0);
+    return sameForTheRules(*played, *fresh);
+}
+
+}  // namespace
+
 std::vector<ScriptMove> historyLine(const History& h, const Game& g, int32_t& water) {
     size_t from = 0;
     bool restarted = false;
@@ -273,12 +316,16 @@ std::vector<ScriptMove> historyLine(const History& h, const Game& g, int32_t& wa
     if (!line.empty() && line[0] == kMoveRestart) line[0] = kMoveWait;
     if (!restarted) {
         water = h.startWater;
-    } else {
-        // Every frame takes one water step and a restart keeps the count, so the count at the
-        // restart is the count now less the frames since; its set-up took one more.
-        water = (g.water.stepCounter - static_cast<int32_t>(line.size()) - 1) & 1;
+        return line;
     }
-    return line;
+    // Every frame takes one water step and a restart keeps the count, so the count at the
+    // restart is the count now less the frames since; its set-up took one more.
+    water = (g.water.stepCounter - static_cast<int32_t>(line.size()) - 1) & 1;
+    // A restart keeps the water's age as the level left it, so the level after it may not be the
+    // level as it starts. Then the line goes back to the level's start, restarts included.
+    if (restartIsAFreshStart(h, g, static_cast<uint32_t>(from), water)) return line;
+    water = h.startWater;
+    return h.path;
 }
 
 size_t historyBytes(const History& h) {

@@ -99,9 +99,11 @@ inline int32_t historyMoves(const History& history) { return history.directions;
 // Frames on the current line of play since the level started.
 inline size_t historyFrames(const History& history) { return history.path.size(); }
 
-// The line of play from its last restart (or from the level's start): a script that, played
-// from the level's start with the water steps `water` (0 even, 1 odd) before it, gives the
-// same frames. The frame of a restart becomes a plain first frame.
+// The line of play for a replay: a script that, played from a fresh start of the level with the
+// water steps `water` (0 even, 1 odd) before it, gives the same frames and finishes where it
+// finished. From the last restart (its frame a plain first frame) when that plays the same from
+// a fresh start; else, since a restart keeps the water as the level left it, from the level's
+// start with the restarts in it.
 std::vector<ScriptMove> historyLine(const History& history, const Game& game, int32_t& water);
 
 // Bytes the history holds (its vectors' room, the snapshots included).

@@ -1,3 +1,5 @@
+#include "world/printable.h"
+#include "world/safe_file.h"
 #include "session/script.h"
 
 #include <cstdio>
@@ -63,7 +65,7 @@ int parseScript(const std::string& text, const std::string& source, std::vector<
         const size_t start = i;
         while (i < text.size() && !isSpace(text[i]) && text[i] != '#') ++i;
         // Only the first characters of a runaway token are worth showing.
-        std::string token = text.substr(start, i - start < 40 ? i - start : 40);
+        std::string token = printable(text.substr(start, i - start < 40 ? i - start : 40));
         size_t digits = 0;
         int64_t count = 0;
         while (start + digits < i && text[start + digits] >= '0' && text[start + digits] <= '9') {
@@ -132,31 +134,30 @@ std::string scriptText(const std::vector<ScriptMove>& moves, size_t width) {
 
 int readScriptFile(const std::string& path, std::string& text, std::string& error) {
     text.clear();
-    const bool useStdin = path == "-";
-    FILE* f = useStdin ? stdin : openFile(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot open the script " + path;
+    const std::string tooLarge = "the script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    if (path != "-") {
+        // Regular files only, never waited on: a folder, a FIFO or a device is refused by name.
+        std::string why;
+        switch (readFileSafely(path.c_str(), kMaxScriptBytes, text, why)) {
+            case ReadResult::Read: return 1;
+            case ReadResult::Missing: error = "cannot open the script " + path + ": it is missing"; return 0;
+            case ReadResult::Refused: break;
+        }
+        error = why.rfind("is larger than", 0) == 0 ? tooLarge : "the script " + path + " " + why;
         return 0;
     }
     char buf[4096];
     size_t got;
-    bool tooLarge = false;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    while ((got = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
         if (text.size() + got > kMaxScriptBytes) {
-            tooLarge = true;
-            break;
+            error = tooLarge;
+            text.clear();
+            return 0;
         }
         text.append(buf, got);
     }
-    const bool bad = std::ferror(f) != 0;
-    if (!useStdin) std::fclose(f);
-    if (tooLarge) {
-        error = "the script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
-        text.clear();
-        return 0;
-    }
-    if (bad) {
-        error = "cannot read the script " + path;
+    if (std::ferror(stdin) != 0) {
+        error = "cannot read the script from the standard input";
         return 0;
     }
     return 1;

@@ -227,6 +227,16 @@ TEST_F(Folders, AFolderThatCannotBeMadeIsSaidOnceAndTheGameGoesOn) {
     EXPECT_NE(said.find("plays on"), std::string::npos) << said;
     EXPECT_NE(std::string(userFolderProblem()), "");
 
+    // An XDG_DATA_HOME too long for the game is said, and the player's files go nowhere else.
+    resetDataFolderForTests();
+    setenv("XDG_DATA_HOME", ("/" + std::string(1200, 'x')).c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(userFolder(), "");
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("XDG_DATA_HOME is longer than the game accepts"), std::string::npos) << said;
+    EXPECT_NE(said.find("without saving"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(at("home") + "/.local/share/barrowdeep")) << "not silently kept in ~/.local/share";
+
     // Neither HOME nor XDG_DATA_HOME: said the same way.
     resetDataFolderForTests();
     unsetenv("XDG_DATA_HOME");

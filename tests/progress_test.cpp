@@ -36,11 +36,9 @@ protected:
         resetDataFolderForTests();
         setDataRootOption(root.string().c_str());
         bd::test::usePlayerFolderIn(root);
-        setProgressWriteLimitForTests(-1);
         seedRandom(12345);
     }
     void TearDown() override {
-        setProgressWriteLimitForTests(-1);
         resetDataFolderForTests();
         fs::remove_all(root);
     }
@@ -153,20 +151,6 @@ TEST_F(ProgressFile, RefusedFilesLoadAsZero) {
     EXPECT_EQ(loadProgress(), 0) << "no file";
 }
 
-TEST_F(ProgressFile, AWriteThatDiesMidwayLeavesTheOldProgress) {
-    saveProgress(7);
-    for (int32_t diesAfter : {0, 50, 127}) {
-        setProgressWriteLimitForTests(diesAfter);
-        saveProgress(9);
-        EXPECT_EQ(loadProgress(), 7) << "died after " << diesAfter << " bytes";
-    }
-    // The next good save replaces the half-written file beside it.
-    setProgressWriteLimitForTests(-1);
-    saveProgress(9);
-    EXPECT_EQ(loadProgress(), 9);
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
-}
-
 TEST_F(ProgressFile, NoFolderToWriteInIsSilent) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows then keeps progress in the user's application data (platform/win32/tests)";
@@ -181,7 +165,6 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
     struct Case {
         const char* what;
         void (*breakIt)(const fs::path& folder);
-        int injectedError;  // the write fails with this errno
         const char* reason;
         bool oldProgressStays;
     };
@@ -189,11 +172,10 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
         {"a folder in its place", [](const fs::path& f) {
              fs::remove(f / "LevelInfo.dat");
              fs::create_directories(f / "LevelInfo.dat" / "x");
-         }, 0,
+         },
          "a folder stands in its place", false},
-        {"no folder", [](const fs::path& f) { fs::remove_all(f); }, 0, "its folder is missing", false},
-        {"the disk is full", [](const fs::path&) {}, ENOSPC, "the disk is full", true},
-        {"a read-only disk", [](const fs::path&) {}, EROFS, "the disk is read-only", true},
+        {"no folder", [](const fs::path& f) { fs::remove_all(f); }, "its folder is missing", false},
+        // A full or read-only disk, a failing flush: tests/file_fault_test.cpp.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,10 +184,8 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
         fs::create_directories(folder);
         ASSERT_EQ(saveProgress(6), 1);
         c.breakIt(folder);
-        setProgressWriteErrorForTests(c.injectedError);
         char why[512];
         EXPECT_EQ(saveProgress(8, why, sizeof why), 0);
-        setProgressWriteErrorForTests(0);
         const std::string line = why;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         EXPECT_NE(line.find(file.string()), std::string::npos) << "names the file: " << line;
@@ -213,7 +193,8 @@ TEST_F(ProgressFile, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatWasThere) {
         if (c.oldProgressStays) {
             EXPECT_EQ(loadProgress(), 6);
         }
-        EXPECT_FALSE(fs::exists(file.string() + ".new")) << "no half-written file is left";
+        for (const auto& e : fs::directory_iterator(fs::exists(folder) ? folder : root))
+            EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << "no half-written file is left";
     }
 }
 
@@ -263,18 +244,63 @@ TEST_F(ProgressFile, ADamagedFileIsKeptAndTheBackupStandsIn) {
     EXPECT_EQ(loadProgressFrom(backup.string().c_str()), 20) << "a damaged file never becomes the backup";
 }
 
+// What a power cut can leave (a file of zeros) or what the game never writes adds up as well as
+// a record can, yet counts as damaged: the backup stands in and never gives way to it.
+TEST_F(ProgressFile, ZerosOrImplausibleWordsCountAsDamaged) {
+    std::vector<uint8_t> implausible = handMade(9, 31);
+    uint32_t sum = 0;
+    putWord(implausible, 20, word(implausible, 20) | 0x10000u);  // above the random source's values
+    for (int i = 0; i < 31; ++i) sum += word(implausible, i);
+    putWord(implausible, 31, sum * kProgressMultiplier);
+    std::vector<uint8_t> carrierLate = handMade(9, 31);
+    sum = 0;
+    putWord(carrierLate, 18, word(carrierLate, 18) | kProgressCarrierBit);
+    for (int i = 0; i < 31; ++i) sum += word(carrierLate, i);
+    putWord(carrierLate, 31, sum * kProgressMultiplier);
+    const std::vector<uint8_t> cases[] = {std::vector<uint8_t>(kProgressBytes, 0), implausible, carrierLate};
+    for (const std::vector<uint8_t>& bad : cases) {
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        ASSERT_EQ(saveProgress(20), 1);
+        ASSERT_EQ(saveProgress(21), 1);
+        write(bad);
+        EXPECT_EQ(loadProgress(), 20) << "the backup stands in";
+        ASSERT_EQ(saveProgress(22), 1);
+        EXPECT_EQ(loadProgressFrom((file.string() + ".bak").c_str()), 20) << "the bad file never becomes the backup";
+        std::ifstream in(file.string() + ".damaged", std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), bad) << "kept aside as it was";
+    }
+}
+
+#ifndef _WIN32  // links and process numbers as POSIX has them
+// A save killed midway leaves its temporary file beside the progress. The next start removes
+// such files, but only files of ours: named as ours are, of a program that no longer runs, and
+// regular files, never a link (nor what it points to) or a folder.
 TEST_F(ProgressFile, WhatAKilledSaveLeftIsClearedAtTheNextStart) {
     ASSERT_EQ(saveProgress(3), 1);
     ASSERT_EQ(saveProgress(4), 1);
-    setProgressWriteLimitForTests(60);
-    saveProgress(5);
-    setProgressWriteLimitForTests(-1);
-    ASSERT_TRUE(fs::exists(file.string() + ".new"));
-    std::ofstream(file.string() + ".bak.new") << "half";
+    const std::string f = file.string();
+    const std::string dead = "999999999";  // above any process number the system gives
+    const std::string alive = std::to_string(getppid());
+    std::ofstream(f + ".new") << "half";            // as earlier versions named it
+    std::ofstream(f + ".new-" + dead + "-7") << "half";
+    std::ofstream(f + ".bak.new-" + dead + "-2") << "half";
+    std::ofstream(f + ".new-" + alive + "-1") << "another copy's save in progress";
+    const fs::path victim = root / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, f + ".new-" + dead + "-8");
+    fs::create_directories(f + ".new-" + dead + "-9");
     EXPECT_EQ(loadProgress(), 4);
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
-    EXPECT_FALSE(fs::exists(file.string() + ".bak.new"));
+    EXPECT_FALSE(fs::exists(f + ".new"));
+    EXPECT_FALSE(fs::exists(f + ".new-" + dead + "-7"));
+    EXPECT_FALSE(fs::exists(f + ".bak.new-" + dead + "-2"));
+    EXPECT_TRUE(fs::exists(f + ".new-" + alive + "-1"));
+    EXPECT_TRUE(fs::is_symlink(f + ".new-" + dead + "-8"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me") << "what a link points to is never touched";
+    EXPECT_TRUE(fs::is_directory(f + ".new-" + dead + "-9"));
 }
+#endif
 
 TEST(ProgressRandom, SeededSourceRepeatsAndStaysInRange) {
     seedRandom(99);

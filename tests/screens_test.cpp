@@ -3,6 +3,9 @@
 // exactly as without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <filesystem>
 
 #include <cstdio>
@@ -320,6 +323,38 @@ TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
 #endif
     resetDataFolderForTests();
 }
+
+#ifndef _WIN32
+// A replay that cannot be written (a file where the replays folder should be) is said once; the
+// card neither claims it was kept nor offers to watch what is not there.
+TEST_F(Screened, TheCardOffersNoReplayThatCouldNotBeWritten) {
+    test::TempDir home("screens-home");
+    resetDataFolderForTests();
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    char folder[kPathMax];
+    getUserFolder(folder);
+    ASSERT_NE(folder[0], '\0');
+    std::ofstream(std::string(folder) + "replays") << "a file in the folder's place";
+    connectSession(*screens, *data);
+    data->saveProgressOn = 1;
+    playLevel(0, 3);
+    testing::internal::CaptureStderr();
+    walk('R');
+    walk('R');  // out: the replays cannot be written
+    frames(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("replays is a file, not a folder"), std::string::npos) << err;
+    ASSERT_TRUE(findDrawnText("Level 0 done"));
+    EXPECT_FALSE(findDrawnText("New best!"));
+    EXPECT_TRUE(findDrawnText("New best, but it could not be kept"));
+    EXPECT_FALSE(findDrawnText("watch the replay"));
+    press(kKeyWatch);
+    EXPECT_EQ(data->watch.on, 0) << "V offers nothing";
+    unsetenv("XDG_DATA_HOME");
+    resetDataFolderForTests();
+}
+#endif
 
 TEST_F(Screened, TheCardShowsOverTheNextLevelAndKeysStillAct) {
     playLevel(0, 0);

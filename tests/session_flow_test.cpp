@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -199,28 +200,49 @@ TEST_F(SessionFlow, LeavingWithEscapeSavesAndTheEndPictureForgets) {
     }
 }
 
-TEST_F(SessionFlow, ADamagedOrForeignResumeFileIsSetAsideWithANotice) {
+// A resume file that cannot be used is said in one line and the level starts afresh. A damaged
+// one is kept aside under another name, and the line says so; what is no file (a FIFO, a
+// folder) is left where it is, never waited on, and nothing claims it was set aside.
+TEST_F(SessionFlow, AResumeFileThatCannotBeUsedIsSaidAndKeptAsideOnlyWhenItIs) {
     struct Case {
-        std::string text;
+        std::string text;  // "FIFO" and "folder" plant those instead
         std::string says;
+        bool keptAside;
     };
     const Case cases[] = {
         {"barrowdeep resume 1\nlevel 4\ndigest 0123456789abcdef\nwater even\nsubmerged 0\n3R\n",
-         "resume.txt is for level 4 of another level set; the level starts afresh"},
-        {"barrowdeep resume 1\nlevel 4\n\x01\x02", "resume.txt:3: expected \"digest ...\"; the level starts afresh"},
-        {std::string(kMaxScriptBytes + 8192, 'R'), "is larger than a player's file can be; the level starts afresh"},
+         "resume.txt is for level 4 of another level set; the level starts afresh", false},
+        {"barrowdeep resume 1\nlevel 4\n\x01\x02",
+         "resume.txt:3: expected \"digest ...\"; the level starts afresh (the file is kept as resume.txt.damaged)", true},
+        {std::string(kMaxScriptBytes + 8192, 'R'), "resume.txt is larger than", true},
+        {"FIFO", "resume.txt is a FIFO, not a file; the level starts afresh", false},
+        {"folder", "resume.txt is a folder, not a file; the level starts afresh", false},
     };
     for (const Case& c : cases) {
-        std::ofstream(playerFile("resume.txt"), std::ios::binary) << c.text;
+        SCOPED_TRACE(c.says);
+        const fs::path resume = playerFile("resume.txt");
+        fs::remove_all(resume);
+        fs::remove(resume.string() + ".damaged");
+#ifdef _WIN32
+        if (c.text == "FIFO") continue;
+#else
+        if (c.text == "FIFO") ASSERT_EQ(mkfifo(resume.c_str(), 0600), 0);
+#endif
+        else if (c.text == "folder") fs::create_directories(resume);
+        else std::ofstream(resume, std::ios::binary) << c.text;
         testing::internal::CaptureStderr();
         GameRun run(*levels, 6);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find("set aside") == std::string::npos && err.find("kept as") == std::string::npos, !c.keptAside)
+            << err;
+        EXPECT_EQ(fs::exists(resume.string() + ".damaged"), c.keptAside);
         EXPECT_NE(std::string(run.data->toldLine).find(c.says), std::string::npos) << "and shown in the game";
         run.intoPlay();
         EXPECT_EQ(run.game->progress.level, 6) << "the highest level, afresh";
     }
+    fs::remove_all(playerFile("resume.txt"));
 }
 
 // The resume file is written every few seconds: when it cannot be, the player hears so once,

@@ -83,6 +83,10 @@ protected:
         // The player's own files (progress, resume, replays) of each run stay in its folder:
         // a level left in the middle by one run must not come back in the next.
         setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+        // The graphics driver's cache of this run's own: nothing it says about a shared one
+        // mixes with the game's lines.
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        setenv("MESA_SHADER_CACHE_DIR", (dir / "cache").c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
     }
@@ -197,6 +201,14 @@ protected:
 };
 
 VirtualX* DesktopGame::x = nullptr;
+
+// The lines of the game's output that are its own ("barrowdeep: ...").
+int gameLines(const std::string& out) {
+    int n = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) n += line.rfind("barrowdeep: ", 0) == 0 ? 1 : 0;
+    return n;
+}
 
 TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
@@ -350,6 +362,10 @@ void lockAgainstThePlayer(const fs::path& file, std::string& as, std::string& ga
     fs::create_directories(p / "nobody-home");
     fs::permissions(p / "nobody-home", fs::perms::all);
     env += "XDG_DATA_HOME=" + (p / "nobody-home").string() + " ";
+    // And a folder of its own for the single-copy lock.
+    fs::create_directories(p / "nobody-run");
+    fs::permissions(p / "nobody-run", fs::perms::all);
+    env += "XDG_RUNTIME_DIR=" + (p / "nobody-run").string() + " ";
     const fs::path copy = p / "barrowdeep-copy";
     fs::copy_file(kGame, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, open);
@@ -427,7 +443,8 @@ TEST_F(DesktopGame, AFailedStartSaysWhatIsMissingInOneLine) {
                                   " 2>&1 </dev/null",
                               &st, 10000ms);
         EXPECT_EQ(st, 1) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
+        // The game's own lines: a graphics driver may add one of its own now and then.
+        EXPECT_EQ(gameLines(out), c.lines) << out;
         EXPECT_NE(out.find(c.expect), std::string::npos) << out;
         EXPECT_NE(out.find(c.expect2), std::string::npos) << out;
     }
@@ -454,9 +471,9 @@ TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
     }
 }
 
-TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
+TEST_F(DesktopGame, TerminateInterruptAndHangUpEndTheGameCleanly) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         auto game = start({});
         std::string w = windowOf(game);
@@ -465,12 +482,29 @@ TEST_F(DesktopGame, TerminateAndInterruptEndTheGameCleanly) {
         ASSERT_TRUE(game->wait(5000ms)) << "the signal was not heard";
         EXPECT_EQ(game->exitCode, 0) << game->output();
         EXPECT_EQ(countWindows("Barrowdeep"), 0);
+        EXPECT_FALSE(fs::exists(dir / "run" / "barrowdeep.sock")) << "the socket is removed";
         // The lock is given back: the next start is a first copy with a window of its own.
         auto next = start({}, "next.log");
         EXPECT_FALSE(windowOf(next).empty()) << next->output();
         ::kill(next->pid, SIGTERM);
         ASSERT_TRUE(next->wait(5000ms));
     }
+}
+
+// When the lock cannot be taken (here something else stands at its name) the game says so once
+// and plays: a second copy would not be noticed.
+TEST_F(DesktopGame, ALockThatCannotBeTakenIsSaidOnce) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    fs::create_directories(dir / "run" / "barrowdeep.lock");
+    auto game = start({});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    run("xdotool windowfocus --sync " + w);
+    const std::string out = endWithTheExitKey(*game);
+    EXPECT_EQ(gameLines(out), 1) << out;
+    EXPECT_NE(out.find("barrowdeep.lock"), std::string::npos) << out;
+    EXPECT_NE(out.find("a second copy of the game would not be noticed"), std::string::npos) << out;
+    fs::remove_all(dir / "run" / "barrowdeep.lock");
 }
 
 TEST_F(DesktopGame, AProgressSaveThatFailsIsShownAndPlayGoesOn) {

@@ -6,6 +6,9 @@
 // and review the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -374,3 +377,46 @@ TEST_F(Tools, ReplayReadsTheGamesReplayFiles) {
     ToolRun bad = runTool("replay --data " + dir.string() + " --level 0 --script -", dir, "# water damp\nR\n");
     EXPECT_EQ(bad.err, "barrowdeep-tool: <stdin>:1: water is even or odd\n");
 }
+
+namespace {
+
+// A folder, a FIFO or a device given where a level, a script or a prefix belongs is refused with
+// its kind named (exit 2), never read as an empty file nor waited on; control bytes of a bad
+// script reach the terminal escaped.
+TEST_F(Tools, WhatIsNoFileIsRefusedByItsKindAndControlBytesComeOutEscaped) {
+    const std::string level = std::string(BD_SOURCE_DIR) + "/data/levels/00-first-steps.txt";
+    const fs::path folder = dir / "a-folder";
+    fs::create_directories(folder);
+    const fs::path fifo = dir / "a-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"check " + level + " " + folder.string(), "is a folder, not a file"},
+        {"check " + level + " " + fifo.string(), "is a FIFO, not a file"},
+        {"check " + level + " /dev/null", "is a device, not a file"},
+        {"check " + folder.string() + " " + std::string(BD_SOURCE_DIR) + "/data/levels/00-first-steps.solution",
+         "is a folder, not a file"},
+        {"solve " + folder.string(), "is a folder, not a file"},
+        {"solve " + fifo.string(), "is a FIFO, not a file"},
+        {"solve " + level + " --prefix " + folder.string(), "is a folder, not a file"},
+        {"solve " + level + " --prefix /dev/zero", "is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = runTool(c.args, dir);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    const fs::path script = dir / "escape.txt";
+    std::ofstream(script, std::ios::binary) << "3R \x1b]0;owned\x07\x1b[31mred" << std::string(1, '\0') << "x\n";
+    const ToolRun r = runTool("check " + level + " " + script.string(), dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("\\x1b]0;owned\\x07\\x1b[31mred\\x00x"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no raw escape byte reaches the terminal";
+}
+
+}  // namespace

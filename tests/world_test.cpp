@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_map.h"
 #include "water/water.h"
+#include "world/printable.h"
 #include "world/data_file.h"
 #include "world/datafolder.h"
 #include "session/level_start.h"
@@ -300,3 +301,23 @@ TEST(DataFile, OpensOnlyReadableRegularFilesAndSaysWhatStandsThere) {
     EXPECT_EQ(failures, 0);
 }
 #endif
+
+// What is quoted from a file reaches a terminal with its control bytes escaped; text stays.
+TEST(Printable, ControlBytesAreEscapedAndTextStays) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain text, 3R", "plain text, 3R"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\tand\r\n", "tab\\x09and\\x0d\\x0a"},
+        {"\x7f", "\\x7f"},
+        {"Caf\xc3\xa9 \xe2\x86\x92", "Caf\xc3\xa9 \xe2\x86\x92"},  // UTF-8 stays
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},                        // a C1 control, as UTF-8
+        {"\x9b\xff\xc3", "\\x9b\\xff\\xc3"},                          // bytes that are not UTF-8
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                          // a surrogate
+    };
+    for (const Case& c : cases) EXPECT_EQ(bd::printable(c.in), c.out) << c.out;
+}

@@ -26,7 +26,7 @@ int runLevelText(int argc, char** argv) {
     std::vector<bd::LevelSource> sources;
     std::string error;
     if (!bd::findLevelSources(dir, sources, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        bd::tool::sayError(error);
         return 1;
     }
     std::string text = "# Titles and notes of the levels, made by barrowdeep-tool level-text.\n";
@@ -34,7 +34,7 @@ int runLevelText(int argc, char** argv) {
     char line[1024];
     for (const bd::LevelSource& s : sources) {
         if (!bd::readLevelSource(s.path, map, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            bd::tool::sayError(error);
             return 1;
         }
         if (!bd::formatLevelTextLine(s.number, map.title, map.note, line, sizeof line))

@@ -24,11 +24,7 @@ int runMakeSounds(int argc, char** argv) {
     for (size_t i = 0; i < count; ++i) {
         std::vector<uint8_t> bytes = bd::sounds::wavFile(recipes[i].make());
         std::string path = out + "/" + recipes[i].name + ".wav";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) return bd::tool::fail("make-sounds: cannot write %s", path.c_str());
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) return bd::tool::fail("make-sounds: cannot write %s", path.c_str());
+        if (bd::tool::writeWholeFile("make-sounds", path.c_str(), bytes.data(), bytes.size()) != 0) return 2;
     }
     return 0;
 }

@@ -29,14 +29,6 @@ bool readWhole(const char* path, Bytes& out) {
     return ok;
 }
 
-bool writeWhole(const char* path, const Bytes& data) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
-
 int runPack(int argc, char** argv) {
     if (argc != 3) return bd::tool::fail("usage: pack IN OUT");
     Bytes in;
@@ -44,8 +36,7 @@ int runPack(int argc, char** argv) {
     if (in.empty() || in.size() > bd::kPackMaxInput)
         return bd::tool::fail("%s: %zu bytes; a stream carries 1 to %zu", argv[1], in.size(), bd::kPackMaxInput);
     Bytes out = bd::packGraphics(in.data(), in.size());
-    if (!writeWhole(argv[2], out)) return bd::tool::fail("cannot write %s", argv[2]);
-    return 0;
+    return bd::tool::writeWholeFile(argv[0], argv[2], out.data(), out.size());
 }
 
 int runUnpack(int argc, char** argv) {
@@ -57,8 +48,7 @@ int runUnpack(int argc, char** argv) {
     Bytes out(static_cast<size_t>(length));
     if (!bd::unpackGraphics(in.data(), in.size(), out.data(), out.size()))
         return bd::tool::fail("%s: malformed packed stream", argv[1]);
-    if (!writeWhole(argv[2], out)) return bd::tool::fail("cannot write %s", argv[2]);
-    return 0;
+    return bd::tool::writeWholeFile(argv[0], argv[2], out.data(), out.size());
 }
 
 int loadImage(const std::filesystem::path& path, bd::GraphicsImage& image, std::string& error) {
@@ -107,7 +97,7 @@ int runPackGraphics(int argc, char** argv) {
     }
     Bytes file;
     if (!bd::buildGraphicsFile(*sources, file, error)) return bd::tool::fail("%s", error.c_str());
-    if (!writeWhole(outPath, file)) return bd::tool::fail("cannot write %s", outPath);
+    if (bd::tool::writeWholeFile(argv[0], outPath, file.data(), file.size()) != 0) return 2;
     std::printf("%s: %zu bytes packed, %zu bytes of headroom under %zu\n", outPath, file.size(),
                 bd::kGraphicsFileMax - file.size(), bd::kGraphicsFileMax);
     return 0;

@@ -24,7 +24,7 @@ int runPackLevels(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!bd::packLevelFolder(dir, bytes, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        bd::tool::sayError(error);
         return 1;
     }
     return bd::tool::writeWholeFile("pack-levels", outPath, bytes.data(), bytes.size());

@@ -104,7 +104,7 @@ int runScreenPictures(int argc, char** argv) {
     auto save = [&](const char* name) {
         const std::string path = inFolder(out, name);
         if (!png::writePng(path, landscape(caught->back, scale), error)) {
-            std::fprintf(stderr, "barrowdeep-tool: screen-pictures: %s\n", error.c_str());
+            bd::tool::fail("screen-pictures: %s", error.c_str());
             return false;
         }
         return true;

@@ -34,15 +34,6 @@ struct Replacement {
     int to;
 };
 
-int readText(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return 1;
-}
-
 // The level of a source file, with some objects replaced (to show what a level needs), started
 // in a fresh game.
 int startFromSource(const char* path, const std::vector<Replacement>& replace, bool oddSteps, Game& game,
@@ -50,7 +41,7 @@ int startFromSource(const char* path, const std::vector<Replacement>& replace, b
     auto map = std::make_unique<TextMap>();
     std::string error;
     if (!readLevelSource(path, *map, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        bd::tool::sayError(error);
         return 0;
     }
     const int n = map->level.width * map->level.height * 3;
@@ -208,7 +199,7 @@ int runSolve(int argc, char** argv) {
     std::vector<ScriptMove> prefix;
     if (prefixPath != nullptr) {
         std::string text, error;
-        if (!readText(prefixPath, text)) return tool::fail("solve: cannot read %s", prefixPath);
+        if (!readScriptFile(prefixPath, text, error)) return tool::fail("solve: %s", error.c_str());
         if (!parseScript(text, prefixPath, prefix, error)) return tool::fail("solve: %s", error.c_str());
         for (ScriptMove m : prefix)
             if (m != kMoveWait && !isDirection(m))
@@ -325,7 +316,7 @@ int runCheck(int argc, char** argv) {
     }
     if (path == nullptr || scriptPath == nullptr) return tool::fail("check: needs LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]");
     std::string text, error;
-    if (!readText(scriptPath, text)) return tool::fail("check: cannot read %s", scriptPath);
+    if (!readScriptFile(scriptPath, text, error)) return tool::fail("check: %s", error.c_str());
     std::vector<ScriptMove> moves;
     if (!parseScript(text, scriptPath, moves, error)) return tool::fail("check: %s", error.c_str());
     auto game = std::make_unique<Game>();

@@ -3,10 +3,16 @@
 #include <string>
 #include <cstring>
 
+#include "world/printable.h"
 #include "platform/version.h"
+#include "world/safe_file.h"
 #include "tools/tool.h"
 
 namespace bd::tool {
+
+using bd::WriteFailure;
+using bd::writeFailureText;
+using bd::writeFileSafely;
 
 namespace {
 ToolCommand* commands = nullptr;
@@ -21,26 +27,22 @@ ToolCommand::ToolCommand(const char* n, const char* u, CommandFn r) : name(n), u
 }
 
 int fail(const char* format, ...) {
-    std::fputs("barrowdeep-tool: ", stderr);
+    // What is said may quote a file or an argument: control characters go out escaped.
+    char line[4096];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "barrowdeep-tool: %s\n", bd::printable(line).c_str());
     return 2;
 }
 
+void sayError(const std::string& line) { std::fprintf(stderr, "%s\n", bd::printable(line).c_str()); }
+
 int writeWholeFile(const char* command, const char* path, const void* data, size_t size) {
-    const std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return fail("%s: cannot write %s", command, temp.c_str());
-    const size_t written = std::fwrite(data, 1, size, f);
-    const int closed = std::fclose(f);
-    if (written != size || closed != 0 || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return fail("%s: cannot write %s", command, path);
-    }
-    return 0;
+    WriteFailure failure;
+    if (writeFileSafely(path, data, size, &failure)) return 0;
+    return fail("%s: cannot write %s: %s", command, path, writeFailureText(failure).c_str());
 }
 
 namespace {

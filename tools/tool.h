@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace bd::tool {
 
@@ -25,8 +26,11 @@ struct ToolCommand {
 // Prints "barrowdeep-tool: <message>" on stderr and returns 2.
 int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes a whole file beside the target and renames it over it, so that a failed build never
-// leaves half a file. 0, or fail()'s "<command>: cannot write <file>".
+// Prints an error line of a reader ("file:3: ...") on stderr, control characters escaped.
+void sayError(const std::string& line);
+
+// Writes a whole file through the safe writer (world/safe_file.h), so that a failed build never
+// leaves half a file. 0, or fail()'s "<command>: cannot write <file>: <reason>".
 int writeWholeFile(const char* command, const char* path, const void* data, size_t size);
 
 }  // namespace bd::tool

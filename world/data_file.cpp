@@ -95,8 +95,11 @@ const char* writeErrorText(int error) {
         case EDQUOT: return "the disk quota is used up";
 #endif
         case EISDIR: return "a folder stands in its place";
-        case ENOENT:
-        case ENOTDIR: return "its folder is missing";
+        case ENOENT: return "its folder is missing";
+        case ENOTDIR: return "a file stands where its folder should be";
+        case ELOOP: return "a link stands in its place";
+        case ENAMETOOLONG: return "its path is too long";
+        case EIO: return "the disk reports an input/output error";
         default: return std::strerror(error);
     }
 }

@@ -206,7 +206,10 @@ int dataHome(char* out, char* why, size_t whyRoom) {
         if (!isAbsolute(xdg)) {
             appendf(why, whyRoom, "XDG_DATA_HOME is not an absolute path (ignored)");
         } else if (std::strlen(xdg) > kFolderMax - 16) {
-            appendf(why, whyRoom, "XDG_DATA_HOME is longer than the game accepts");
+            // The player chose that place: his files go nowhere else, not silently to ~/.local/share.
+            appendf(why, whyRoom, "XDG_DATA_HOME is longer than the game accepts (%zu characters, at most %zu)",
+                    std::strlen(xdg), kFolderMax - 16);
+            return 0;
         } else {
             std::snprintf(out, kPathMax, "%s", xdg);
             return 1;

@@ -8,6 +8,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "world/printable.h"
+#include "world/safe_file.h"
+
 namespace bd {
 
 namespace {
@@ -150,7 +153,7 @@ int checkLevelSource(const TextMap& m, char* error, size_t errorSize) {
         for (int i = 0; id > 0 && i < w * h * 3; ++i) present = present || m.level.cells[i] == id;
         if (!present || (c[1] != '\0' && c[1] != ' ')) {
             char what[96];
-            std::snprintf(what, sizeof what, "needs: '%c' is not one object of this map", *c);
+            std::snprintf(what, sizeof what, "needs: '%s' is not one object of this map", printableChar(*c).c_str());
             setError(error, errorSize, m.needsLine, what);
             return 0;
         }
@@ -202,14 +205,14 @@ int findLevelSources(const char* dir, std::vector<LevelSource>& out, std::string
 }
 
 int readLevelSource(const std::string& path, TextMap& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ":1: cannot be read";
-        return 0;
+    // A level file is a few kilobytes; a folder, a FIFO or a device is refused by name.
+    constexpr size_t kLevelSourceMax = 1 << 20;
+    std::string s, why;
+    switch (readFileSafely(path.c_str(), kLevelSourceMax, s, why)) {
+        case ReadResult::Read: break;
+        case ReadResult::Missing: error = path + ": is missing"; return 0;
+        case ReadResult::Refused: error = path + ": " + why; return 0;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
     if (s.find('\0') != std::string::npos) {
         error = path + ":1: holds a zero byte (not a text file)";
         return 0;

@@ -1,3 +1,4 @@
+#include "world/printable.h"
 #include "world/text_map.h"
 
 #include <cstdio>
@@ -120,7 +121,8 @@ int parseTextMap(const char* text, TextMap& out, char* error, size_t errorSize) 
             for (size_t i = 0; i < n; ++i) {
                 if (legendCode(p[i]) < 0) {
                     char what[64];
-                    std::snprintf(what, sizeof what, "unknown character '%c' in column %zu", p[i], i + 1);
+                    std::snprintf(what, sizeof what, "unknown character '%s' in column %zu", printableChar(p[i]).c_str(),
+                                  i + 1);
                     setError(error, errorSize, lineNo, what);
                     return 0;
                 }

@@ -58,11 +58,14 @@ void applySound() {
 void settingsChanged(void*) {
     applySound();
     showViewAgain(run.data);
+    char why[160];
     if (takeSettingsChange(run.settingsRun) && run.settingsPath[0] != '\0' &&
-        !saveSettingsTo(run.settingsPath, run.settingsRun.file)) {
-        char line[kPathMax + 64];
-        if (run.page) std::snprintf(line, sizeof line, "settings.txt could not be written; the settings hold until the page closes");
-        else std::snprintf(line, sizeof line, "cannot write %s; the settings hold for this run only", run.settingsPath);
+        !saveSettingsTo(run.settingsPath, run.settingsRun.file, why, sizeof why)) {
+        char line[kPathMax + 256];
+        if (run.page)
+            std::snprintf(line, sizeof line, "settings.txt could not be saved: %s; the settings hold until the page closes", why);
+        else
+            std::snprintf(line, sizeof line, "cannot save %s: %s; the settings hold for this run only", run.settingsPath, why);
         say(line);
     }
 }

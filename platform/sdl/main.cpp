@@ -51,8 +51,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "barrowdeep: another copy of the game is running but did not come to the front "
                                  "(it may be frozen; end it to start a new one)\n");
             return 1;
-        case bd::shell::CopyCheck::First:
         case bd::shell::CopyCheck::Unknown:
+            // Said once: another copy started now would not be noticed.
+            std::fprintf(stderr, "barrowdeep: %s; a second copy of the game would not be noticed\n",
+                         bd::shell::singleCopyProblem());
+            break;
+        case bd::shell::CopyCheck::First:
             break;
     }
     if (bd::shell::stopSignal() != 0) return finish(0);

@@ -293,6 +293,7 @@ void installStopSignals() {
     sa.sa_flags = 0;  // no SA_RESTART: a wait in progress returns, and the game looks at the flag
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);  // the terminal was closed: the game ends as for SIGTERM
     // SDL would put its own in their place, which only a running event loop notices.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }

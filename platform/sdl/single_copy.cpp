@@ -37,6 +37,7 @@ struct SingleCopy {
 };
 
 SingleCopy copy;
+char problem[256];  // why the check could not be made
 
 // The folder for the lock and the socket, made private to the user when it is ours to make.
 bool findFolder(char* out, size_t room) {
@@ -47,9 +48,18 @@ bool findFolder(char* out, size_t room) {
     }
     if (std::snprintf(out, room, "/tmp/barrowdeep-%u", static_cast<unsigned>(getuid())) >= static_cast<int>(room))
         return false;
-    if (mkdir(out, 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(out, 0700) != 0 && errno != EEXIST) {
+        std::snprintf(problem, sizeof problem, "cannot make %s (%s)", out, std::strerror(errno));
+        return false;
+    }
     // Someone else's folder of that name is no place for our lock.
-    if (lstat(out, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+    if (lstat(out, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        std::snprintf(problem, sizeof problem, "%s %s", out,
+                      lstat(out, &st) == 0 && !S_ISDIR(st.st_mode) ? "is not a folder"
+                      : st.st_uid != getuid()                     ? "belongs to another user"
+                                                                  : "cannot be looked at");
+        return false;
+    }
     return true;
 }
 
@@ -128,15 +138,27 @@ bool askToRaise(const sockaddr_un& addr) {
 CopyCheck claimSingleCopy(void (*onRaise)(void* user), void* user) {
     char folder[sizeof(sockaddr_un::sun_path)];
     sockaddr_un addr{};
-    if (!findFolder(folder, sizeof folder) || !socketAddress(folder, addr)) return CopyCheck::Unknown;
+    problem[0] = '\0';
+    if (!findFolder(folder, sizeof folder)) return CopyCheck::Unknown;
+    if (!socketAddress(folder, addr)) {
+        std::snprintf(problem, sizeof problem, "the path of the game's socket in %s is too long", folder);
+        return CopyCheck::Unknown;
+    }
 
     char lockPath[sizeof folder + 32];
     std::snprintf(lockPath, sizeof lockPath, "%s/barrowdeep.lock", folder);
     int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return CopyCheck::Unknown;
+    if (fd < 0) {
+        std::snprintf(problem, sizeof problem, "cannot open %s (%s)", lockPath, std::strerror(errno));
+        return CopyCheck::Unknown;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         close(fd);
-        if (errno != EWOULDBLOCK) return CopyCheck::Unknown;
+        if (error != EWOULDBLOCK) {
+            std::snprintf(problem, sizeof problem, "cannot lock %s (%s)", lockPath, std::strerror(error));
+            return CopyCheck::Unknown;
+        }
         return askToRaise(addr) ? CopyCheck::Raised : CopyCheck::NoAnswer;
     }
     copy.lockFd = fd;
@@ -157,6 +179,8 @@ CopyCheck claimSingleCopy(void (*onRaise)(void* user), void* user) {
     }
     return CopyCheck::First;
 }
+
+const char* singleCopyProblem() { return problem; }
 
 void releaseSingleCopy() {
     if (copy.listenFd >= 0) {

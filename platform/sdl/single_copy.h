@@ -19,6 +19,9 @@ enum class CopyCheck : int {
 // listener nor the end of the game.
 CopyCheck claimSingleCopy(void (*onRaise)(void* user), void* user);
 
+// After Unknown: why, in one line ("/tmp/barrowdeep-1000 belongs to another user").
+const char* singleCopyProblem();
+
 // Stops listening (a connection being read is shut down too) and gives the lock back; the next
 // start is a first copy again.
 void releaseSingleCopy();
