@@ -38,6 +38,7 @@ pack() {  # pack BUILD_DIR NAME
     find "$build/Barrowdeep" -maxdepth 1 -type f \( -name '*.dat' -o -name '*.wav' -o -name '*.txt' \) \
         ! -name LevelInfo.dat ! -name settings.txt ! -name resume.txt -exec cp {} "$stage/Barrowdeep/" \;
     cp platform/win32/README-windows.txt "$stage/README.txt"
+    cp LICENSE "$stage/LICENSE.txt"
     (cd "$build/package" && zip -qr -X "../$name.zip" "$name")
     echo "$build/$name.zip: $(stat -c %s "$build/$name.zip") bytes; barrowdeep.exe $(stat -c %s "$build/barrowdeep.exe") bytes" >&2
 }
