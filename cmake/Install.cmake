@@ -57,7 +57,7 @@ install(CODE "
 
 # The data folder: what the build made, never a LevelInfo.dat (progress is per user).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/Barrowdeep/ DESTINATION ${BD_DATA_INSTALL_DIR}
-        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt"
+        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt" PATTERN "DataStamp.txt"
         PATTERN "LevelInfo.dat" EXCLUDE)
 
 # The desktop's pieces and the package: a native Linux build only (a cross build has no art
@@ -116,9 +116,11 @@ endif()
 
 # The package as a distribution would check it (tests/package_check.sh), in the hardened
 # normal build only: the sanitizer builds make no package worth shipping.
-if(BD_HARDENING_FLAGS AND TARGET install-files)
+if(BD_TESTS AND BD_HARDENING_FLAGS AND TARGET install-files)
   add_test(NAME package_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 # scripts/setup.sh waiting for the package lock, against a stand-in apt-get.
+if(BD_TESTS)
 add_test(NAME setup_lock_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/setup_lock_check.sh)
+endif()

@@ -94,4 +94,33 @@ if [ -f "$solution" ]; then
   run "$work/root/usr/bin/barrowdeep-tool" replay --data "$work/root/usr/share/barrowdeep" --level 0 \
     --script "$work/level0.solution" >/dev/null || fail "the packaged data does not play level 0"
 fi
+# A damaged copy of the data in the user's own folder (as an earlier ./play could leave) does not
+# stop the packaged game: it is passed over with one line and the packaged data is used.
+if command -v Xvfb >/dev/null; then
+  mkdir -p "$home/.local/share/barrowdeep"
+  cp "$work/root/usr/share/barrowdeep/"* "$home/.local/share/barrowdeep/"
+  truncate -s 1000 "$home/.local/share/barrowdeep/GrDataC.dat"
+  chmod -R a+rwX "$home/.local"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=":$(cat "$work/display")"
+  env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" "${as_user[@]}" \
+    "$work/root/usr/games/barrowdeep" --mute >"$work/game.log" 2>&1 &
+  game=$!
+  # Running for two seconds means it started: a start that fails ends at once.
+  sleep 2
+  kill -TERM "$game" 2>/dev/null || true
+  rc=0
+  wait "$game" || rc=$?
+  kill "$xvfb" 2>/dev/null || true
+  [ "$rc" = 0 ] || fail "the packaged game did not start beside a damaged copy of the data (exit $rc): $(cat "$work/game.log")"
+  grep -q "passed over the game data in $home/.local/share/barrowdeep/: it is damaged" "$work/game.log" ||
+    fail "the damaged copy was not said: $(cat "$work/game.log")"
+else
+  echo "package_check: Xvfb not installed; the start beside a damaged copy of the data is not checked" >&2
+fi
 echo "package_check: all checks passed" >&2

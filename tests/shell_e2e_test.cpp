@@ -512,6 +512,13 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("XDG_DATA_DIRS", (dir / "no-such-dir").c_str(), 1);
     unsetenv("BARROWDEEP_ROOT");
+    // A damaged copy of the data in the player's own folder (as an earlier ./play could leave):
+    // passed over with one line, and the installed data is used.
+    fs::create_directories(home / "barrowdeep");
+    fs::permissions(home / "barrowdeep", fs::perms::owner_all);
+    for (const auto& f : fs::directory_iterator(prefix / "share" / "barrowdeep"))
+        fs::copy_file(f.path(), home / "barrowdeep" / f.path().filename());
+    fs::resize_file(home / "barrowdeep" / "GrDataC.dat", 1000);
 
     std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");
     EXPECT_EQ(version.rfind("barrowdeep ", 0), 0u) << version;
@@ -548,6 +555,9 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     ASSERT_TRUE(game->wait(5000ms));
     EXPECT_EQ(game->exitCode, 0) << game->output();
     EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 finished, level 1 reached";
+    const std::string said = game->output();
+    EXPECT_NE(said.find("passed over the game data in " + (home / "barrowdeep").string() + "/: it is damaged"),
+              std::string::npos) << said;
     EXPECT_EQ(fs::status(home / "barrowdeep").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(prefix / "share" / "barrowdeep" / "LevelInfo.dat"));
 }
