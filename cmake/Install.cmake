@@ -70,11 +70,20 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
   foreach(size ${BD_ICON_SIZES})
     list(APPEND BD_ICON_FILES ${BD_ICON_DIR}/barrowdeep-${size}.png)
   endforeach()
-  add_custom_command(OUTPUT ${BD_ICON_FILES}
+  # Also barrowdeep.ico (the Windows build takes it from here) and window_icon.inc, the pixels
+  # the desktop game builds in for its window (platform/sdl/window_icon.cpp).
+  add_custom_command(OUTPUT ${BD_ICON_FILES} ${BD_ICON_DIR}/barrowdeep.ico ${BD_ICON_DIR}/window_icon.inc
     COMMAND bd-art --icons ${BD_ICON_DIR}
     DEPENDS bd-art
     COMMENT "Drawing the icons"
     VERBATIM)
+  add_custom_target(app-icons DEPENDS ${BD_ICON_FILES} ${BD_ICON_DIR}/barrowdeep.ico ${BD_ICON_DIR}/window_icon.inc)
+  if(TARGET bd_platform_sdl)
+    add_dependencies(bd_platform_sdl app-icons)
+    target_include_directories(bd_platform_sdl PRIVATE ${BD_ICON_DIR})
+    # The window's class is the menu entry's name, so that desktops match the two.
+    target_compile_definitions(bd_platform_sdl PRIVATE BD_APP_ID="${BD_APP_ID}")
+  endif()
   foreach(size ${BD_ICON_SIZES})
     install(FILES ${BD_ICON_DIR}/barrowdeep-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME barrowdeep.png)
@@ -105,7 +114,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
       install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/${where})
     endif()
   endforeach()
-  add_custom_target(install-files ALL DEPENDS ${BD_ICON_FILES} ${BD_GZIPPED})
+  add_custom_target(install-files ALL DEPENDS ${BD_GZIPPED})
+  add_dependencies(install-files app-icons)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
 
   # Lintian's word on the one deliberate exception (see the file).

@@ -530,6 +530,17 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     std::string w = windowOf(game);
     ASSERT_FALSE(w.empty()) << game->output();
     waitForPicture(w, "title");
+    // The desktop matches the window with its menu entry by the window's class, and shows the
+    // icon the window carries.
+    const std::string desktopFile = (prefix / "share" / "applications" / "org.barrowdeep.barrowdeep.desktop").string();
+    EXPECT_EQ(run("grep -c '^StartupWMClass=org.barrowdeep.barrowdeep$' " + desktopFile), "1\n");
+    if (run("command -v xprop >/dev/null && echo ok") == "ok\n") {
+        EXPECT_EQ(run("xprop -id " + w + " WM_CLASS"),
+                  "WM_CLASS(STRING) = \"org.barrowdeep.barrowdeep\", \"org.barrowdeep.barrowdeep\"\n");
+        EXPECT_NE(run("xprop -id " + w + " _NET_WM_ICON").find("Icon (64 x 64)"), std::string::npos);
+    } else {
+        ADD_FAILURE() << "xprop is missing (x11-utils; scripts/setup.sh installs it)";
+    }
     run("xdotool windowfocus --sync " + w);
     pressKey("Right");
     pressKey("Return");
