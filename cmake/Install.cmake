@@ -130,6 +130,10 @@ if(BD_TESTS AND BD_HARDENING_FLAGS AND TARGET install-files)
   add_test(NAME package_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+# The man pages hold every option and key of the game's --help and every command of the tool's.
+if(BD_TESTS AND TARGET barrowdeep)
+  add_test(NAME man_pages_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_pages_check.sh ${CMAKE_BINARY_DIR})
+endif()
 # scripts/setup.sh waiting for the package lock, against a stand-in apt-get.
 if(BD_TESTS)
 add_test(NAME setup_lock_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/setup_lock_check.sh)
