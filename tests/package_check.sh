@@ -27,13 +27,16 @@ for f in ./usr/games/barrowdeep ./usr/bin/barrowdeep-tool ./usr/share/barrowdeep
          ./usr/share/applications/org.barrowdeep.barrowdeep.desktop \
          ./usr/share/metainfo/org.barrowdeep.barrowdeep.metainfo.xml \
          ./usr/share/man/man6/barrowdeep.6.gz ./usr/share/man/man1/barrowdeep-tool.1.gz \
-         ./usr/share/doc/barrowdeep/copyright ./usr/share/doc/barrowdeep/README.md; do
+         ./usr/share/doc/barrowdeep/copyright ./usr/share/doc/barrowdeep/README.md.gz \
+         ./usr/share/doc/barrowdeep/changelog.gz; do
   grep -q " $f\$" "$work/contents" || fail "$f is not in the package"
 done
 for size in 16 32 48 64 128 256; do
   grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/barrowdeep.png\$" "$work/contents" || fail "no ${size}px icon"
 done
 if grep -q "LevelInfo.dat" "$work/contents"; then fail "the package holds a progress file"; fi
+# Documentation is compressed, but for the copyright file; no placeholder web address anywhere.
+if grep ' ./usr/share/doc/barrowdeep/' "$work/contents" | grep -v '/$\|\.gz$\|/copyright$'; then fail "uncompressed documentation above"; fi
 # Every file of the data folder the build made, but the player's own, is in the package.
 for f in "$build"/data/Barrowdeep/*; do
   name="$(basename "$f")"
@@ -51,6 +54,11 @@ for p in usr/games/barrowdeep usr/bin/barrowdeep-tool; do
   readelf -l "$work/root/$p" | grep -q 'GNU_RELRO' || fail "$p has no read-only relocations"
   readelf -h "$work/root/$p" | grep -q 'DYN' || fail "$p is not position-independent"
 done
+
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a Homepage field, and we have no real address"
+if grep -rIl 'example\.org\|example\.com\|https\?://[^ ]*example' "$work/root/usr/share" 2>/dev/null; then
+  fail "placeholder web addresses in the files above"
+fi
 
 # The checkers, each where it is installed.
 if command -v lintian >/dev/null; then
