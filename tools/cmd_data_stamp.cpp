@@ -76,7 +76,7 @@ int runDataStamp(int argc, char** argv) {
     }
     static char text[bd::kStampMax];
     size_t len = bd::formatDataStamp(stamp, text, sizeof text);
-    if (len == 0) return bd::tool::fail("data-stamp: the stamp does not fit %zu bytes", sizeof text);
+    if (len == 0) return bd::tool::fail("data-stamp: the stamp does not fit %d bytes", static_cast<int>(sizeof text));
     std::string out = outPath != nullptr ? outPath : std::string(dir) + "/" + bd::kDataStampName;
     return bd::tool::writeWholeFile("data-stamp", out.c_str(), text, len);
 }

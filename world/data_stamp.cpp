@@ -100,7 +100,7 @@ int parseStampVersion(const char* text, uint32_t out[3]) {
 int parseDataStamp(const uint8_t* data, size_t size, DataStamp& out, char* why, size_t room) {
     std::memset(&out, 0, sizeof out);
     if (size > kStampMax) {
-        say(why, room, "is longer than %zu bytes", kStampMax);
+        say(why, room, "is longer than %d bytes", static_cast<int>(kStampMax));
         return 0;
     }
     const char* p = reinterpret_cast<const char*>(data);
