@@ -5,7 +5,7 @@
 #   share/applications/, share/icons/hicolor/NxN/apps/,   the menu entry, the icons drawn by
 #   share/metainfo/                                       bd-art, the software centre's entry
 #   share/man/man6/barrowdeep.6.gz, man1/barrowdeep-tool.1.gz
-#   share/doc/barrowdeep/                                 README, copyright, changelog
+#   share/doc/barrowdeep/                                 README.md.gz, copyright, changelog.gz
 # Included at the end of the top CMakeLists.txt, once every target exists.
 include(GNUInstallDirs)
 
@@ -18,7 +18,6 @@ endif()
 set(BD_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/barrowdeep)
 set(BD_DOC_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/barrowdeep)
 set(BD_APP_ID org.barrowdeep.barrowdeep)
-set(BD_HOMEPAGE "https://barrowdeep.example.org" CACHE STRING "The game's home page; the software centre's screenshots are under it")
 
 # Installed files are world-readable whatever the umask of whoever installs them.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -57,7 +56,7 @@ install(CODE "
 
 # The data folder: what the build made, never a LevelInfo.dat (progress is per user).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/Barrowdeep/ DESTINATION ${BD_DATA_INSTALL_DIR}
-        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt"
+        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt" PATTERN "DataStamp.txt"
         PATTERN "LevelInfo.dat" EXCLUDE)
 
 # The desktop's pieces and the package: a native Linux build only (a cross build has no art
@@ -70,11 +69,20 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
   foreach(size ${BD_ICON_SIZES})
     list(APPEND BD_ICON_FILES ${BD_ICON_DIR}/barrowdeep-${size}.png)
   endforeach()
-  add_custom_command(OUTPUT ${BD_ICON_FILES}
+  # Also barrowdeep.ico (the Windows build takes it from here) and window_icon.inc, the pixels
+  # the desktop game builds in for its window (platform/sdl/window_icon.cpp).
+  add_custom_command(OUTPUT ${BD_ICON_FILES} ${BD_ICON_DIR}/barrowdeep.ico ${BD_ICON_DIR}/window_icon.inc
     COMMAND bd-art --icons ${BD_ICON_DIR}
     DEPENDS bd-art
     COMMENT "Drawing the icons"
     VERBATIM)
+  add_custom_target(app-icons DEPENDS ${BD_ICON_FILES} ${BD_ICON_DIR}/barrowdeep.ico ${BD_ICON_DIR}/window_icon.inc)
+  if(TARGET bd_platform_sdl)
+    add_dependencies(bd_platform_sdl app-icons)
+    target_include_directories(bd_platform_sdl PRIVATE ${BD_ICON_DIR})
+    # The window's class is the menu entry's name, so that desktops match the two.
+    target_compile_definitions(bd_platform_sdl PRIVATE BD_APP_ID="${BD_APP_ID}")
+  endif()
   foreach(size ${BD_ICON_SIZES})
     install(FILES ${BD_ICON_DIR}/barrowdeep-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME barrowdeep.png)
@@ -105,8 +113,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
       install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/${where})
     endif()
   endforeach()
-  add_custom_target(install-files ALL DEPENDS ${BD_ICON_FILES} ${BD_GZIPPED})
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
+  # The README too: Debian keeps documentation compressed (the copyright file stays plain).
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/README.md.gz
+    COMMAND ${BD_GZIP} -9nc ${PROJECT_SOURCE_DIR}/README.md > ${CMAKE_BINARY_DIR}/packaging/README.md.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+    COMMENT "Compressing README.md")
+  list(APPEND BD_GZIPPED ${CMAKE_BINARY_DIR}/packaging/README.md.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.md.gz DESTINATION ${BD_DOC_INSTALL_DIR})
+  add_custom_target(install-files ALL DEPENDS ${BD_GZIPPED})
+  add_dependencies(install-files app-icons)
+  install(FILES ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
 
   # Lintian's word on the one deliberate exception (see the file).
   install(FILES ${BD_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME barrowdeep)
@@ -116,9 +132,21 @@ endif()
 
 # The package as a distribution would check it (tests/package_check.sh), in the hardened
 # normal build only: the sanitizer builds make no package worth shipping.
-if(BD_HARDENING_FLAGS AND TARGET install-files)
+if(BD_TESTS AND BD_HARDENING_FLAGS AND TARGET install-files)
   add_test(NAME package_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+# Two builds in different folders make the same package, byte for byte.
+if(BD_TESTS AND BD_HARDENING_FLAGS AND TARGET install-files)
+  add_test(NAME package_reproducible COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_reproducible.sh
+           ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT BD_TEST_JOBS=2)
+endif()
+# The man pages hold every option and key of the game's --help and every command of the tool's.
+if(BD_TESTS AND TARGET barrowdeep)
+  add_test(NAME man_pages_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_pages_check.sh ${CMAKE_BINARY_DIR})
+endif()
 # scripts/setup.sh waiting for the package lock, against a stand-in apt-get.
+if(BD_TESTS)
 add_test(NAME setup_lock_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/setup_lock_check.sh)
+endif()

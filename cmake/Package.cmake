@@ -13,7 +13,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BD_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # The synopsis line, then the long description.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tile-based puzzle game of pushing, fire and water")
@@ -27,4 +26,10 @@ The package also holds barrowdeep-tool, the command line for checking levels,
 replaying solutions and drawing pictures of the game.")
 # Everything installed is owned by root, directories 0755 and files 0644 (programs 0755).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+# Reproducible: cpack runs cmake/PackageTime.cmake first, which sets SOURCE_DATE_EPOCH (unless
+# it is set) to the time of the commit the tree is at; cpack then gives every file in the
+# package that time, and lists the files sorted. Two builds of one commit make the same bytes
+# (tests/package_reproducible.sh).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake)
+set(CPACK_BD_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 include(CPack)

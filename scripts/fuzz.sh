@@ -35,6 +35,7 @@ for name in "${targets[@]}"; do
   case "$name" in
     graphics_file) [ -f "$built/GrDataC.dat" ] && cp -n "$built/GrDataC.dat" "$work/built-GrDataC.dat" || true ;;
     level_file) [ -f "$built/MapData.dat" ] && cp -n "$built/MapData.dat" "$work/built-MapData.dat" || true ;;
+    data_stamp) [ -f "$built/DataStamp.txt" ] && cp -n "$built/DataStamp.txt" "$work/built-DataStamp.txt" || true ;;
   esac
   # Inputs up to 256 KiB: the largest file a reader takes (the graphics file) fits.
   "build/fuzz/fuzz/${name}_fuzz" "$work" -max_total_time="$seconds" -max_len=262144 -timeout=10 \

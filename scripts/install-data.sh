@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
-# Puts the built game data into a data folder the game reads: ROOT/Barrowdeep/, where ROOT is the
-# first argument, else $BARROWDEEP_ROOT; without either, the per-user data home
-# $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/), the first place the game looks after
-# those two. A player's progress (LevelInfo.dat) is never touched.
-#   scripts/install-data.sh [ROOT [BUILT_DATA_FOLDER]]
+# Puts the built game data into a data folder of your choosing, ROOT/Barrowdeep/, where ROOT is
+# the first argument, else $BARROWDEEP_ROOT; the game reads it when started with --root ROOT or
+# with BARROWDEEP_ROOT=ROOT. Never into your per-user folder (~/.local/share/barrowdeep/): that
+# one holds only your own files. A progress file (LevelInfo.dat) in ROOT is never touched.
+#   scripts/install-data.sh ROOT [BUILT_DATA_FOLDER]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 root="${1:-${BARROWDEEP_ROOT:-}}"
 built="${2:-$here/build/default/data/Barrowdeep}"
+if [ -z "$root" ]; then
+  echo "install-data: say where (scripts/install-data.sh ROOT, or set BARROWDEEP_ROOT); ./play needs no copy" >&2
+  exit 2
+fi
 if [ ! -f "$built/MapData.dat" ] || [ ! -f "$built/GrDataC.dat" ]; then
   echo "install-data: no built game data in $built (build first: cmake --build --preset default)" >&2
   exit 1
 fi
-if [ -n "$root" ]; then
-  dest="$root/Barrowdeep"
-else
-  home="${XDG_DATA_HOME:-}"
-  case "$home" in /*) ;; *) home="$HOME/.local/share" ;; esac  # a relative XDG path counts as unset
-  dest="$home/barrowdeep"
-fi
-mkdir -p -m 700 "$dest"
+dest="$root/Barrowdeep"
+mkdir -p "$dest"
 for f in "$built"/*; do
   name="$(basename "$f")"
   [ "$name" = LevelInfo.dat ] && continue

@@ -73,6 +73,8 @@ apt_get() {
 # Packages for 32-bit Windows programs need the i386 architecture.
 need_update=""
 if printf '%s\n' "${missing[@]}" | grep -q '^wine32$' && ! dpkg --print-foreign-architectures | grep -q i386; then
+  echo "setup: adding the i386 architecture to this system's package manager (dpkg --add-architecture i386):" \
+       "wine needs its 32-bit half (wine32) to run 32-bit Windows programs" >&2
   as_root dpkg --add-architecture i386
   need_update=1
 fi

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/progress.h"
+#include "world/data_stamp.h"
 #include "world/datafolder.h"
 
 using namespace bd;
@@ -44,11 +45,34 @@ protected:
         fs::remove_all(top, ec);
     }
 
-    // A data folder: a folder with the levels in it (the rest does not matter to the search).
+    // A data folder without a stamp, as earlier versions copied it: levels that load and the
+    // pictures (their contents do not matter to the search).
     std::string dataAt(const std::string& rel) {
         fs::create_directories(top / rel);
-        std::ofstream(top / rel / "MapData.dat") << "levels";
+        fs::copy_file(fs::path(BD_BINARY_DIR) / "data" / "Barrowdeep" / "MapData.dat", top / rel / "MapData.dat",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(top / rel / "GrDataC.dat") << "pictures";
         return (top / rel).string() + "/";
+    }
+    // The same with a stamp of the given version and build time that lists a sound too.
+    std::string stampedAt(const std::string& rel, const char* version, int64_t built) {
+        std::string folder = dataAt(rel);
+        std::ofstream(top / rel / "SWORD.wav") << "a sound";
+        static DataStamp stamp;
+        stamp = DataStamp{};
+        EXPECT_EQ(parseStampVersion(version, stamp.version), 1);
+        stamp.built = built;
+        for (const char* name : {"GrDataC.dat", "MapData.dat", "SWORD.wav"}) {
+            std::vector<uint8_t> bytes = bytesOf(top / rel / name);
+            StampedFile& f = stamp.files[stamp.fileCount++];
+            std::snprintf(f.name, sizeof f.name, "%s", name);
+            f.size = bytes.size();
+            f.digest = digestBytes(kDigestStart, bytes.data(), bytes.size());
+        }
+        char text[kStampMax];
+        size_t len = formatDataStamp(stamp, text, sizeof text);
+        std::ofstream(top / rel / kDataStampName, std::ios::binary).write(text, static_cast<std::streamsize>(len));
+        return folder;
     }
     std::string at(const std::string& rel) const { return (top / rel).string(); }
 
@@ -171,6 +195,124 @@ TEST_F(Folders, UnusablePlacesArePassedOverAndTheReasonsSaid) {
     setenv("BARROWDEEP_ROOT", at("good").c_str(), 1);
     fs::rename(top / "good" / "barrowdeep", top / "good" / "Barrowdeep");
     EXPECT_EQ(dataFolder(), at("good") + "/Barrowdeep/");
+}
+
+// The per-user data home is also the player's folder, where an old or broken copy of the data
+// may lie: it is used only when complete, and never in place of a newer installed set.
+TEST_F(Folders, TheSharedPlacesTakeOnlyACompleteDataSetAndTheNewest) {
+    const std::string installed = stampedAt("prefix/share/barrowdeep", "0.2", 2000);
+    const std::string home = (top / "xdg" / "barrowdeep").string() + "/";
+    setenv("XDG_DATA_HOME", at("xdg").c_str(), 1);
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& homeSet);  // after a stamped 0.2 of 2000 is made there
+        const char* version;
+        int64_t built;
+        bool homeWins;
+        const char* notice;  // in the line said about the data home ("" for none)
+    } cases[] = {
+        {"the same build: the first place", nullptr, "0.2", 2000, true, ""},
+        {"a newer build at home", nullptr, "0.2", 3000, true, ""},
+        {"a newer version at home", nullptr, "0.10", 1000, true, ""},
+        {"an older build", nullptr, "0.2", 1000, false, "is older than the one in"},
+        {"an older version", nullptr, "0.1.9", 9000, false, "(0.1.9 of 1970-01-01) is older"},
+        {"an old unstamped copy", [](const fs::path& d) { fs::remove(d / kDataStampName); }, "0.2", 2000, false,
+         "(an unstamped copy) is older"},
+        {"pictures changed", [](const fs::path& d) { std::ofstream(d / "GrDataC.dat", std::ios::app) << "x"; }, "0.2",
+         9000, false, "damaged: GrDataC.dat is not the file its DataStamp.txt lists"},
+        {"a sound missing", [](const fs::path& d) { fs::remove(d / "SWORD.wav"); }, "0.2", 9000, false,
+         "incomplete: SWORD.wav is missing"},
+        {"the levels cut short", [](const fs::path& d) { fs::resize_file(d / "MapData.dat", 100); }, "0.2", 9000, false,
+         "MapData.dat is not the file"},
+        {"a damaged stamp", [](const fs::path& d) { std::ofstream(d / kDataStampName, std::ios::app) << "file x\n"; },
+         "0.2", 9000, false, "damaged DataStamp.txt (it has a line 7 it does not understand)"},
+        {"unstamped and the levels cut short",
+         [](const fs::path& d) {
+             fs::remove(d / kDataStampName);
+             fs::resize_file(d / "MapData.dat", 100);
+         },
+         "0.2", 9000, false, "damaged: its level file ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(top / "xdg");
+        stampedAt("xdg/barrowdeep", c.version, c.built);
+        if (c.spoil != nullptr) c.spoil(top / "xdg" / "barrowdeep");
+        resetDataFolderForTests();
+        setInstalledDataFolderForTests(installed.c_str());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(dataFolder(), c.homeWins ? home : installed);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(quitRequested, 0);
+        if (c.notice[0] == '\0') {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_EQ(said.rfind("barrowdeep: ", 0), 0u) << said;
+            EXPECT_NE(said.find(home), std::string::npos) << said;
+            EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+        }
+    }
+
+    // A damaged set with nothing behind it: the game says why instead of starting on it.
+    fs::remove_all(top / "xdg");
+    stampedAt("xdg/barrowdeep", "0.2", 2000);
+    std::ofstream(top / "xdg" / "barrowdeep" / "GrDataC.dat", std::ios::app) << "x";
+    resetDataFolderForTests();
+    setInstalledDataFolderForTests(nullptr);
+    EXPECT_EQ(dataFolder(), "");
+    EXPECT_NE(std::string(dataFolderProblem()).find("GrDataC.dat is not the file"), std::string::npos)
+        << dataFolderProblem();
+    // BARROWDEEP_ROOT is named by the player and taken without the check.
+    setenv("BARROWDEEP_ROOT", at("xdg").c_str(), 1);
+    fs::rename(top / "xdg" / "barrowdeep", top / "xdg" / "Barrowdeep");
+    resetDataFolderForTests();
+    EXPECT_EQ(dataFolder(), at("xdg") + "/Barrowdeep/");
+}
+
+// The stamp is read strictly: every way a hand-edited or cut-off stamp can go wrong is refused.
+TEST(DataStamp, TheReaderTakesOnlyWellFormedStamps) {
+    const std::string good = "barrowdeep-data 1\nversion 0.1\nbuilt 1767225600\nfile MapData.dat 12 00000000000000ff\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {"good", good, nullptr},
+        {"empty", "", "is empty"},
+        {"no final newline", good.substr(0, good.size() - 1), "ends in the middle of line 4"},
+        {"another format", "barrowdeep-data 2\n", "does not start with"},
+        {"no build time", "barrowdeep-data 1\nversion 0.1\n", "no version or no build time"},
+        {"two versions", "barrowdeep-data 1\nversion 0.1\nversion 0.2\n", "line 3"},
+        {"a path for a name", "barrowdeep-data 1\nfile ../x 1 00000000000000ff\n", "line 2"},
+        {"a hidden name", "barrowdeep-data 1\nfile .x 1 00000000000000ff\n", "line 2"},
+        {"a short digest", "barrowdeep-data 1\nfile x 1 00ff\n", "line 2"},
+        {"an upper-case digest", "barrowdeep-data 1\nfile x 1 00000000000000FF\n", "line 2"},
+        {"a huge size", "barrowdeep-data 1\nfile x 999999999 00000000000000ff\n", "line 2"},
+        {"trailing blank", "barrowdeep-data 1\nversion 0.1 \n", "line 2"},
+        {"a listed twice", good + "file MapData.dat 12 00000000000000ff\n", "lists MapData.dat twice"},
+        {"too long", good + std::string(kStampMax, '#') + "\n", "longer than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        static DataStamp stamp;
+        char why[200] = "";
+        int ok = parseDataStamp(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), stamp, why, sizeof why);
+        EXPECT_EQ(ok, c.reason == nullptr ? 1 : 0) << why;
+        if (c.reason != nullptr) {
+            EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << why;
+        }
+    }
+    // What is written reads back the same.
+    static DataStamp a, b;
+    ASSERT_EQ(parseDataStamp(reinterpret_cast<const uint8_t*>(good.data()), good.size(), a, nullptr, 0), 1);
+    char text[kStampMax];
+    size_t len = formatDataStamp(a, text, sizeof text);
+    ASSERT_GT(len, 0u);
+    ASSERT_EQ(parseDataStamp(reinterpret_cast<const uint8_t*>(text), len, b, nullptr, 0), 1);
+    EXPECT_EQ(compareDataStamps(a, b), 0);
+    EXPECT_EQ(b.fileCount, 1);
+    EXPECT_EQ(b.files[0].digest, 0xffu);
 }
 
 TEST_F(Folders, TheRootOptionIsTakenAsGivenUnlessTooLong) {
@@ -299,7 +441,7 @@ TEST_F(Folders, WhatIsCarriedOverAndWhatIsNot) {
         EXPECT_EQ(fs::exists(top / "xdg" / "barrowdeep" / "LevelInfo.dat"), c.expect > 0);
     }
 
-    // The data folder is the per-user folder itself (./play puts the data there): nothing to do.
+    // The data folder is the per-user folder itself (an old copy of the data there): nothing to do.
     resetDataFolderForTests();
     fs::remove_all(top / "xdg");
     dataAt("xdg/barrowdeep");

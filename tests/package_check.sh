@@ -27,13 +27,16 @@ for f in ./usr/games/barrowdeep ./usr/bin/barrowdeep-tool ./usr/share/barrowdeep
          ./usr/share/applications/org.barrowdeep.barrowdeep.desktop \
          ./usr/share/metainfo/org.barrowdeep.barrowdeep.metainfo.xml \
          ./usr/share/man/man6/barrowdeep.6.gz ./usr/share/man/man1/barrowdeep-tool.1.gz \
-         ./usr/share/doc/barrowdeep/copyright ./usr/share/doc/barrowdeep/README.md; do
+         ./usr/share/doc/barrowdeep/copyright ./usr/share/doc/barrowdeep/README.md.gz \
+         ./usr/share/doc/barrowdeep/changelog.gz; do
   grep -q " $f\$" "$work/contents" || fail "$f is not in the package"
 done
 for size in 16 32 48 64 128 256; do
   grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/barrowdeep.png\$" "$work/contents" || fail "no ${size}px icon"
 done
 if grep -q "LevelInfo.dat" "$work/contents"; then fail "the package holds a progress file"; fi
+# Documentation is compressed, but for the copyright file; no placeholder web address anywhere.
+if grep ' ./usr/share/doc/barrowdeep/' "$work/contents" | grep -v '/$\|\.gz$\|/copyright$'; then fail "uncompressed documentation above"; fi
 # Every file of the data folder the build made, but the player's own, is in the package.
 for f in "$build"/data/Barrowdeep/*; do
   name="$(basename "$f")"
@@ -51,6 +54,11 @@ for p in usr/games/barrowdeep usr/bin/barrowdeep-tool; do
   readelf -l "$work/root/$p" | grep -q 'GNU_RELRO' || fail "$p has no read-only relocations"
   readelf -h "$work/root/$p" | grep -q 'DYN' || fail "$p is not position-independent"
 done
+
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a Homepage field, and we have no real address"
+if grep -rIl 'example\.org\|example\.com\|https\?://[^ ]*example' "$work/root/usr/share" 2>/dev/null; then
+  fail "placeholder web addresses in the files above"
+fi
 
 # The checkers, each where it is installed.
 if command -v lintian >/dev/null; then
@@ -93,5 +101,34 @@ if [ -f "$solution" ]; then
   cp "$solution" "$work/level0.solution" && chmod 644 "$work/level0.solution"
   run "$work/root/usr/bin/barrowdeep-tool" replay --data "$work/root/usr/share/barrowdeep" --level 0 \
     --script "$work/level0.solution" >/dev/null || fail "the packaged data does not play level 0"
+fi
+# A damaged copy of the data in the user's own folder (as an earlier ./play could leave) does not
+# stop the packaged game: it is passed over with one line and the packaged data is used.
+if command -v Xvfb >/dev/null; then
+  mkdir -p "$home/.local/share/barrowdeep"
+  cp "$work/root/usr/share/barrowdeep/"* "$home/.local/share/barrowdeep/"
+  truncate -s 1000 "$home/.local/share/barrowdeep/GrDataC.dat"
+  chmod -R a+rwX "$home/.local"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=":$(cat "$work/display")"
+  env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" "${as_user[@]}" \
+    "$work/root/usr/games/barrowdeep" --mute >"$work/game.log" 2>&1 &
+  game=$!
+  # Running for two seconds means it started: a start that fails ends at once.
+  sleep 2
+  kill -TERM "$game" 2>/dev/null || true
+  rc=0
+  wait "$game" || rc=$?
+  kill "$xvfb" 2>/dev/null || true
+  [ "$rc" = 0 ] || fail "the packaged game did not start beside a damaged copy of the data (exit $rc): $(cat "$work/game.log")"
+  grep -q "passed over the game data in $home/.local/share/barrowdeep/: it is damaged" "$work/game.log" ||
+    fail "the damaged copy was not said: $(cat "$work/game.log")"
+else
+  echo "package_check: Xvfb not installed; the start beside a damaged copy of the data is not checked" >&2
 fi
 echo "package_check: all checks passed" >&2

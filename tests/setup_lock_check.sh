@@ -49,5 +49,5 @@ grep -q 'Unable to locate package' "$work/out" || fail "apt's message was lost"
 # The player's list only.
 run 0 ok player || fail "player: $(cat "$work/out")"
 grep -q '^install .*libsdl2-dev' "$work/args" || fail "the player list lacks SDL2"
-if grep -q 'wine\|mingw\|lintian\|chromium' "$work/args"; then fail "the player list holds developer packages"; fi
+if grep -q 'wine\|mingw\|lintian\|chromium\|gtest\|gmock\|googletest\|benchmark\|nsis' "$work/args"; then fail "the player list holds developer packages"; fi
 echo "setup_lock_check: all checks passed" >&2

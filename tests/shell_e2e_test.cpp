@@ -546,6 +546,13 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("XDG_DATA_DIRS", (dir / "no-such-dir").c_str(), 1);
     unsetenv("BARROWDEEP_ROOT");
+    // A damaged copy of the data in the player's own folder (as an earlier ./play could leave):
+    // passed over with one line, and the installed data is used.
+    fs::create_directories(home / "barrowdeep");
+    fs::permissions(home / "barrowdeep", fs::perms::owner_all);
+    for (const auto& f : fs::directory_iterator(prefix / "share" / "barrowdeep"))
+        fs::copy_file(f.path(), home / "barrowdeep" / f.path().filename());
+    fs::resize_file(home / "barrowdeep" / "GrDataC.dat", 1000);
 
     std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");
     EXPECT_EQ(version.rfind("barrowdeep ", 0), 0u) << version;
@@ -557,6 +564,17 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     std::string w = windowOf(game);
     ASSERT_FALSE(w.empty()) << game->output();
     waitForPicture(w, "title");
+    // The desktop matches the window with its menu entry by the window's class, and shows the
+    // icon the window carries.
+    const std::string desktopFile = (prefix / "share" / "applications" / "org.barrowdeep.barrowdeep.desktop").string();
+    EXPECT_EQ(run("grep -c '^StartupWMClass=org.barrowdeep.barrowdeep$' " + desktopFile), "1\n");
+    if (run("command -v xprop >/dev/null && echo ok") == "ok\n") {
+        EXPECT_EQ(run("xprop -id " + w + " WM_CLASS"),
+                  "WM_CLASS(STRING) = \"org.barrowdeep.barrowdeep\", \"org.barrowdeep.barrowdeep\"\n");
+        EXPECT_NE(run("xprop -id " + w + " _NET_WM_ICON").find("Icon (64 x 64)"), std::string::npos);
+    } else {
+        ADD_FAILURE() << "xprop is missing (x11-utils; scripts/setup.sh installs it)";
+    }
     run("xdotool windowfocus --sync " + w);
     pressKey("Right");
     pressKey("Return");
@@ -582,6 +600,9 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     ASSERT_TRUE(game->wait(5000ms));
     EXPECT_EQ(game->exitCode, 0) << game->output();
     EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 finished, level 1 reached";
+    const std::string said = game->output();
+    EXPECT_NE(said.find("passed over the game data in " + (home / "barrowdeep").string() + "/: it is damaged"),
+              std::string::npos) << said;
     EXPECT_EQ(fs::status(home / "barrowdeep").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(prefix / "share" / "barrowdeep" / "LevelInfo.dat"));
 }

@@ -106,6 +106,8 @@ protected:
         return spawn(args, dir / logName);
     }
 
+    void playLevel0(Process& game, const fs::path& progress);
+
     bd::png::Image waitForPicture(const std::string& window, const char* name) {
         return firstPicture(window, dir / (std::string(name) + ".png"));
     }
@@ -192,25 +194,68 @@ TEST_F(WindowsGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     EXPECT_EQ(countWindows("Barrowdeep"), 0);
 }
 
-TEST_F(WindowsGame, TheShippedSolutionOfLevel0FinishesItAndTheProgressIsWritten) {
+// Plays level 0 from the title with its shipped solution, then ends the game with Escape; the
+// progress file must then say level 1 is reached.
+void WindowsGame::playLevel0(Process& game, const fs::path& progress) {
     std::ifstream in(kLevels / "00-first-steps.solution");
     std::string solution(std::istreambuf_iterator<char>(in), {});
     ASSERT_FALSE(solution.empty());
-    auto game = start({});
     std::string w = findWindow("Barrowdeep", 20000ms);
-    ASSERT_FALSE(w.empty()) << game->output();
+    ASSERT_FALSE(w.empty()) << game.output();
     run("xdotool windowfocus --sync " + w);
     waitForPicture(w, "title");
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(800ms);  // level 0 has started
     playOnKeys(solution);
-    const fs::path progress = root / "Barrowdeep" / "LevelInfo.dat";
     for (int i = 0; i < 50 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
     EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 was not finished";
     pressKey("Escape");
-    ASSERT_TRUE(game->wait(10000ms));
-    EXPECT_EQ(game->exitCode, 0) << game->output();
+    ASSERT_TRUE(game.wait(10000ms));
+    EXPECT_EQ(game.exitCode, 0) << game.output();
+}
+
+TEST_F(WindowsGame, TheShippedSolutionOfLevel0FinishesItAndTheProgressIsWritten) {
+    auto game = start({});
+    playLevel0(*game, root / "Barrowdeep" / "LevelInfo.dat");
+}
+
+// The installer as a player runs it: silently (/S) into a folder of the user's, without
+// administrator rights; the installed game finds its data beside it and plays; the uninstaller
+// takes away what was installed and leaves the player's files.
+TEST_F(WindowsGame, TheInstallerInstallsTheGameAndItsUninstallerKeepsTheProgress) {
+    const fs::path setup = build / "barrowdeep-windows-x86_64-setup.exe";
+    if (!fs::exists(setup)) GTEST_SKIP() << "no installer (scripts/build-windows.sh makes it where makensis is)";
+    const fs::path folder = dir / "Programs" / "Barrowdeep";
+    int status = 0;
+    std::string said = run(env("BD_WINE") + " " + setup.string() + " /S '/D=" + windowsPath(folder) + "' 2>&1", &status, 60000ms);
+    ASSERT_EQ(status, 0) << said;
+    // wine may hand back before the installer has finished: its last file is the Start-menu entry.
+    const std::string shortcut = "find \"" + env("WINEPREFIX") + "/drive_c/users\" -path '*Start Menu/Programs/Barrowdeep.lnk'";
+    for (int i = 0; i < 300 && !fs::exists(folder / "uninstall.exe"); ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 100 && run(shortcut).empty(); ++i) std::this_thread::sleep_for(100ms);
+    for (const char* f : {"barrowdeep.exe", "uninstall.exe", "LICENSE.txt", "Barrowdeep/MapData.dat", "Barrowdeep/GrDataC.dat",
+                          "Barrowdeep/SWORD.wav", "Barrowdeep/DataStamp.txt"})
+        EXPECT_TRUE(fs::exists(folder / f)) << f;
+    const std::string key = "'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Barrowdeep'";
+    EXPECT_NE(run(env("BD_WINE") + " reg query " + key + " /v QuietUninstallString 2>&1").find("uninstall.exe\" /S"),
+              std::string::npos);
+    EXPECT_NE(run(shortcut), "") << "no Start-menu entry";
+
+    auto game = spawn({env("BD_WINE"), (folder / "barrowdeep.exe").string()}, dir / "installed.log");
+    playLevel0(*game, folder / "Barrowdeep" / "LevelInfo.dat");
+    ASSERT_TRUE(fs::exists(folder / "Barrowdeep" / "LevelInfo.dat"));
+
+    // The uninstaller hands over to a copy of itself and returns at once: wait for its work.
+    said = run(env("BD_WINE") + " " + (folder / "uninstall.exe").string() + " /S 2>&1", &status, 60000ms);
+    ASSERT_EQ(status, 0) << said;
+    for (int i = 0; i < 300 && fs::exists(folder / "uninstall.exe"); ++i) std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);  // its last steps after that: the folder, the registry
+    for (const char* f : {"barrowdeep.exe", "uninstall.exe", "LICENSE.txt", "Barrowdeep/MapData.dat", "Barrowdeep/SWORD.wav"})
+        EXPECT_FALSE(fs::exists(folder / f)) << f << " is still there";
+    EXPECT_EQ(bd::loadProgressFrom((folder / "Barrowdeep" / "LevelInfo.dat").c_str()), 1) << "the progress went";
+    EXPECT_EQ(run(shortcut), "") << "the Start-menu entry is still there";
+    EXPECT_NE(run(env("BD_WINE") + " reg query " + key + " 2>&1").find("Unable to find"), std::string::npos);
 }
 
 TEST_F(WindowsGame, ASecondStartRaisesTheFirstAndEnds) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "world/data_stamp.h"
 #include "world/file_io.h"
 
 // Where the build installs the data, set by the build: the folder itself (absolute) and the way
@@ -42,6 +43,7 @@ constexpr size_t kFolderMax = static_cast<size_t>(kPathMax - kFileNameRoom);
 char dataFolderCache[kPathMax];  // empty until the first successful lookup
 char rootOption[kPathMax];
 char dataProblem[2048];
+char dataNotices[4096];  // what the last successful search passed over, one line each
 
 char userFolderCache[kPathMax];  // empty until made
 int userFolderTried = 0;
@@ -98,23 +100,25 @@ int programFolder(char* out, size_t room) {
 
 // ---- strings ---------------------------------------------------------------------------
 
-void appendf(char* buf, size_t room, const char* format, ...) {
+void vappendf(char* buf, size_t room, const char* format, va_list args) {
     size_t len = std::strlen(buf);
     if (len + 1 >= room) return;
+    std::vsnprintf(buf + len, room - len, format, args);
+}
+
+void appendf(char* buf, size_t room, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf + len, room - len, format, args);
+    vappendf(buf, room, format, args);
     va_end(args);
 }
 
 // A reason for the problem line, after the ones before it.
 void noteProblem(const char* format, ...) {
     if (dataProblem[0] != '\0') appendf(dataProblem, sizeof dataProblem, "; ");
-    size_t len = std::strlen(dataProblem);
-    if (len + 1 >= sizeof dataProblem) return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(dataProblem + len, sizeof dataProblem - len, format, args);
+    vappendf(dataProblem, sizeof dataProblem, format, args);
     va_end(args);
 }
 
@@ -143,14 +147,15 @@ int folderOf(char* out, const char* base, const char* sub) {
 
 // Whether `folder` (ending in '/') is a readable folder holding the levels; when not, why,
 // after `label` ("BARROWDEEP_ROOT: " or nothing).
-int isDataFolder(const char* folder, const char* label) {
+// Whether `folder` (ending in '/') is a readable folder; when not, why.
+int isReadableFolder(const char* folder, const char* label) {
     char path[kPathMax];
     size_t len = std::strlen(folder);
     std::memcpy(path, folder, len + 1);
     if (len > 1) path[len - 1] = '\0';  // the folder itself, not "its contents"
     switch (pathKind(path)) {
         case PathKind::Folder:
-            break;
+            return 1;
         case PathKind::Missing:
             noteProblem("%s%s is missing", label, folder);
             return 0;
@@ -161,6 +166,11 @@ int isDataFolder(const char* folder, const char* label) {
             noteProblem("%s%s is not a folder", label, path);
             return 0;
     }
+}
+
+int isDataFolder(const char* folder, const char* label) {
+    if (!isReadableFolder(folder, label)) return 0;
+    char path[kPathMax + 16];
     std::snprintf(path, sizeof path, "%sMapData.dat", folder);
     if (pathKind(path) != PathKind::File) {
         noteProblem("%s%s holds no readable MapData.dat", label, folder);
@@ -169,9 +179,64 @@ int isDataFolder(const char* folder, const char* label) {
     return 1;
 }
 
+// The data sets of the shared places: the first complete one of the newest build wins. A set
+// without a stamp (a copy from before there were stamps) counts as older than any stamped one.
+struct Candidate {
+    char folder[kPathMax];
+    int stamped;
+    DataStamp stamp;
+};
+Candidate best, next;
+int haveBest = 0;
+
+void addNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void addNotice(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vappendf(dataNotices, sizeof dataNotices, format, args);
+    va_end(args);
+    appendf(dataNotices, sizeof dataNotices, "\n");
+}
+
+void describe(const Candidate& c, char* buf, size_t room) {
+    if (c.stamped) describeDataStamp(c.stamp, buf, room);
+    else std::snprintf(buf, room, "an unstamped copy");
+}
+
+// Weighs the data set in `folder` (a readable folder, ending in '/') against the best so far.
+void weighDataSet(const char* folder, const char* label) {
+    if (haveBest && std::strcmp(best.folder, folder) == 0) return;  // the same place named twice
+    char why[512];
+    DataSetState state = checkDataSet(folder, next.stamp, why, sizeof why);
+    if (state == DataSetState::Absent) {
+        noteProblem("%s%s holds no readable MapData.dat", label, folder);
+        return;
+    }
+    if (state == DataSetState::Damaged) {
+        noteProblem("%s%s %s", label, folder, why);
+        addNotice("passed over the game data in %s: it %s", folder, why);
+        return;
+    }
+    std::snprintf(next.folder, sizeof next.folder, "%s", folder);
+    next.stamped = state == DataSetState::Complete;
+    if (haveBest) {
+        int newer = next.stamped != best.stamped ? next.stamped - best.stamped
+                                                 : (next.stamped ? compareDataStamps(next.stamp, best.stamp) : 0);
+        if (newer <= 0) return;
+        char older[64], newerText[64];
+        describe(best, older, sizeof older);
+        describe(next, newerText, sizeof newerText);
+        addNotice("the game data in %s (%s) is older than the one in %s (%s): using the newer", best.folder, older,
+                  next.folder, newerText);
+    }
+    std::memcpy(&best, &next, sizeof best);
+    haveBest = 1;
+}
+
+
 // The folder a place names, when it is usable: base must be absolute (XDG places), fit, and be
 // a folder of its own before the data folder in it is looked at.
-int tryPlace(char* out, const char* base, const char* sub, const char* label, const char* variable) {
+int placeFolder(char* out, const char* base, const char* sub, const char* label, const char* variable) {
     if (!isAbsolute(base) && variable != nullptr) {
         noteProblem("%s is not an absolute path (ignored)", variable);
         return 0;
@@ -194,7 +259,17 @@ int tryPlace(char* out, const char* base, const char* sub, const char* label, co
             return 0;
         }
     }
-    return isDataFolder(out, label);
+    return 1;
+}
+
+int tryPlace(char* out, const char* base, const char* sub, const char* label, const char* variable) {
+    return placeFolder(out, base, sub, label, variable) && isDataFolder(out, label);
+}
+
+// The same for the shared places: the data set found there is weighed, not taken.
+void weighPlace(const char* base, const char* sub) {
+    char folder[kPathMax];
+    if (placeFolder(folder, base, sub, "", nullptr) && isReadableFolder(folder, "")) weighDataSet(folder, "");
 }
 
 // The per-user data home ($XDG_DATA_HOME, else ~/.local/share), absolute, into out (room
@@ -270,10 +345,14 @@ int findDataFolder(char* out) {
         else if (tryPlace(out, env, "Barrowdeep", "BARROWDEEP_ROOT: ", nullptr)) return 1;
     }
 
+    // The shared places: the per-user data home, then XDG_DATA_DIRS, then where the game was
+    // installed. Each data set there must be complete; of those the newest wins.
+    haveBest = 0;
+    dataNotices[0] = '\0';
     char base[kPathMax], why[512];
     if (dataHome(base, why, sizeof why)) {
         if (why[0] != '\0') noteProblem("%s", why);
-        if (tryPlace(out, base, "barrowdeep", "", nullptr)) return 1;
+        weighPlace(base, "barrowdeep");
     } else {
         noteProblem("no per-user data home (%s)", why);
     }
@@ -289,7 +368,7 @@ int findDataFolder(char* out) {
             std::memcpy(base, dirs, len);
             base[len] = '\0';
             if (!isAbsolute(base)) noteProblem("the entry '%s' of XDG_DATA_DIRS is not an absolute path (ignored)", base);
-            else if (tryPlace(out, base, "barrowdeep", "", nullptr)) return 1;
+            else weighPlace(base, "barrowdeep");
         }
         dirs += len;
         if (*dirs == ':') ++dirs;
@@ -301,9 +380,14 @@ int findDataFolder(char* out) {
     for (const char* f : installed) {
         if (f[0] == '\0') continue;
         std::snprintf(out, kPathMax, "%s", f);
-        if (isDataFolder(out, "")) return 1;
+        if (isReadableFolder(out, "")) weighDataSet(out, "");
     }
-    return 0;
+    if (!haveBest) {
+        dataNotices[0] = '\0';
+        return 0;
+    }
+    std::snprintf(out, kPathMax, "%s", best.folder);
+    return 1;
 }
 
 #else  // Windows
@@ -370,6 +454,7 @@ void resetDataFolderForTests() {
     dataFolderCache[0] = '\0';
     rootOption[0] = '\0';
     dataProblem[0] = '\0';
+    dataNotices[0] = '\0';
     userFolderCache[0] = '\0';
     userFolderTried = 0;
     userProblem[0] = '\0';
@@ -396,9 +481,18 @@ void getDataFolder(char* buf) {
     dataProblem[0] = '\0';
     std::strcpy(dataFolderCache, found);
     std::strcpy(buf, dataFolderCache);
+    // What was passed over on the way, one line each, once a run.
+    for (const char* line = dataNotices; *line != '\0';) {
+        const char* eol = std::strchr(line, '\n');
+        if (eol == nullptr) break;
+        std::fprintf(stderr, "barrowdeep: %.*s\n", static_cast<int>(eol - line), line);
+        line = eol + 1;
+    }
 }
 
 const char* dataFolderProblem() { return dataProblem; }
+
+const char* dataFolderNotices() { return dataNotices; }
 
 int dataFilePath(char* buf, const char* name) {
     char folder[kPathMax];

@@ -29,13 +29,17 @@ void setDataRootOption(const char* dir);
 //
 // Looked for in this order:
 //   1. --root DIR: DIR/Barrowdeep/, taken as given (the player asked for that one);
-//   2. $BARROWDEEP_ROOT/Barrowdeep/;
-//   3. the per-user data home: $XDG_DATA_HOME/barrowdeep/ (else ~/.local/share/barrowdeep/);
-//   4. ENTRY/barrowdeep/ for each entry of $XDG_DATA_DIRS (else /usr/local/share:/usr/share);
-//   5. the folder the game was installed with: beside the program (PREFIX/share/barrowdeep/
-//      from PREFIX/games/barrowdeep), then the one the build was configured for.
-// From 2 on a place counts only when it is a readable folder holding MapData.dat; relative XDG
-// paths are ignored. Why each place did not count is kept for dataFolderProblem().
+//   2. $BARROWDEEP_ROOT/Barrowdeep/, when it is a readable folder holding MapData.dat;
+//   3. the shared places, each only with a complete data set (world/data_stamp.h: every file its
+//      DataStamp.txt lists is there and unchanged; a set without a stamp must at least load its
+//      levels): the per-user data home $XDG_DATA_HOME/barrowdeep/ (else ~/.local/share/...),
+//      ENTRY/barrowdeep/ for each entry of $XDG_DATA_DIRS (else /usr/local/share:/usr/share),
+//      then the folder the game was installed with (PREFIX/share/barrowdeep/ from
+//      PREFIX/games/barrowdeep, then the one the build was configured for). Of the complete sets
+//      the newest build wins (an unstamped copy is older than any stamped one), the first of
+//      equals; a damaged set, or an older one that a newer one beat, is said in one line on
+//      stderr (dataFolderNotices()). Relative XDG paths are ignored.
+// Why each place did not count is kept for dataFolderProblem().
 void getDataFolder(char* buf);
 
 // The data folder followed by name, into buf (kPathMax bytes). Returns 0 (and an empty buf)
@@ -45,6 +49,10 @@ int dataFilePath(char* buf, const char* name);
 // After a failed lookup: one line saying why each place looked at was not used ("BARROWDEEP_ROOT
 // is longer than the game accepts; /usr/share/barrowdeep/ is missing; ..."). Empty otherwise.
 const char* dataFolderProblem();
+
+// After a successful lookup: the places passed over on the way that held a data set (damaged, or
+// older than the one used), one line each ending in '\n'; said on stderr once. Empty otherwise.
+const char* dataFolderNotices();
 
 // The per-user folder for the player's own files (LevelInfo.dat, resume.txt, replays/,
 // settings.txt): $XDG_DATA_HOME/barrowdeep/, else ~/.local/share/barrowdeep/, ending in '/'.

@@ -3,7 +3,8 @@
 //
 //   bd-art --out DIR [--fonts FONTDIR]
 //   bd-art --icons DIR     the desktop icon at 16, 32, 48, 64, 128 and 256 pixels
-//                          (DIR/barrowdeep-N.png)
+//                          (DIR/barrowdeep-N.png), all of them in DIR/barrowdeep.ico for
+//                          Windows, and the 64-pixel one as DIR/window_icon.inc for the window
 //
 // FONTDIR holds DejaVuSerif-Bold.ttf, DejaVuSans.ttf and DejaVuSans-Bold.ttf (by default the
 // folder the build found them in). Everything is drawn from fixed numbers, so two runs write
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "data/art/icon.h"
+#include "data/art/icon_files.h"
 #include "data/art/pictures.h"
 #include "data/art/sprites.h"
 #include "world/objects.h"
@@ -40,9 +42,11 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(icons, ec);
         if (ec) return fail("cannot create " + icons + ": " + ec.message());
         std::string error;
-        for (int size : {16, 32, 48, 64, 128, 256})
+        const int sizes[] = {16, 32, 48, 64, 128, 256};
+        for (int size : sizes)
             if (!art::savePng(art::appIcon(size), icons + "/barrowdeep-" + std::to_string(size) + ".png", error))
                 return fail(error);
+        if (!art::saveIconFiles(icons, sizes, 6, 64, error)) return fail(error);
         return 0;
     }
     if (out.empty() || fontDir.empty()) return fail("usage: bd-art --out DIR [--fonts FONTDIR] | --icons DIR");

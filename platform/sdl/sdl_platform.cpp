@@ -17,6 +17,7 @@
 #include "platform/desktop/shell_view.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_shell.h"
+#include "platform/sdl/window_icon.h"
 
 namespace bd {
 
@@ -315,6 +316,7 @@ OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRo
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    chooseWindowClass();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::snprintf(error, errorRoom, "%s", SDL_GetError());
         return OpenResult::NoDisplay;
@@ -332,6 +334,7 @@ OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRo
         return OpenResult::WindowFailed;
     }
     SDL_SetWindowMinimumSize(desk.window, kPanelH, kPanelH);
+    setWindowIcon(desk.window);
     desk.renderer = SDL_CreateRenderer(desk.window, -1, 0);
     if (desk.renderer == nullptr) desk.renderer = SDL_CreateRenderer(desk.window, -1, SDL_RENDERER_SOFTWARE);
     if (desk.renderer != nullptr) {
