@@ -142,7 +142,7 @@ struct LevelFigures {
 
 struct CheckOptions {
     int slack = 3;
-    long maxStates = 1000000;
+    long maxStates = 1500000;  // as the levels test
     bool search = true;          // the shortest search (and so the states figure)
     bool skipExcepted = false;   // leave out the costly checks of rules the exceptions allow
     bool deep = false;           // explore every state and cost every object (rules matters, wait, trap)

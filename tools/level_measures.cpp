@@ -228,6 +228,7 @@ Exploration explore(const Game& start, const ExploreOptions& options) {
             break;
         }
         const Node at = nodes[next];
+        if (options.stopAtShortest && out.shortest > 0 && at.depth >= out.shortest) break;
         // Past the shortest solution's depth nothing is needed for the fewest keys, but every
         // state is still expanded to tell the dead ends.
         packer.unpack(store.data() + at.offset, at.length, *parent);
@@ -286,6 +287,7 @@ Exploration explore(const Game& start, const ExploreOptions& options) {
         std::reverse(out.fewestKeys.begin(), out.fewestKeys.end());
         out.fewestKeyCount = goalKeys;
     }
+    if (options.stopAtShortest) return out;
 
     // Frames to the exit from each state, by a search backwards from the finishing moves; the
     // states that reach one left unexpanded may finish too.

@@ -57,6 +57,9 @@ struct FirstAction {
 struct ExploreOptions {
     long maxStates = 1500000;
     uint64_t memoryLimit = 512ull << 20;
+    // Only the fewest-keys shortest solution is wanted: stop once it is known (the dead ends,
+    // first actions and states figures are then left out).
+    bool stopAtShortest = false;
 };
 
 struct Exploration {
