@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/level_design.h"
+#include "tools/level_evolve.h"
 #include "session/script.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
@@ -356,6 +357,77 @@ TEST(Difficulty, RankCorrelationAndTheLevelText) {
     auto back = mapOf(levelSourceText(*m).c_str());
     EXPECT_EQ(std::memcmp(m->level.cells, back->level.cells, sizeof m->level.cells), 0);
     EXPECT_STREQ(back->title, m->title);
+}
+
+// ---- The evolver ----
+
+// The ball into the box, in a room with space to change (too much to explore whole: the seed
+// itself is not kept, its walled-in variants are).
+const char* const kEvolveSeed =
+    "title: Seed\nnote: N\nneeds: b\nmiddle:\n"
+    "########\n"
+    "#>.....#\n"
+    "#..o...#\n"
+    "#....b.#\n"
+    "#.....E#\n"
+    "########\n";
+
+TEST(Evolve, TheSameSeedGivesTheSameProvenCandidatesThatKeepTheirNeeds) {
+    auto seed = mapOf(kEvolveSeed);
+    EvolveOptions o;
+    o.rounds = 30;
+    o.maxSeconds = 0;
+    o.maxStates = 30000;
+    o.keep = 4;
+    const EvolveResult a = evolve(*seed, o), b = evolve(*seed, o);
+    ASSERT_FALSE(a.best.empty());
+    EXPECT_EQ(a.tried, 30);
+    ASSERT_EQ(a.best.size(), b.best.size());
+    bool changed = false;
+    for (size_t i = 0; i < a.best.size(); ++i) {
+        const Candidate& c = a.best[i];
+        EXPECT_EQ(levelSourceText(*c.map), levelSourceText(*b.best[i].map)) << i;
+        EXPECT_EQ(c.score, b.best[i].score);
+        EXPECT_EQ(c.solution, b.best[i].solution);
+        if (i > 0) {
+            EXPECT_GE(a.best[i - 1].score, c.score);
+        }
+        changed = changed || c.round > 0;
+        // Each is a level that reads back, finishes with its solution in its frames and still
+        // needs the box (proven).
+        auto back = mapOf(levelSourceText(*c.map).c_str());
+        auto g = std::make_unique<Game>();
+        startGame(*back, "", false, *g);
+        EXPECT_EQ(framesToFinish(*g, c.solution), c.frames);
+        const NeedResult r = checkNeed(*back, 'b', 30000);
+        EXPECT_TRUE(r.needed && r.proven) << levelSourceText(*c.map);
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_GE(a.best.front().score, candidateScore(1, 0, 0, 1, 0));
+}
+
+TEST(Evolve, BudgetsEndItCleanly) {
+    auto seed = mapOf(kEvolveSeed);
+    EvolveOptions o;
+    o.rounds = 100000000;
+    o.maxSeconds = 0.2;
+    o.maxStates = 30000;
+    const EvolveResult timed = evolve(*seed, o);
+    EXPECT_TRUE(timed.stoppedByTime);
+    EXPECT_LT(timed.tried, o.rounds);
+    for (const Candidate& c : timed.best) {  // what it kept by then is proven all the same
+        auto g = std::make_unique<Game>();
+        startGame(*c.map, "", false, *g);
+        EXPECT_EQ(framesToFinish(*g, c.solution), c.frames);
+    }
+    // Too few states to explore anything fully: nothing is proven, so nothing is kept.
+    o.maxSeconds = 0;
+    o.rounds = 10;
+    o.maxStates = 5;
+    const EvolveResult starved = evolve(*seed, o);
+    EXPECT_TRUE(starved.best.empty());
+    EXPECT_NE(starved.seedProblem.find("not fully explored"), std::string::npos) << starved.seedProblem;
+    EXPECT_EQ(starved.proven, 0);
 }
 
 // ---- The shipped levels ----

@@ -302,17 +302,12 @@ int readExceptions(const std::string& path, Exceptions& out, std::string& error)
     return 1;
 }
 
-namespace {
-
-// Water can flow here: a source or a spring.
 bool canHoldWater(const Game& g) {
     if (g.water.sourceCount > 0) return true;
     for (int i = 0; i < kMapBytes; ++i)
         if (g.world.map[i] == Spring) return true;
     return false;
 }
-
-}  // namespace
 
 namespace {
 

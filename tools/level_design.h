@@ -43,6 +43,9 @@ struct SearchResult {
 // The solver's search (solver/search.h), one thread.
 SearchResult search(const Game& start, const SearchOptions& options);
 
+// Water can flow in this level (a source or a spring): its water parity may change the timing.
+bool canHoldWater(const Game& g);
+
 // Plays moves from a copy of start; the frames it took to finish, or -1.
 int framesToFinish(const Game& start, const std::vector<ScriptMove>& moves);
 
