@@ -379,9 +379,12 @@ TEST(Evolve, TheSameSeedGivesTheSameProvenCandidatesThatKeepTheirNeeds) {
     o.maxSeconds = 0;
     o.maxStates = 30000;
     o.keep = 4;
-    const EvolveResult a = evolve(*seed, o), b = evolve(*seed, o);
+    const EvolveResult a = evolve(*seed, o);
+    o.jobs = 1;  // the same on one thread as on four
+    const EvolveResult b = evolve(*seed, o);
     ASSERT_FALSE(a.best.empty());
     EXPECT_EQ(a.tried, 30);
+    EXPECT_EQ(a.proven, b.proven);
     ASSERT_EQ(a.best.size(), b.best.size());
     bool changed = false;
     for (size_t i = 0; i < a.best.size(); ++i) {

@@ -30,9 +30,10 @@ constexpr const char* kEvolveHelp =
     "  --rounds N         candidates to try (default 300)\n"
     "  --max-seconds N    stop after N seconds (default 60; 0: no limit); a run cut short says so\n"
     "  --max-states N     the budget of each exploration and needs proof (default 300000)\n"
-    "  --max-memory MB    the memory of one exploration (default 256)\n"
+    "  --max-memory MB    the memory of one exploration, per thread (default 256)\n"
     "  --keep N           candidates kept and written (default 5)\n"
     "  --edits N          at most N edits per candidate (default 3)\n"
+    "  --jobs N           threads measuring candidates, 1 to 16 (default 4; the same answer on any)\n"
     "\n"
     "Exit status: 0 with at least one candidate written; 1 none was proven; 2 bad input.\n";
 
@@ -86,6 +87,9 @@ int runEvolve(int argc, char** argv) {
         } else if (std::strcmp(a, "--edits") == 0 && more) {
             if (!parseNumber(argv[++i], 1, 20, n)) return tool::fail("evolve: --edits takes 1 to 20");
             o.maxEdits = static_cast<int>(n);
+        } else if (std::strcmp(a, "--jobs") == 0 && more) {
+            if (!parseNumber(argv[++i], 1, 16, n)) return tool::fail("evolve: --jobs takes 1 to 16");
+            o.jobs = static_cast<int>(n);
         } else if (a[0] != '-' && seedPath == nullptr) {
             seedPath = a;
         } else {
@@ -101,8 +105,8 @@ int runEvolve(int argc, char** argv) {
     if (ec) return tool::fail("evolve: cannot make the folder %s", outDir);
 
     const EvolveResult r = evolve(*seedMap, o);
-    std::printf("evolve: %d candidates tried, %d proven and scored, %d rejected%s\n", r.tried, r.proven, r.rejected,
-                r.stoppedByTime ? "; stopped by the time budget (another run may differ)" : "");
+    std::printf("evolve: %d candidates tried: %d proven and scored (%d of them not needing %s), %d repeats or not proven%s\n",
+                r.tried, r.proven, r.needsFailed, o.needs.empty() ? "the needs" : o.needs.c_str(), r.rejected, r.stoppedByTime ? "; stopped by the time budget (another run may differ)" : "");
     if (!r.seedProblem.empty()) std::printf("the seed map itself was not kept: %s\n", r.seedProblem.c_str());
     std::printf("%-13s %6s %4s %5s %5s %6s %4s %4s %8s %5s  %s\n", "candidate", "score", "acts", "trap", "dead", "frames",
                 "keys", "wait", "states", "round", "edits");

@@ -1,11 +1,11 @@
 #include "tools/level_evolve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <unordered_set>
 
 #include "tools/level_design.h"
@@ -216,42 +216,60 @@ EvolveResult evolve(const TextMap& seedMap, const EvolveOptions& options) {
         else
             result.seedProblem = why;
     }
-    auto parentMap = std::make_unique<TextMap>();
-    for (int round = 1; round <= options.rounds; ++round) {
+    // Rounds go in batches of a fixed size: a batch is drawn from the best kept before it, its
+    // candidates measured side by side, then taken in their order, so that the answer does not
+    // depend on the number of threads.
+    constexpr int kBatch = 8;
+    struct Trial {
+        Candidate c;
+        int state = 0;  // 0 not made (a repeat or no edit), 1 not proven, 2 proven, 3 proven and needs held
+    };
+    std::vector<Trial> batch;
+    for (int round = 1; round <= options.rounds;) {
         if (options.maxSeconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() >= options.maxSeconds) {
             result.stoppedByTime = true;
             break;
         }
-        // A parent: one of the best so far, or the seed while none is.
-        *parentMap = best.empty() ? seedMap : *best[static_cast<size_t>(random.below(static_cast<int>(best.size())))].map;
-        auto child = std::make_shared<TextMap>(*parentMap);
-        std::string said;
-        const int edits = 1 + random.below(std::max(1, options.maxEdits));
-        for (int e = 0, tries = 0; e < edits && tries < 50; ++tries) e += edit(*child, random, needs, said);
-        ++result.tried;
-        if (said.empty() || !seen.insert(cellsKey(*child)).second) {
-            ++result.rejected;
-            continue;
+        batch.assign(static_cast<size_t>(std::min(kBatch, options.rounds - round + 1)), Trial{});
+        for (Trial& t : batch) {
+            // A parent: one of the best so far, or the seed while none is.
+            const TextMap& parent =
+                best.empty() ? seedMap : *best[static_cast<size_t>(random.below(static_cast<int>(best.size())))].map;
+            auto child = std::make_shared<TextMap>(parent);
+            std::string said;
+            const int edits = 1 + random.below(std::max(1, options.maxEdits));
+            for (int e = 0, tries = 0; e < edits && tries < 50; ++tries) e += edit(*child, random, needs, said);
+            t.c.round = round++;
+            if (said.empty() || !seen.insert(cellsKey(*child)).second) continue;
+            said.pop_back();
+            t.c.map = child;
+            t.c.edits = said;
+            t.state = 1;
         }
-        Candidate c;
-        c.map = child;
-        c.round = round;
-        c.edits = said;
-        if (!c.edits.empty()) c.edits.pop_back();
-        std::string why;
-        if (!measure(*child, options, c, why)) {
-            if (std::getenv("BD_EVOLVE_DEBUG") != nullptr) std::fprintf(stderr, "round %d: %s: %s\n", round, c.edits.c_str(), why.c_str());
-            ++result.rejected;
-            continue;
+        const double bar = static_cast<int>(best.size()) < options.keep ? -1e300 : best.back().score;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < batch.size();) {
+                Trial& t = batch[i];
+                std::string why;
+                if (t.state == 0 || !measure(*t.c.map, options, t.c, why)) continue;
+                t.state = 2;
+                // Only what could enter the best kept is worth the needs proofs.
+                if (t.c.score > bar && needsHold(*t.c.map, needs, options.maxStates, why)) t.state = 3;
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int j = 1; j < std::min(options.jobs, kBatch); ++j) pool.emplace_back(work);
+        work();
+        for (std::thread& th : pool) th.join();
+        for (Trial& t : batch) {
+            ++result.tried;
+            result.proven += t.state >= 2;
+            result.rejected += t.state <= 1;
+            result.needsFailed += t.state == 2 && t.c.score > bar;
+            if (t.state == 3 && wouldKeep(t.c.score)) keep(std::move(t.c));
         }
-        ++result.proven;
-        if (!wouldKeep(c.score)) continue;
-        if (!needsHold(*child, needs, options.maxStates, why)) {
-            ++result.rejected;
-            continue;
-        }
-        keep(std::move(c));
     }
     return result;
 }

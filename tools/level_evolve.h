@@ -5,8 +5,9 @@
 // reach and found the shortest solution, the level can be finished on both water parities, and
 // each object it must need is proven needed. It proposes; a designer chooses and polishes.
 //
-// The same seed map, options and seed give the same candidates, unless the time budget ends the
-// run early (the result says so).
+// The same seed map, options and seed give the same candidates on any number of threads, unless
+// the time budget ends the run early (the result says so). Memory: each thread holds one
+// exploration of at most EvolveOptions::memoryLimit.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct EvolveOptions {
     uint64_t memoryLimit = 256ull << 20;  // per exploration
     int keep = 5;                 // the best candidates kept
     int maxEdits = 3;             // edits made to a parent for one candidate, 1..maxEdits
+    int jobs = 4;                 // threads measuring candidates (the answer is the same on any number)
     std::string needs;            // legend characters the candidates must need; empty: the map's needs line
 };
 
@@ -46,7 +48,8 @@ struct EvolveResult {
     std::vector<Candidate> best;  // best first
     int tried = 0;       // candidates made
     int proven = 0;      // of them, proven solvable and scored
-    int rejected = 0;    // not a valid level, not proven within the budgets, or not needing the needs
+    int rejected = 0;    // a repeat, not a valid level, or not proven within the budgets
+    int needsFailed = 0;  // proven and good enough to keep, but not needing what it must
     bool stoppedByTime = false;
     std::string seedProblem;  // why the seed map itself was not kept, if it was not
 };
