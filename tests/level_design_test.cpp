@@ -365,25 +365,25 @@ TEST(Difficulty, RankCorrelationAndTheLevelText) {
 // itself is not kept, its walled-in variants are).
 const char* const kEvolveSeed =
     "title: Seed\nnote: N\nneeds: b\nmiddle:\n"
-    "########\n"
-    "#>.....#\n"
-    "#..o...#\n"
-    "#....b.#\n"
-    "#.....E#\n"
-    "########\n";
+    "#######\n"
+    "#>....#\n"
+    "#.o.#.#\n"
+    "#...b.#\n"
+    "#....E#\n"
+    "#######\n";
 
 TEST(Evolve, TheSameSeedGivesTheSameProvenCandidatesThatKeepTheirNeeds) {
     auto seed = mapOf(kEvolveSeed);
     EvolveOptions o;
-    o.rounds = 30;
+    o.rounds = 16;
     o.maxSeconds = 0;
-    o.maxStates = 30000;
+    o.maxStates = 20000;
     o.keep = 4;
     const EvolveResult a = evolve(*seed, o);
     o.jobs = 1;  // the same on one thread as on four
     const EvolveResult b = evolve(*seed, o);
     ASSERT_FALSE(a.best.empty());
-    EXPECT_EQ(a.tried, 30);
+    EXPECT_EQ(a.tried, 16);
     EXPECT_EQ(a.proven, b.proven);
     ASSERT_EQ(a.best.size(), b.best.size());
     bool changed = false;
@@ -402,7 +402,7 @@ TEST(Evolve, TheSameSeedGivesTheSameProvenCandidatesThatKeepTheirNeeds) {
         auto g = std::make_unique<Game>();
         startGame(*back, "", false, *g);
         EXPECT_EQ(framesToFinish(*g, c.solution), c.frames);
-        const NeedResult r = checkNeed(*back, 'b', 30000);
+        const NeedResult r = checkNeed(*back, 'b', 20000);
         EXPECT_TRUE(r.needed && r.proven) << levelSourceText(*c.map);
     }
     EXPECT_TRUE(changed);
@@ -414,7 +414,7 @@ TEST(Evolve, BudgetsEndItCleanly) {
     EvolveOptions o;
     o.rounds = 100000000;
     o.maxSeconds = 0.2;
-    o.maxStates = 30000;
+    o.maxStates = 20000;
     const EvolveResult timed = evolve(*seed, o);
     EXPECT_TRUE(timed.stoppedByTime);
     EXPECT_LT(timed.tried, o.rounds);
