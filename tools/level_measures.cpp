@@ -150,7 +150,6 @@ namespace {
 
 constexpr int32_t kNone = -1;   // the move took the hero off the map: never finishes
 constexpr int32_t kGoal = -2;   // the move finishes the level
-constexpr int32_t kUnseen = -3;  // not expanded (the budget ran out)
 
 struct Node {
     uint64_t offset;
@@ -313,31 +312,32 @@ Exploration explore(const Game& start, const ExploreOptions& options) {
                 toGoal[u] = 1;
                 queue.push_back(static_cast<int32_t>(u));
             }
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const size_t v = static_cast<size_t>(queue[q]);
-        for (int32_t k = inStart[v]; k < inStart[v + 1]; ++k) {
-            const size_t u = static_cast<size_t>(inFrom[static_cast<size_t>(k)]);
-            if (toGoal[u] < 0) {
-                toGoal[u] = toGoal[v] + 1;
-                queue.push_back(static_cast<int32_t>(u));
+    // Backwards from the states queued, along every move into them: `reach(u, v)` for the
+    // state u before v, true to go on from u.
+    auto backwards = [&](auto reach) {
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const size_t v = static_cast<size_t>(queue[q]);
+            for (int32_t k = inStart[v]; k < inStart[v + 1]; ++k) {
+                const size_t u = static_cast<size_t>(inFrom[static_cast<size_t>(k)]);
+                if (reach(u, v)) queue.push_back(static_cast<int32_t>(u));
             }
         }
-    }
+    };
+    backwards([&](size_t u, size_t v) {
+        if (toGoal[u] >= 0) return false;
+        toGoal[u] = toGoal[v] + 1;
+        return true;
+    });
     queue.clear();
     for (size_t v = expanded; v < n; ++v) {
         maybe[v] = 1;
         queue.push_back(static_cast<int32_t>(v));
     }
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const size_t v = static_cast<size_t>(queue[q]);
-        for (int32_t k = inStart[v]; k < inStart[v + 1]; ++k) {
-            const size_t u = static_cast<size_t>(inFrom[static_cast<size_t>(k)]);
-            if (!maybe[u]) {
-                maybe[u] = 1;
-                queue.push_back(static_cast<int32_t>(u));
-            }
-        }
-    }
+    backwards([&](size_t u, size_t) {
+        if (maybe[u]) return false;
+        maybe[u] = 1;
+        return true;
+    });
     auto lost = [&](size_t u) { return toGoal[u] < 0 && !maybe[u]; };
     const int near = out.shortest > 0 ? out.shortest / 2 : nodes.empty() ? 0 : nodes[expanded > 0 ? expanded - 1 : 0].depth;
     for (size_t u = 0; u < expanded; ++u) {
@@ -384,12 +384,15 @@ Exploration explore(const Game& start, const ExploreOptions& options) {
             }
         }
     }
+    // Much longer is proven only when every state was seen (a shorter way might pass the rest).
     for (FirstAction& a : out.firstActions)
-        if (a.best > 0) a.verdict = out.shortest > 0 && muchLonger(a.best, out.shortest) ? FirstAction::Longer : FirstAction::Fine;
+        if (a.best > 0)
+            a.verdict = out.shortest <= 0 || !muchLonger(a.best, out.shortest) ? FirstAction::Fine
+                        : out.complete                                     ? FirstAction::Longer
+                                                                           : FirstAction::Unknown;
     std::sort(out.firstActions.begin(), out.firstActions.end(), [](const FirstAction& a, const FirstAction& b) {
         return a.at != b.at ? a.at < b.at : a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.move < b.move;
     });
-    (void)kUnseen;
     return out;
 }
 
