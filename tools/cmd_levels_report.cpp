@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,7 +76,12 @@ void printDetail(const LevelFigures& f, const LevelInput& level) {
                 x.expanded, 100 * x.deadShare(), x.shortest > 0 ? x.shortest / 2 : 0, x.nearStates,
                 100 * x.nearDeadShare());
     if (x.shortest > 0) {
-        std::printf("fewest keys among the shortest: %d frames, %d keys: %s", x.shortest, x.fewestKeyCount,
+        auto odd = std::make_unique<Game>();
+        startGame(*level.map, "", true, *odd);
+        const int onOdd = framesToFinish(*odd, x.fewestKeys);
+        std::printf("fewest keys among the shortest: %d frames, %d keys (%s): %s", x.shortest, x.fewestKeyCount,
+                    onOdd == x.shortest ? "finishes on the odd water parity too"
+                                        : "does NOT finish so on the odd water parity: solve --odd --fewest-keys",
                     scriptText(x.fewestKeys).c_str());
         idleLine("honest idle, fewest-keys solution", f.honestFewest, x.shortest);
     } else {
@@ -100,7 +106,6 @@ void printDetail(const LevelFigures& f, const LevelInput& level) {
             std::printf(" (%ld states)\n", c.states);
         }
     }
-    (void)level;
 }
 
 int runLevelsReport(int argc, char** argv) {

@@ -149,25 +149,36 @@ int measure(const TextMap& m, const EvolveOptions& o, Candidate& out, std::strin
         why = "no solution";
         return 0;
     }
+    // Where water flows the level may start on either parity, and one script must finish both.
+    std::vector<ScriptMove> script = x.fewestKeys;
     if (canHoldWater(*even)) {
         startGame(m, "", true, *odd);
-        SearchOptions so;
-        so.maxStates = o.maxStates;
-        if (!search(*odd, so).found) {
-            why = "not finished on the odd water parity within the budget";
-            return 0;
+        if (framesToFinish(*odd, script) != static_cast<int>(script.size())) {
+            ExploreOptions oo = eo;
+            oo.stopAtShortest = true;
+            const Exploration y = explore(*odd, oo);
+            if (y.shortest <= 0) {
+                why = "not finished on the odd water parity within the budget";
+                return 0;
+            }
+            if (framesToFinish(*even, y.fewestKeys) != y.shortest) {
+                why = "no shortest script finishes on both water parities";
+                return 0;
+            }
+            script = y.fewestKeys;
         }
     }
-    const HonestIdle idle = honestIdle(*even, x.fewestKeys);
-    out.actions = static_cast<int>(actionsOf(*even, x.fewestKeys).size());
+    const HonestIdle idle = honestIdle(*even, script);
+    out.actions = static_cast<int>(actionsOf(*even, script).size());
     out.traps = x.traps();
     out.firstActions = static_cast<int>(x.firstActions.size());
     out.nearDeadShare = x.nearDeadShare();
-    out.frames = x.shortest;
-    out.keys = x.fewestKeyCount;
+    out.frames = static_cast<int>(script.size());
+    out.keys = 0;
+    for (ScriptMove k : script) out.keys += k != 0;
     out.longestWait = idle.longestWait;
     out.states = x.states;
-    out.solution = x.fewestKeys;
+    out.solution = script;
     out.score = candidateScore(out.actions, x.trapShare(), x.nearDeadShare(), x.states, idle.longestWait);
     return 1;
 }
@@ -201,6 +212,18 @@ EvolveResult evolve(const TextMap& seedMap, const EvolveOptions& options) {
     };
     auto wouldKeep = [&](double score) {
         return static_cast<int>(best.size()) < options.keep || score > best.back().score;
+    };
+    // Variants solved by the same script are one proposal: the better scoring one stands for it.
+    auto sameAsKept = [&](const Candidate& c) {
+        for (size_t i = 0; i < best.size(); ++i)
+            if (best[i].solution == c.solution) {
+                if (c.score > best[i].score) {
+                    best.erase(best.begin() + static_cast<long>(i));
+                    return false;
+                }
+                return true;
+            }
+        return false;
     };
     auto keep = [&](Candidate c) {
         best.insert(std::upper_bound(best.begin(), best.end(), c, ranksBefore), std::move(c));
@@ -268,7 +291,7 @@ EvolveResult evolve(const TextMap& seedMap, const EvolveOptions& options) {
             result.proven += t.state >= 2;
             result.rejected += t.state <= 1;
             result.needsFailed += t.state == 2 && t.c.score > bar;
-            if (t.state == 3 && wouldKeep(t.c.score)) keep(std::move(t.c));
+            if (t.state == 3 && wouldKeep(t.c.score) && !sameAsKept(t.c)) keep(std::move(t.c));
         }
     }
     return result;

@@ -3,7 +3,8 @@
 // taken away, the hero moved — and keeps the candidates that score best on the design measures
 // (level_measures.h). Every candidate kept is proven: the exploration saw every state it can
 // reach and found the shortest solution, the level can be finished on both water parities, and
-// each object it must need is proven needed. It proposes; a designer chooses and polishes.
+// each object it must need is proven needed. Candidates solved by the same script count as one
+// (the best scoring stands for them). It proposes; a designer chooses and polishes.
 //
 // The same seed map, options and seed give the same candidates on any number of threads, unless
 // the time budget ends the run early (the result says so). Memory: each thread holds one
