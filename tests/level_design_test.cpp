@@ -155,9 +155,12 @@ TEST(Exceptions, ReadsLevelsAndSetRulesAndRefusesMistakes) {
     const std::string path = (dir / "exceptions").string();
     Exceptions e;
     std::string error;
-    std::ofstream(path) << "# levels not yet reworked\n07 idle slack   # waits for the glass\n\nset curve\n";
+    std::ofstream(path) << "# levels not yet reworked\n07 idle slack   # waits for the glass\n\nset curve\n"
+                           "12 actions matters wait trap\nset actions-rise teaching difficulty\n";
     ASSERT_EQ(readExceptions(path, e, error), 1) << error;
-    ASSERT_EQ(e.entries.size(), 3u);
+    ASSERT_EQ(e.entries.size(), 10u);
+    EXPECT_TRUE(e.excepts(12, "trap"));
+    EXPECT_TRUE(e.excepts(-1, "teaching"));
     EXPECT_TRUE(e.excepts(7, "idle"));
     EXPECT_TRUE(e.excepts(7, "slack"));
     EXPECT_FALSE(e.excepts(7, "needs"));
@@ -236,6 +239,53 @@ TEST(SetRules, ANewObjectArrivesAloneOrWithItsPartner) {
     for (const Case c : {Case{"", true}, Case{"s", true}, Case{"Lk", true}, Case{"H=", true}, Case{"wn", true},
                          Case{"wc", false}, Case{"Lm", false}, Case{"SD:", false}})
         EXPECT_EQ(arrivesAlone(c.fresh), c.alone) << c.fresh;
+}
+
+TEST(SetRules, ActionsRiseByTensAndNothingIsNewInTheFinale) {
+    // Twenty rooms numbered 31..50: a box room, and from 41 on a key room (the key new there).
+    const char* box = "title: T\nnote: N\nmiddle:\n######\n#>b.E#\n######\n";
+    const char* key = "title: T\nnote: N\nmiddle:\n######\n#>k.E#\n######\n";
+    std::vector<LevelInput> levels(20);
+    std::vector<LevelFigures> figures(20);
+    for (int i = 0; i < 20; ++i) {
+        levels[i].number = 31 + i;
+        levels[i].name = "room";
+        levels[i].map = std::shared_ptr<TextMap>(mapOf(i < 10 ? box : key).release());
+        levels[i].moves = script("3R");
+        figures[i].number = levels[i].number;
+        figures[i].objects = objectsOf(*levels[i].map);
+    }
+    struct Case {
+        int firstTen, secondTen;
+        bool rises;
+    };
+    for (const Case c : {Case{2, 3, true}, Case{2, 2, false}, Case{3, 1, false}}) {
+        for (int i = 0; i < 20; ++i) figures[i].actions.assign(static_cast<size_t>(i < 10 ? c.firstTen : c.secondTen), Action{});
+        std::vector<Finding> findings;
+        checkSet(levels, figures, Exceptions{}, findings);
+        std::vector<std::string> teaching;
+        bool risen = true;
+        for (const Finding& f : findings) {
+            if (f.rule == "actions-rise") risen = false;
+            if (f.rule == "teaching") teaching.push_back(f.why);
+        }
+        EXPECT_EQ(risen, c.rises) << c.firstTen << " " << c.secondTen;
+        // The key arrives at 41, after level 40; a ball is in no level at all.
+        EXPECT_NE(std::find(teaching.begin(), teaching.end(),
+                            "room brings k, which the player has not met (nothing new after level 40)"),
+                  teaching.end());
+        EXPECT_NE(std::find(teaching.begin(), teaching.end(), "'o' is used in 0 level(s) (at least 3)"), teaching.end());
+        EXPECT_EQ(std::find(teaching.begin(), teaching.end(), "'b' is used in 10 level(s) (at least 3)"), teaching.end());
+    }
+    // The difficulty's curve, once every level is explored: rising, or falling back.
+    for (const bool rising : {true, false}) {
+        for (int i = 0; i < 20; ++i) figures[i].difficulty = rising ? i % 10 + i / 2 : 20 - i;
+        std::vector<Finding> findings;
+        checkSet(levels, figures, Exceptions{}, findings);
+        int curve = 0;
+        for (const Finding& f : findings) curve += f.rule == "difficulty";
+        EXPECT_EQ(curve, rising ? 0 : 1);
+    }
 }
 
 // ---- The decisions ----
