@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tools/level_design.h"
+#include "tools/level_evolve.h"
 #include "session/script.h"
 #include "world/level_pack.h"
 #include "world/text_map.h"
@@ -153,9 +155,12 @@ TEST(Exceptions, ReadsLevelsAndSetRulesAndRefusesMistakes) {
     const std::string path = (dir / "exceptions").string();
     Exceptions e;
     std::string error;
-    std::ofstream(path) << "# levels not yet reworked\n07 idle slack   # waits for the glass\n\nset curve\n";
+    std::ofstream(path) << "# levels not yet reworked\n07 idle slack   # waits for the glass\n\nset curve\n"
+                           "12 actions matters wait trap\nset actions-rise teaching difficulty\n";
     ASSERT_EQ(readExceptions(path, e, error), 1) << error;
-    ASSERT_EQ(e.entries.size(), 3u);
+    ASSERT_EQ(e.entries.size(), 10u);
+    EXPECT_TRUE(e.excepts(12, "trap"));
+    EXPECT_TRUE(e.excepts(-1, "teaching"));
     EXPECT_TRUE(e.excepts(7, "idle"));
     EXPECT_TRUE(e.excepts(7, "slack"));
     EXPECT_FALSE(e.excepts(7, "needs"));
@@ -236,6 +241,248 @@ TEST(SetRules, ANewObjectArrivesAloneOrWithItsPartner) {
         EXPECT_EQ(arrivesAlone(c.fresh), c.alone) << c.fresh;
 }
 
+TEST(SetRules, ActionsRiseByTensAndNothingIsNewInTheFinale) {
+    // Twenty rooms numbered 31..50: a box room, and from 41 on a key room (the key new there).
+    const char* box = "title: T\nnote: N\nmiddle:\n######\n#>b.E#\n######\n";
+    const char* key = "title: T\nnote: N\nmiddle:\n######\n#>k.E#\n######\n";
+    std::vector<LevelInput> levels(20);
+    std::vector<LevelFigures> figures(20);
+    for (int i = 0; i < 20; ++i) {
+        levels[i].number = 31 + i;
+        levels[i].name = "room";
+        levels[i].map = std::shared_ptr<TextMap>(mapOf(i < 10 ? box : key).release());
+        levels[i].moves = script("3R");
+        figures[i].number = levels[i].number;
+        figures[i].objects = objectsOf(*levels[i].map);
+    }
+    struct Case {
+        int firstTen, secondTen;
+        bool rises;
+    };
+    for (const Case c : {Case{2, 3, true}, Case{2, 2, false}, Case{3, 1, false}}) {
+        for (int i = 0; i < 20; ++i) figures[i].actions.assign(static_cast<size_t>(i < 10 ? c.firstTen : c.secondTen), Action{});
+        std::vector<Finding> findings;
+        checkSet(levels, figures, Exceptions{}, findings);
+        std::vector<std::string> teaching;
+        bool risen = true;
+        for (const Finding& f : findings) {
+            if (f.rule == "actions-rise") risen = false;
+            if (f.rule == "teaching") teaching.push_back(f.why);
+        }
+        EXPECT_EQ(risen, c.rises) << c.firstTen << " " << c.secondTen;
+        // The key arrives at 41, after level 40; a ball is in no level at all.
+        EXPECT_NE(std::find(teaching.begin(), teaching.end(),
+                            "room brings k, which the player has not met (nothing new after level 40)"),
+                  teaching.end());
+        EXPECT_NE(std::find(teaching.begin(), teaching.end(), "'o' is used in 0 level(s) (at least 3)"), teaching.end());
+        EXPECT_EQ(std::find(teaching.begin(), teaching.end(), "'b' is used in 10 level(s) (at least 3)"), teaching.end());
+    }
+    // The difficulty's curve, once every level is explored: rising, or falling back.
+    for (const bool rising : {true, false}) {
+        for (int i = 0; i < 20; ++i) figures[i].difficulty = rising ? i % 10 + i / 2 : 20 - i;
+        std::vector<Finding> findings;
+        checkSet(levels, figures, Exceptions{}, findings);
+        int curve = 0;
+        for (const Finding& f : findings) curve += f.rule == "difficulty";
+        EXPECT_EQ(curve, rising ? 0 : 1);
+    }
+}
+
+// ---- The decisions ----
+
+TEST(Actions, ARunOfPushesIsOneActionAndEachThrowIsOne) {
+    // The box three cells right, then one up; then the switch, thrown by a push to the left.
+    auto m = mapOf("title: T\nnote: N\nmiddle:\n##########\n#.......E#\n#>b......#\n#......w.#\n##########\n");
+    auto g = std::make_unique<Game>();
+    startGame(*m, "", false, *g);
+    std::vector<std::string> said;
+    for (const Action& a : actionsOf(*g, script("3R D R U 3R D L")))
+        said.push_back(std::to_string(a.frame) + " " + a.object + " " + std::to_string(a.x) + "," + std::to_string(a.y) +
+                       " " + std::to_string(a.move) + " x" + std::to_string(a.pushes));
+    EXPECT_EQ(said, (std::vector<std::string>{"0 b 2,2 1 x3", "5 b 5,2 3 x1", "10 w 7,1 2 x1"}));
+    // Walking, pressing into walls and waiting are no actions.
+    EXPECT_TRUE(actionsOf(*g, script("L 5. U U L")).empty());
+}
+
+TEST(HonestIdle, CountsWaitsDeadKeysAndStepsStraightBack) {
+    auto m = mapOf("title: T\nnote: N\nmiddle:\n########\n#>....E#\n########\n");
+    auto g = std::make_unique<Game>();
+    startGame(*m, "", false, *g);
+    // L turns him to the wall; a wait; R L R: there, back and there again; then on.
+    const HonestIdle h = honestIdle(*g, script("L . R L R R R"));
+    EXPECT_EQ(h.waits, 1);
+    EXPECT_EQ(h.deadKeys, 1);
+    EXPECT_EQ(h.backSteps, 3);
+    EXPECT_EQ(h.total(), 5);
+    EXPECT_EQ(h.longestWait, 5);
+    EXPECT_EQ(h.longestAt, 0);
+    const HonestIdle busy = honestIdle(*g, script("R R 2. R R"));
+    EXPECT_EQ(busy.total(), 2);
+    EXPECT_EQ(busy.backSteps, 0);
+    EXPECT_EQ(busy.longestAt, 2);
+}
+
+// The ball must go right into the box; pushed left into the corner it is lost.
+const char* const kCornerTrap =
+    "title: Corner\nnote: N\nmiddle:\n"
+    "#######\n"
+    "#>o..b#\n"
+    "#....E#\n"
+    "#######\n";
+
+TEST(Explore, FindsTheFewestKeysAmongTheShortestTheTrapsAndTheDeadEnds) {
+    for (const char* text : {kCornerTrap, kBallRoom}) {
+        auto m = mapOf(text);
+        auto g = std::make_unique<Game>();
+        startGame(*m, "", false, *g);
+        const SearchResult shortest = search(*g, SearchOptions{});
+        ASSERT_TRUE(shortest.found);
+        const Exploration x = explore(*g, ExploreOptions{});
+        EXPECT_TRUE(x.complete);
+        ASSERT_EQ(x.shortest, static_cast<int>(shortest.script.size())) << text;
+        EXPECT_EQ(framesToFinish(*g, x.fewestKeys), x.shortest);
+        int keys = 0, solverKeys = 0;
+        for (ScriptMove k : x.fewestKeys) keys += k != 0;
+        for (ScriptMove k : shortest.script) solverKeys += k != 0;
+        EXPECT_EQ(keys, x.fewestKeyCount);
+        EXPECT_LE(keys, solverKeys);
+        // Asking for the fewest keys alone gives the same script.
+        ExploreOptions quick;
+        quick.stopAtShortest = true;
+        EXPECT_EQ(explore(*g, quick).fewestKeys, x.fewestKeys);
+    }
+    auto m = mapOf(kCornerTrap);
+    auto g = std::make_unique<Game>();
+    startGame(*m, "", false, *g);
+    const Exploration x = explore(*g, ExploreOptions{});
+    std::vector<std::string> firsts;
+    for (const FirstAction& a : x.firstActions)
+        firsts.push_back(std::string(1, a.object) + std::to_string(a.move) + ":" + std::to_string(a.verdict));
+    EXPECT_EQ(firsts, (std::vector<std::string>{"o1:0", "o2:2"}));  // right: fine; left: lost
+    EXPECT_EQ(x.traps(), 1);
+    EXPECT_DOUBLE_EQ(x.trapShare(), 0.5);
+    EXPECT_GT(x.dead, 0);
+    EXPECT_GT(x.nearDead, 0);
+    // A budget ends it without verdicts that are not proven.
+    ExploreOptions tight;
+    tight.maxStates = 20;
+    const Exploration cut = explore(*g, tight);
+    EXPECT_FALSE(cut.complete);
+    for (const FirstAction& a : cut.firstActions) EXPECT_NE(a.verdict, FirstAction::Lost);
+    EXPECT_EQ(cut.dead, 0);
+}
+
+TEST(ObjectCost, TellsWhatEachObjectDoesToTheShortestSolution) {
+    auto m = mapOf(kBallRoom);
+    auto g = std::make_unique<Game>();
+    startGame(*m, "", false, *g);
+    const SearchResult shortest = search(*g, SearchOptions{});
+    ASSERT_TRUE(shortest.found);
+    std::vector<std::string> said;
+    for (const ObjectCost& c : objectCosts(*m, static_cast<int>(shortest.script.size()), shortest.script, 100000))
+        said.push_back(std::string(1, c.object) + " " + effectWord(c.effect));
+    // Without the ball the door opens by itself; the key is never in the way.
+    EXPECT_EQ(said, (std::vector<std::string>{"b unsolvable", "o shorter", "k unchanged"}));
+    // A fixed piece is also walled up: here the drain walled up.
+    auto piped = mapOf("title: T\nnote: N\nmiddle:\n######\n#>.DE#\n######\n");
+    wallUp(*piped, 'D');
+    EXPECT_EQ(levelSourceText(*piped).find("#>.#E#") != std::string::npos, true) << levelSourceText(*piped);
+    EXPECT_TRUE(isFixedPiece('D'));
+    EXPECT_FALSE(isFixedPiece('b'));
+}
+
+TEST(Difficulty, RankCorrelationAndTheLevelText) {
+    struct Case {
+        std::vector<double> a, b;
+        double rho;
+    };
+    for (const Case& c : {Case{{1, 2, 3, 4}, {10, 20, 30, 40}, 1.0}, Case{{1, 2, 3, 4}, {4, 3, 2, 1}, -1.0},
+                          Case{{1, 2, 3}, {5, 5, 5}, 0.0}, Case{{1, 2, 3, 4}, {1, 3, 2, 4}, 0.8}, Case{{1}, {1}, 0.0}})
+        EXPECT_NEAR(rankCorrelation(c.a, c.b), c.rho, 1e-9);
+    EXPECT_NEAR(rankCorrelation({1, 2, 3}, {1, 2, 2}), 0.8660254, 1e-6);  // ties share their mean rank
+    EXPECT_GT(difficultyOf(3, 0.5, 0.2, 1000), difficultyOf(3, 0, 0, 1000));
+    EXPECT_GT(difficultyOf(4, 0, 0, 100), difficultyOf(3, 0, 0, 1000));  // an action outweighs ten times the states
+    // A map written out reads back the same.
+    auto m = mapOf(kHeavyGoing);
+    auto back = mapOf(levelSourceText(*m).c_str());
+    EXPECT_EQ(std::memcmp(m->level.cells, back->level.cells, sizeof m->level.cells), 0);
+    EXPECT_STREQ(back->title, m->title);
+}
+
+// ---- The evolver ----
+
+// The ball into the box, in a room with space to change (too much to explore whole: the seed
+// itself is not kept, its walled-in variants are).
+const char* const kEvolveSeed =
+    "title: Seed\nnote: N\nneeds: b\nmiddle:\n"
+    "#######\n"
+    "#>....#\n"
+    "#.o.#.#\n"
+    "#...b.#\n"
+    "#....E#\n"
+    "#######\n";
+
+TEST(Evolve, TheSameSeedGivesTheSameProvenCandidatesThatKeepTheirNeeds) {
+    auto seed = mapOf(kEvolveSeed);
+    EvolveOptions o;
+    o.rounds = 16;
+    o.maxSeconds = 0;
+    o.maxStates = 20000;
+    o.keep = 4;
+    const EvolveResult a = evolve(*seed, o);
+    o.jobs = 1;  // the same on one thread as on four
+    const EvolveResult b = evolve(*seed, o);
+    ASSERT_FALSE(a.best.empty());
+    EXPECT_EQ(a.tried, 16);
+    EXPECT_EQ(a.proven, b.proven);
+    ASSERT_EQ(a.best.size(), b.best.size());
+    bool changed = false;
+    for (size_t i = 0; i < a.best.size(); ++i) {
+        const Candidate& c = a.best[i];
+        EXPECT_EQ(levelSourceText(*c.map), levelSourceText(*b.best[i].map)) << i;
+        EXPECT_EQ(c.score, b.best[i].score);
+        EXPECT_EQ(c.solution, b.best[i].solution);
+        if (i > 0) {
+            EXPECT_GE(a.best[i - 1].score, c.score);
+        }
+        changed = changed || c.round > 0;
+        // Each is a level that reads back, finishes with its solution in its frames and still
+        // needs the box (proven).
+        auto back = mapOf(levelSourceText(*c.map).c_str());
+        auto g = std::make_unique<Game>();
+        startGame(*back, "", false, *g);
+        EXPECT_EQ(framesToFinish(*g, c.solution), c.frames);
+        const NeedResult r = checkNeed(*back, 'b', 20000);
+        EXPECT_TRUE(r.needed && r.proven) << levelSourceText(*c.map);
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_GE(a.best.front().score, candidateScore(1, 0, 0, 1, 0));
+}
+
+TEST(Evolve, BudgetsEndItCleanly) {
+    auto seed = mapOf(kEvolveSeed);
+    EvolveOptions o;
+    o.rounds = 100000000;
+    o.maxSeconds = 0.2;
+    o.maxStates = 20000;
+    const EvolveResult timed = evolve(*seed, o);
+    EXPECT_TRUE(timed.stoppedByTime);
+    EXPECT_LT(timed.tried, o.rounds);
+    for (const Candidate& c : timed.best) {  // what it kept by then is proven all the same
+        auto g = std::make_unique<Game>();
+        startGame(*c.map, "", false, *g);
+        EXPECT_EQ(framesToFinish(*g, c.solution), c.frames);
+    }
+    // Too few states to explore anything fully: nothing is proven, so nothing is kept.
+    o.maxSeconds = 0;
+    o.rounds = 10;
+    o.maxStates = 5;
+    const EvolveResult starved = evolve(*seed, o);
+    EXPECT_TRUE(starved.best.empty());
+    EXPECT_NE(starved.seedProblem.find("not fully explored"), std::string::npos) << starved.seedProblem;
+    EXPECT_EQ(starved.proven, 0);
+}
+
 // ---- The shipped levels ----
 
 struct ShippedSet {
@@ -278,6 +525,7 @@ TEST_P(ShippedLevel, KeepsTheDesignRules) {
     options.slack = 3;
     options.maxStates = 1500000;
     options.skipExcepted = true;
+    options.deep = true;
     std::vector<Finding> findings;
     checkLevel(set.levels[static_cast<size_t>(GetParam())], options, set.exceptions, findings);
     EXPECT_TRUE(findings.empty()) << describe(findings, set.levels);
@@ -299,12 +547,14 @@ TEST(ShippedSet, KeepsTheRulesOfTheWholeSet) {
     options.maxStates = 1500000;
     // The states of every level are needed only for the curve.
     options.search = !set.exceptions.excepts(-1, "curve");
+    // Every level explored only for the difficulty's curve.
+    options.deep = !set.exceptions.excepts(-1, "difficulty");
     options.skipExcepted = true;
     // Each level's own rules have their own tests: here only the figures the set's rules read,
     // measured a few levels at a time.
     Exceptions all = set.exceptions;
     for (const LevelInput& level : set.levels)
-        for (const char* rule : {"slack", "needs"}) all.entries.push_back({level.number, rule, ""});
+        for (const char* rule : {"slack", "needs", "matters", "wait", "trap"}) all.entries.push_back({level.number, rule, ""});
     std::vector<LevelFigures> figures(set.levels.size());
     std::atomic<size_t> next{0};
     auto measure = [&] {

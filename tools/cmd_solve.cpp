@@ -86,6 +86,9 @@ constexpr const char* kSolveHelp =
     "  --max-states N     stop after N distinct states (default: no limit)\n"
     "  --max-frames N     stop after searching every script of N frames (default: no limit)\n"
     "  --max-seconds N    stop after N seconds (default: no limit)\n"
+    "  --fewest-keys      of the shortest scripts, the one with the fewest keys (a search of its\n"
+    "                     own, one thread, that keeps every state: --max-states and --max-memory\n"
+    "                     bound it; not with --reach)\n"
     "  --quiet            no progress line (it is shown only when standard error is a terminal)\n"
     "  --wait N           accepted for old scripts; every frame is searched anyway\n"
     "  --help             this text\n"
@@ -142,7 +145,7 @@ int runSolve(int argc, char** argv) {
     std::vector<Replacement> replace;
     solver::SearchOptions options;
     options.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    bool oddSteps = false, quiet = false;
+    bool oddSteps = false, quiet = false, fewestKeys = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -182,6 +185,8 @@ int runSolve(int argc, char** argv) {
             oddSteps = true;
         } else if (std::strcmp(a, "--quiet") == 0) {
             quiet = true;
+        } else if (std::strcmp(a, "--fewest-keys") == 0) {
+            fewestKeys = true;
         } else if (std::strcmp(a, "--reach") == 0 && hasValue) {
             char tail = 0;
             if (std::sscanf(argv[++i], "%d,%d%c", &options.reachX, &options.reachY, &tail) != 2 || options.reachX < 0 ||
@@ -223,6 +228,28 @@ int runSolve(int argc, char** argv) {
             std::fprintf(stderr, "solve: the machine has %llu MB free: searching within %llu MB\n",
                          static_cast<unsigned long long>(available >> 20),
                          static_cast<unsigned long long>(options.memoryLimit >> 20));
+    }
+    if (fewestKeys) {
+        if (options.reachX >= 0) return tool::fail("solve: --fewest-keys finishes the level: it takes no --reach");
+        design::ExploreOptions eo;
+        eo.maxStates = options.maxStates > 0 ? static_cast<long>(options.maxStates) : 50000000L;
+        eo.memoryLimit = options.memoryLimit;
+        eo.stopAtShortest = true;
+        const design::Exploration x = design::explore(*start, eo);
+        if (x.shortest > 0) {
+            std::vector<ScriptMove> script = prefix;
+            script.insert(script.end(), x.fewestKeys.begin(), x.fewestKeys.end());
+            std::fprintf(stderr, "solved: %d frames, %d keys (the fewest of the shortest), %ld states, %s\n", x.shortest,
+                         x.fewestKeyCount, x.states, prefix.empty() ? "proven shortest" : "proven shortest after the prefix");
+            std::fputs(scriptText(script).c_str(), stdout);
+            return 0;
+        }
+        if (x.complete) {
+            std::printf("no solution (proven: all %ld states reachable were searched)\n", x.states);
+        } else {
+            std::printf("no solution found: the budget stopped the search after %ld states; it was not exhaustive\n", x.states);
+        }
+        return 1;
     }
     ProgressLine line;
     if (!quiet && isatty(fileno(stderr))) {
@@ -344,7 +371,7 @@ int runCheck(int argc, char** argv) {
     return 1;
 }
 
-tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--prefix SCRIPT] [--reach X,Y] [--threads N] ...   shortest solution (--help)",
+tool::ToolCommand solve{"solve", "solve LEVEL.txt [--remove C] [--prefix SCRIPT] [--reach X,Y] [--fewest-keys] [--threads N] ...   shortest solution (--help)",
                         runSolve};
 tool::ToolCommand check{"check", "check LEVEL.txt SCRIPT [--odd] [--remove C] [--show] [--slack N] [--needs]   play a solution and tell where it ends", runCheck};
 

@@ -70,25 +70,24 @@ void facingFree(const World& w, int8_t* out) {
 
 }  // namespace
 
-int idleFrames(const Game& start, const std::vector<ScriptMove>& moves) {
-    auto g = std::make_unique<Game>(start), with = std::make_unique<Game>(), without = std::make_unique<Game>();
-    int idle = 0;
+bool keyChangesNothing(const Game& now, ScriptMove m) {
+    // The same frame with a rule step but no request: whatever differs is the key's doing.
+    auto with = std::make_unique<Game>(now), without = std::make_unique<Game>(now);
+    stepFrame(*with, m, false);
+    bringRuleStepForward(*without);
+    without->hero.directionRequest = 0;
+    stepFrame(*without, 0, false);
     int8_t a[kMapBytes], b[kMapBytes];
+    facingFree(with->world, a);
+    facingFree(without->world, b);
+    return std::memcmp(a, b, sizeof a) == 0;
+}
+
+int idleFrames(const Game& start, const std::vector<ScriptMove>& moves) {
+    auto g = std::make_unique<Game>(start);
+    int idle = 0;
     for (ScriptMove m : moves) {
-        if (m == 0) {
-            ++idle;
-        } else {
-            // The same frame with a rule step but no request: whatever differs is the key's doing.
-            *with = *g;
-            stepFrame(*with, m, false);
-            *without = *g;
-            bringRuleStepForward(*without);
-            without->hero.directionRequest = 0;
-            stepFrame(*without, 0, false);
-            facingFree(with->world, a);
-            facingFree(without->world, b);
-            if (std::memcmp(a, b, sizeof a) == 0) ++idle;
-        }
+        if (m == 0 || keyChangesNothing(*g, m)) ++idle;
         stepFrame(*g, m, false);
         if (levelFinished(*g)) break;
     }
@@ -236,8 +235,9 @@ int loadLevelSet(const char* dir, std::vector<LevelInput>& out, std::string& err
 
 namespace {
 
-const char* const kLevelRules[] = {"finish", "slack", "needs", "idle", "shortest", "layout", "runs", "new"};
-const char* const kSetRules[] = {"idle-total", "objects", "water-pipes", "curve"};
+const char* const kLevelRules[] = {"finish", "slack", "needs", "idle", "shortest", "layout", "runs", "new",
+                                   "actions", "matters", "wait", "trap"};
+const char* const kSetRules[] = {"idle-total", "objects", "water-pipes", "curve", "actions-rise", "difficulty", "teaching"};
 
 bool oneOf(const std::string& rule, const char* const* rules, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -246,6 +246,10 @@ bool oneOf(const std::string& rule, const char* const* rules, size_t n) {
 }
 
 }  // namespace
+
+bool isDeepRule(const std::string& rule) {
+    return rule == "matters" || rule == "wait" || rule == "trap" || rule == "difficulty";
+}
 
 bool Exceptions::excepts(int level, const std::string& rule) const {
     for (const Entry& e : entries)
@@ -299,17 +303,12 @@ int readExceptions(const std::string& path, Exceptions& out, std::string& error)
     return 1;
 }
 
-namespace {
-
-// Water can flow here: a source or a spring.
 bool canHoldWater(const Game& g) {
     if (g.water.sourceCount > 0) return true;
     for (int i = 0; i < kMapBytes; ++i)
         if (g.world.map[i] == Spring) return true;
     return false;
 }
-
-}  // namespace
 
 namespace {
 
@@ -451,6 +450,43 @@ LevelFigures checkLevel(const LevelInput& level, const CheckOptions& options, co
             add("shortest", "the shortest solution takes " + std::to_string(needed) + " frames, the shipped one " +
                                 std::to_string(f.frames));
     }
+    f.actions = actionsOf(*even, level.moves);
+    f.honest = honestIdle(*even, level.moves);
+    if (level.number >= kPuzzlesFrom && static_cast<int>(f.actions.size()) < kMinActions)
+        add("actions", "its solution asks for " + std::to_string(f.actions.size()) + " action(s) (at least " +
+                           std::to_string(kMinActions) + " from level " + std::to_string(kPuzzlesFrom) + " on)");
+    if (!options.deep) return f;
+    const bool explore = wants("wait") || wants("trap") || !(options.skipExcepted && exceptions.excepts(-1, "difficulty"));
+    if (explore) {
+        ExploreOptions eo;
+        eo.maxStates = options.exploreStates;
+        f.exploration = design::explore(*even, eo);
+        f.explored = true;
+        const Exploration& x = f.exploration;
+        if (x.shortest > 0) f.honestFewest = honestIdle(*even, x.fewestKeys);
+        f.difficulty = difficultyOf(static_cast<int>(f.actions.size()), x.trapShare(), x.nearDeadShare(), x.states);
+        if (x.shortest <= 0)
+            add("wait", "the exploration found no solution within " + std::to_string(x.states) + " states");
+        else if (f.honestFewest.longestWait > kMaxWait)
+            add("wait", "the fewest-keys shortest solution idles " + std::to_string(f.honestFewest.longestWait) +
+                            " frames in a row from " + frameWord(f.honestFewest.longestAt) + " (at most " +
+                            std::to_string(kMaxWait) + ")");
+        if (level.number >= kPuzzlesFrom && x.traps() == 0)
+            add("trap", "none of its " + std::to_string(x.firstActions.size()) +
+                            " natural first actions loses the level or makes it much longer" +
+                            (x.complete ? "" : " (the exploration stopped at its budget)"));
+    }
+    if (wants("matters")) {
+        const int shortest = f.explored && f.exploration.shortest > 0 ? f.exploration.shortest : f.frames;
+        f.costs = objectCosts(*level.map, shortest, level.moves, options.maxStates);
+        f.costed = true;
+        for (const ObjectCost& c : f.costs)
+            if (c.effect == ObjectCost::Unchanged || c.effect == ObjectCost::Unknown)
+                add("matters", std::string("'") + c.object + "' " + (c.walled ? "walled up" : "taken out") +
+                                   (c.effect == ObjectCost::Unchanged
+                                        ? " leaves the shortest solution as it is"
+                                        : " leaves no answer within " + std::to_string(options.maxStates) + " states"));
+    }
     return f;
 }
 
@@ -586,6 +622,51 @@ void checkSet(const std::vector<LevelInput>& levels, const std::vector<LevelFigu
     if (piped < 8 || pipedLate < 3)
         addSet("water-pipes", "water with pipes in " + std::to_string(piped) + " levels, " + std::to_string(pipedLate) +
                                   " of them from level 30 on (at least 8 and 3)");
+    // Teaching: every object in a few levels, and nothing new in the finale.
+    for (const char* c = kRequiredObjects; *c != '\0'; ++c) {
+        int uses = 0;
+        for (const LevelFigures& f : figures) uses += f.objects.find(*c) != std::string::npos;
+        if (uses < kMinTeachingLevels)
+            addSet("teaching", std::string("'") + *c + "' is used in " + std::to_string(uses) + " level(s) (at least " +
+                                   std::to_string(kMinTeachingLevels) + ")");
+    }
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].number > kLastNewObjectLevel && !fresh[i].empty())
+            addSet("teaching", levels[i].name + " brings " + fresh[i] + ", which the player has not met (nothing new after level " +
+                                   std::to_string(kLastNewObjectLevel) + ")");
+    // The actions rise: the median of each ten levels above the ten before.
+    {
+        std::vector<long> medians;
+        for (size_t b = 0; b * 10 < figures.size(); ++b) {
+            std::vector<long> acts;
+            for (size_t i = b * 10; i < figures.size() && (i < b * 10 + 10 || b == 4); ++i)
+                acts.push_back(static_cast<long>(figures[i].actions.size()));
+            medians.push_back(median(acts));
+            if (b == 4) break;
+        }
+        for (size_t b = 1; b < medians.size(); ++b)
+            if (medians[b] <= medians[b - 1])
+                addSet("actions-rise", "levels " + std::to_string(b * 10) + ".. ask for a median of " +
+                                           std::to_string(medians[b]) + " actions, no more than the ten before them (" +
+                                           std::to_string(medians[b - 1]) + ")");
+    }
+    // Difficulty rises with the level number.
+    bool allExplored = !figures.empty();
+    for (const LevelFigures& f : figures) allExplored = allExplored && f.difficulty >= 0;
+    if (allExplored) {
+        std::vector<double> number, difficulty;
+        for (const LevelFigures& f : figures) {
+            number.push_back(f.number);
+            difficulty.push_back(f.difficulty);
+        }
+        const double rho = rankCorrelation(number, difficulty);
+        if (rho < kMinCurveRank) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the difficulty rank-correlates %.2f with the level number (at least %.2f)", rho,
+                          kMinCurveRank);
+            addSet("difficulty", text);
+        }
+    }
     // The curve: the median states rise from each block of ten levels to the next, and the
     // hardest level is one of the last five.
     bool allSearched = !figures.empty();

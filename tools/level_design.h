@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session/script.h"
+#include "tools/level_measures.h"
 #include "world/state.h"
 #include "world/text_map.h"
 
@@ -42,12 +43,17 @@ struct SearchResult {
 // The solver's search (solver/search.h), one thread.
 SearchResult search(const Game& start, const SearchOptions& options);
 
+// Water can flow in this level (a source or a spring): its water parity may change the timing.
+bool canHoldWater(const Game& g);
+
 // Plays moves from a copy of start; the frames it took to finish, or -1.
 int framesToFinish(const Game& start, const std::vector<ScriptMove>& moves);
 
 // Frames of the script in which the hero neither moved nor pushed anything: waits, and keys
 // that changed nothing on the map beyond the way he faces.
 int idleFrames(const Game& start, const std::vector<ScriptMove>& moves);
+// Whether the key, pressed in state `now`, changes nothing on the map beyond the hero's facing.
+bool keyChangesNothing(const Game& now, ScriptMove m);
 
 // Every key of the script, 1 to `slack` frames late: can the level still be finished from
 // there? Tries the rest of the script as it stands, then with the lateness taken out of the
@@ -91,8 +97,8 @@ int loadLevelSet(const char* dir, std::vector<LevelInput>& out, std::string& err
 // Levels not yet brought up to the rules, by rule, as the folder's `exceptions` file lists them:
 //   NN rule rule ...   # why
 //   set rule ...       # a rule of the whole set
-// Level rules: finish slack needs idle shortest layout runs new.
-// Set rules: idle-total objects water-pipes curve.
+// Level rules: finish slack needs idle shortest layout runs new actions matters wait trap.
+// Set rules: idle-total objects water-pipes curve actions-rise difficulty teaching.
 struct Exceptions {
     struct Entry {
         int level;  // -1 for the set
@@ -124,14 +130,39 @@ struct LevelFigures {
     std::vector<NeedResult> needs;
     bool searched = false;
     SearchResult shortest;  // from the start, the longer of the two water parities where water flows
+    // The decisions, on the shipped solution.
+    std::vector<Action> actions;
+    HonestIdle honest;
+    // The deep measures (CheckOptions::deep), on the even water parity: every reachable state,
+    // with the fewest-keys shortest solution and its idle, and what each object costs.
+    bool explored = false;
+    Exploration exploration;
+    HonestIdle honestFewest;
+    bool costed = false;
+    std::vector<ObjectCost> costs;
+    double difficulty = -1;  // -1: not explored
 };
 
 struct CheckOptions {
     int slack = 3;
-    long maxStates = 1000000;
+    long maxStates = 1500000;  // as the levels test
     bool search = true;          // the shortest search (and so the states figure)
     bool skipExcepted = false;   // leave out the costly checks of rules the exceptions allow
+    bool deep = false;           // explore every state and cost every object (rules matters, wait, trap)
+    long exploreStates = 1500000;  // the exploration's budget
 };
+
+// The level rules the deep measures alone can tell (measured only with CheckOptions::deep), and
+// the set rule that needs them.
+bool isDeepRule(const std::string& rule);
+
+// From which level on a level must ask for actions and hold a trap, and how many actions.
+inline constexpr int kPuzzlesFrom = 10;
+inline constexpr int kMinActions = 3;
+inline constexpr int kMaxWait = 15;            // frames of the longest wait with nothing to do
+inline constexpr double kMinCurveRank = 0.6;   // rank correlation of difficulty with the level number
+inline constexpr int kMinTeachingLevels = 3;   // levels each object appears in
+inline constexpr int kLastNewObjectLevel = 40;
 
 // Measures one level and adds what breaks a level rule to findings (excepted ones left out).
 LevelFigures checkLevel(const LevelInput& level, const CheckOptions& options, const Exceptions& exceptions,
