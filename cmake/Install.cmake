@@ -57,7 +57,7 @@ install(CODE "
 
 # The data folder: what the build made, never a LevelInfo.dat (progress is per user).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/Barrowdeep/ DESTINATION ${BD_DATA_INSTALL_DIR}
-        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt"
+        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt" PATTERN "*.mo"
         PATTERN "LevelInfo.dat" EXCLUDE)
 
 # The desktop's pieces and the package: a native Linux build only (a cross build has no art

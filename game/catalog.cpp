@@ -149,7 +149,7 @@ void clearCatalog(Catalog& catalog) {
 int parseCatalog(const uint8_t* bytes, size_t size, const char* language, Catalog& out, char* error,
                  size_t errorSize) {
     clearCatalog(out);
-    char why[160];
+    char why[240];
     if (size > kCatalogFileMax) {
         std::snprintf(why, sizeof why, "larger than %zu bytes", kCatalogFileMax);
         return refuse(out, error, errorSize, why);
@@ -220,12 +220,21 @@ int parseCatalog(const uint8_t* bytes, size_t size, const char* language, Catalo
                 const size_t partLength = k == 0 ? fromLength : strnlen(part, fromLength - done);
                 uint32_t bad = 0;
                 if (!utf8ToGameText(part, partLength, to + used, room - used, &bad)) {
+                    // Named by the English text (its start, printable bytes only), so that the
+                    // translator finds it.
+                    char shown[44];
+                    size_t s = 0;
+                    for (const char* c = original; *c != '\0' && s + 4 < sizeof shown; ++c)
+                        shown[s++] = *c >= 32 && *c < 127 ? *c : '?';
+                    if (original[s] != '\0') shown[s++] = '.', shown[s++] = '.', shown[s++] = '.';
+                    shown[s] = '\0';
                     if (bad != 0 && bad < 32)
-                        std::snprintf(why, sizeof why, "string %u: holds the control character \\x%02x", i, bad);
+                        std::snprintf(why, sizeof why, "string %u \"%s\": holds the control character \\x%02x", i, shown, bad);
                     else if (bad != 0)
-                        std::snprintf(why, sizeof why, "string %u: the game cannot show the character U+%04X", i, bad);
+                        std::snprintf(why, sizeof why, "string %u \"%s\": the game cannot show the character U+%04X", i,
+                                      shown, bad);
                     else
-                        std::snprintf(why, sizeof why, "string %u: its %s is not UTF-8", i, what[k]);
+                        std::snprintf(why, sizeof why, "string %u \"%s\": its %s is not UTF-8", i, shown, what[k]);
                     return refuse(out, error, errorSize, why);
                 }
                 used += std::strlen(to + used) + 1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/catalog.h"
+#include "game/level_text.h"
 
 namespace bd {
 namespace {
@@ -157,6 +158,23 @@ TEST(Catalog, ReadsWhatMsgfmtWrites) {
     EXPECT_NE(std::strstr(why, "not a regular file"), nullptr) << why;
     EXPECT_STREQ(translate(*catalog, nullptr, "Level list"), "Level list");
     std::filesystem::remove_all(dir);
+}
+
+TEST(Catalog, LevelTitlesAndNotesByTheirLevel) {
+    Loaded l = parse(makeCatalog({{std::string("level 01\x04") + "Ball and box", "Kugel und Kiste"},
+                                  {std::string("level 01\x04") + "Roll it in.", std::string(500, 'x')},
+                                  {std::string("level 02\x04") + "Key and lock", "Schl\xc3\xbcssel und Schloss"}}));
+    ASSERT_EQ(l.ok, 1) << l.why;
+    auto texts = std::make_unique<LevelTexts>();
+    const char file[] = "01\tBall and box\tRoll it in.\n02\tKey and lock\tTurn it.\n03\tBall and box\t\n";
+    char why[100];
+    ASSERT_EQ(parseLevelTexts(file, sizeof file - 1, *texts, why, sizeof why), 1) << why;
+    translateLevelTexts(*texts, *l.catalog);
+    EXPECT_STREQ(texts->title[1], "Kugel und Kiste");
+    EXPECT_STREQ(texts->note[1], "Roll it in.") << "a translation longer than its room stays English";
+    EXPECT_STREQ(texts->title[2], "Schl\xfcssel und Schloss");
+    EXPECT_STREQ(texts->note[2], "Turn it.");
+    EXPECT_STREQ(texts->title[3], "Ball and box") << "each level's texts are said in that level's context";
 }
 
 TEST(Catalog, LanguageFromTheEnvironment) {

@@ -35,11 +35,10 @@ for size in 16 32 48 64 128 256; do
 done
 if grep -q "LevelInfo.dat" "$work/contents"; then fail "the package holds a progress file"; fi
 # Every file of the data folder the build made, but the player's own, is in the package.
-for f in "$build"/data/Barrowdeep/*; do
-  name="$(basename "$f")"
-  case "$name" in LevelInfo.dat*|resume.txt*|settings.txt*|replays) continue ;; esac
+while IFS= read -r name; do
+  case "$name" in LevelInfo.dat*|resume.txt*|settings.txt*|replays/*) continue ;; esac
   grep -q " ./usr/share/barrowdeep/$name\$" "$work/contents" || fail "$name of the data folder is not in the package"
-done
+done < <(cd "$build/data/Barrowdeep" && find . -type f | sed 's|^\./||' | sort)
 if grep -v '^[d-]r[w-]xr-xr-x root/root\|^-rw-r--r-- root/root' "$work/contents"; then fail "files above are not root's or not world-readable"; fi
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no computed dependency on SDL2"
 

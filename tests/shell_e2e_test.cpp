@@ -96,7 +96,8 @@ protected:
         if (!fs::exists(kBuiltData / "GrDataC.dat") || !fs::exists(kBuiltData / "SWORD.wav")) return false;
         fs::create_directories(root / "Barrowdeep");
         for (const auto& e : fs::directory_iterator(kBuiltData))
-            if (e.path().filename() != "LevelInfo.dat") fs::copy_file(e.path(), root / "Barrowdeep" / e.path().filename());
+            if (e.path().filename() != "LevelInfo.dat")
+                fs::copy(e.path(), root / "Barrowdeep" / e.path().filename(), fs::copy_options::recursive);
         if (!fs::exists(root / "Barrowdeep" / "MapData.dat")) writeRoomLevels(root / "Barrowdeep" / "MapData.dat");
         return true;
     }
