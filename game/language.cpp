@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "world/data_file.h"
 #include "world/datafolder.h"
 
@@ -60,8 +64,23 @@ void ensureGameLanguage() {
 }
 
 void environmentLanguage(char* out, size_t outSize) {
-    languageFromEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                            std::getenv("LANG"), languageAvailable, out, outSize);
+    const char* lang = std::getenv("LANG");
+#ifdef _WIN32
+    // Windows sets no locale variables: the language the user reads Windows in decides, unless
+    // LANG says otherwise ("de-DE" is taken as "de_DE").
+    char ui[LOCALE_NAME_MAX_LENGTH] = "";
+    wchar_t name[LOCALE_NAME_MAX_LENGTH];
+    if ((lang == nullptr || lang[0] == '\0') &&
+        LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0) {
+        size_t n = 0;
+        for (const wchar_t* c = name; *c != 0 && n + 1 < sizeof ui; ++c)
+            ui[n++] = *c == L'-' ? '_' : *c < 128 ? static_cast<char>(*c) : '?';
+        ui[n] = '\0';
+        lang = ui;
+    }
+#endif
+    languageFromEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), lang,
+                            languageAvailable, out, outSize);
 }
 
 }  // namespace bd
