@@ -56,7 +56,7 @@ install(CODE "
 
 # The data folder: what the build made, never a LevelInfo.dat (progress is per user).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/Barrowdeep/ DESTINATION ${BD_DATA_INSTALL_DIR}
-        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt" PATTERN "DataStamp.txt"
+        FILES_MATCHING PATTERN "*.dat" PATTERN "*.wav" PATTERN "Solution*.txt" PATTERN "LevelText.txt" PATTERN "DataStamp.txt" PATTERN "*.mo"
         PATTERN "LevelInfo.dat" EXCLUDE)
 
 # The desktop's pieces and the package: a native Linux build only (a cross build has no art
@@ -90,8 +90,23 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
 
   # The menu entry and the software centre's entry.
   set(BD_PACKAGING ${PROJECT_SOURCE_DIR}/packaging/linux)
-  configure_file(${BD_PACKAGING}/barrowdeep.desktop.in ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop @ONLY)
-  configure_file(${BD_PACKAGING}/barrowdeep.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml @ONLY)
+  # Both carry the translations of po/ (msgfmt merges them in at build time).
+  configure_file(${BD_PACKAGING}/barrowdeep.desktop.in ${CMAKE_BINARY_DIR}/packaging/untranslated/${BD_APP_ID}.desktop @ONLY)
+  configure_file(${BD_PACKAGING}/barrowdeep.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/untranslated/${BD_APP_ID}.metainfo.xml @ONLY)
+  find_program(BD_MSGFMT msgfmt REQUIRED)
+  file(GLOB BD_PO_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml
+    COMMAND ${BD_MSGFMT} --desktop --template=${CMAKE_BINARY_DIR}/packaging/untranslated/${BD_APP_ID}.desktop
+            -d ${PROJECT_SOURCE_DIR}/po -o ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop
+    COMMAND ${BD_MSGFMT} --xml --template=${CMAKE_BINARY_DIR}/packaging/untranslated/${BD_APP_ID}.metainfo.xml
+            -d ${PROJECT_SOURCE_DIR}/po -o ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/untranslated/${BD_APP_ID}.desktop
+            ${CMAKE_BINARY_DIR}/packaging/untranslated/${BD_APP_ID}.metainfo.xml ${BD_PO_FILES} ${PROJECT_SOURCE_DIR}/po/LINGUAS
+    COMMENT "Translating the menu entry and the metainfo"
+    VERBATIM)
+  add_custom_target(desktop-entries ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop
+                                                ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/${BD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/language.h"
 #include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
@@ -91,7 +92,24 @@ int loadLevelTexts(LevelTexts& out, char* error, size_t errorSize) {
         std::snprintf(error, errorSize, "no data folder");
         return 0;
     }
-    return loadLevelTextsFrom(path, out, error, errorSize);
+    if (!loadLevelTextsFrom(path, out, error, errorSize)) return 0;
+    ensureGameLanguage();
+    translateLevelTexts(out, gameCatalog());
+    return 1;
+}
+
+void translateLevelTexts(LevelTexts& texts, const Catalog& catalog) {
+    for (int n = 0; n < kLevelCount; ++n) {
+        char context[16];
+        std::snprintf(context, sizeof context, "level %02d", n);
+        for (int k = 0; k < 2; ++k) {
+            char* text = k == 0 ? texts.title[n] : texts.note[n];
+            const size_t room = k == 0 ? kLevelTitleMax : kLevelNoteMax;
+            if (text[0] == '\0') continue;
+            const char* said = translate(catalog, context, text);
+            if (said != text && std::strlen(said) < room) std::memmove(text, said, std::strlen(said) + 1);
+        }
+    }
 }
 
 int formatLevelTextLine(int32_t n, const char* title, const char* note, char* out, size_t outSize) {

@@ -28,9 +28,16 @@ struct LevelTexts {
 // shown as '?'.
 int parseLevelTexts(const char* bytes, size_t size, LevelTexts& out, char* error, size_t errorSize);
 
-// The same from the data folder's LevelText.txt. 0 (out all empty) when it is missing or refused.
+// The same from the data folder's LevelText.txt, in the game's language (game/language.h). 0 (out
+// all empty) when it is missing or refused.
 int loadLevelTexts(LevelTexts& out, char* error, size_t errorSize);
 int loadLevelTextsFrom(const char* path, LevelTexts& out, char* error, size_t errorSize);
+
+// The titles and notes in the catalog's language (each said in the context "level NN"); a text
+// the catalog lacks, or whose translation does not fit its room, stays English. loadLevelTexts
+// does this with the game's language.
+struct Catalog;
+void translateLevelTexts(LevelTexts& texts, const Catalog& catalog);
 
 // One line of the file for level n, for the tool that writes it; 0 when it does not fit.
 int formatLevelTextLine(int32_t n, const char* title, const char* note, char* out, size_t outSize);

@@ -86,7 +86,8 @@ namespace {
 
 const FontGlyph& glyphOf(const ScreenFont& font, char c) {
     const unsigned char u = static_cast<unsigned char>(c);
-    return font.glyphs[u < 128 ? u : '?'];
+    // A code the faces have no letter for shows as a question mark.
+    return font.glyphs[u >= 128 && font.glyphs[u].advance == 0 ? '?' : u];
 }
 
 void drawGlyph(const Ink& ink, const ScreenFont& font, const FontGlyph& g, int32_t x, int32_t y, uint16_t colour) {

@@ -22,7 +22,7 @@ struct ScreenFont {
     int32_t ascent;
     int32_t lineHeight;
     const uint8_t* alpha;
-    FontGlyph glyphs[128];  // by character code; 1..7 are marks (below)
+    FontGlyph glyphs[256];  // by character code (the game's text encoding, game/catalog.h); 1..7 are marks
 };
 
 extern const ScreenFont kFontSmall;  // 9 px, for notes and the small print

@@ -38,11 +38,10 @@ if grep -q "LevelInfo.dat" "$work/contents"; then fail "the package holds a prog
 # Documentation is compressed, but for the copyright file; no placeholder web address anywhere.
 if grep ' ./usr/share/doc/barrowdeep/' "$work/contents" | grep -v '/$\|\.gz$\|/copyright$'; then fail "uncompressed documentation above"; fi
 # Every file of the data folder the build made, but the player's own, is in the package.
-for f in "$build"/data/Barrowdeep/*; do
-  name="$(basename "$f")"
-  case "$name" in LevelInfo.dat*|resume.txt*|settings.txt*|replays) continue ;; esac
+while IFS= read -r name; do
+  case "$name" in LevelInfo.dat*|resume.txt*|settings.txt*|replays/*) continue ;; esac
   grep -q " ./usr/share/barrowdeep/$name\$" "$work/contents" || fail "$name of the data folder is not in the package"
-done
+done < <(cd "$build/data/Barrowdeep" && find . -type f | sed 's|^\./||' | sort)
 if grep -v '^[d-]r[w-]xr-xr-x root/root\|^-rw-r--r-- root/root' "$work/contents"; then fail "files above are not root's or not world-readable"; fi
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no computed dependency on SDL2"
 
@@ -106,7 +105,7 @@ fi
 # stop the packaged game: it is passed over with one line and the packaged data is used.
 if command -v Xvfb >/dev/null; then
   mkdir -p "$home/.local/share/barrowdeep"
-  cp "$work/root/usr/share/barrowdeep/"* "$home/.local/share/barrowdeep/"
+  cp -r "$work/root/usr/share/barrowdeep/"* "$home/.local/share/barrowdeep/"
   truncate -s 1000 "$home/.local/share/barrowdeep/GrDataC.dat"
   chmod -R a+rwX "$home/.local"
   exec 3>"$work/display"

@@ -100,7 +100,8 @@ protected:
         if (!fs::exists(kBuiltData / "GrDataC.dat") || !fs::exists(kBuiltData / "SWORD.wav")) return false;
         fs::create_directories(root / "Barrowdeep");
         for (const auto& e : fs::directory_iterator(kBuiltData))
-            if (e.path().filename() != "LevelInfo.dat") fs::copy_file(e.path(), root / "Barrowdeep" / e.path().filename());
+            if (e.path().filename() != "LevelInfo.dat")
+                fs::copy(e.path(), root / "Barrowdeep" / e.path().filename(), fs::copy_options::recursive);
         if (!fs::exists(root / "Barrowdeep" / "MapData.dat")) writeRoomLevels(root / "Barrowdeep" / "MapData.dat");
         return true;
     }
@@ -551,7 +552,7 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     fs::create_directories(home / "barrowdeep");
     fs::permissions(home / "barrowdeep", fs::perms::owner_all);
     for (const auto& f : fs::directory_iterator(prefix / "share" / "barrowdeep"))
-        fs::copy_file(f.path(), home / "barrowdeep" / f.path().filename());
+        fs::copy(f.path(), home / "barrowdeep" / f.path().filename(), fs::copy_options::recursive);
     fs::resize_file(home / "barrowdeep" / "GrDataC.dat", 1000);
 
     std::string version = run((prefix / "games" / "barrowdeep").string() + " --version");

@@ -4,14 +4,19 @@
 //
 //   make_screen_font SANS.ttf SANS-BOLD.ttf SERIF-BOLD.ttf OUT.cpp
 //
-// Each face holds the printable ASCII characters and a few marks on the control codes 1..7.
+// Each face holds the printable ASCII characters, a few marks on the control codes 1..7, the
+// Latin-1 letters and signs on 160..255 and the other letters the translations use on 128..135
+// (the game's text encoding, game/catalog.h).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "game/catalog.h"
 
 namespace {
 
@@ -57,10 +62,12 @@ int main(int argc, char** argv) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(faces[f].pixels));
         std::vector<uint8_t> alpha;
         std::string glyphs;
-        for (int code = 0; code < 128; ++code) {
-            unsigned long uni = code >= 32 && code < 127 ? static_cast<unsigned long>(code) : 0;
+        for (int code = 0; code < 256; ++code) {
+            unsigned long uni = (code >= 32 && code < 127) || code >= 160 ? static_cast<unsigned long>(code) : 0;
             for (const Mark& m : kMarks)
                 if (m.code == code) uni = m.unicode;
+            if (code >= 128 && code < 128 + static_cast<int>(std::size(bd::kGameLetters)))
+                uni = bd::kGameLetters[code - 128];
             int left = 0, top = 0, w = 0, h = 0, adv = 0;
             size_t offset = alpha.size();
             if (uni != 0) {
@@ -75,6 +82,12 @@ int main(int argc, char** argv) {
                     for (int r = 0; r < h; ++r)
                         for (int c = 0; c < w; ++c) alpha.push_back(g->bitmap.buffer[r * g->bitmap.pitch + c]);
                 }
+            }
+            // Every letter a catalog may hold must be there: a translation must never show a gap.
+            const bool wanted = (code >= 32 && code < 127) || code >= 161 || (code >= 128 && uni != 0);
+            if (wanted && code != 0xAD && adv == 0) {
+                std::snprintf(buf, sizeof buf, "the face %s has no letter U+%04lX (code %d)", argv[1 + f], uni, code);
+                return fail(buf);
             }
             std::snprintf(buf, sizeof buf, "    {%d, %d, %d, %d, %d, %zu},\n", left, top, w, h, adv, offset);
             glyphs += buf;
