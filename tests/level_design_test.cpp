@@ -422,18 +422,32 @@ const char* const kEvolveSeed =
     "#....E#\n"
     "#######\n";
 
+// Under a sanitizer the evolver runs ten times slower: fewer rounds there.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 TEST(Evolve, TheSameSeedGivesTheSameProvenCandidatesThatKeepTheirNeeds) {
     auto seed = mapOf(kEvolveSeed);
     EvolveOptions o;
-    o.rounds = 16;
+    o.rounds = kSanitized ? 8 : 16;
     o.maxSeconds = 0;
-    o.maxStates = 20000;
+    o.maxStates = kSanitized ? 6000 : 20000;
     o.keep = 4;
     const EvolveResult a = evolve(*seed, o);
     o.jobs = 1;  // the same on one thread as on four
     const EvolveResult b = evolve(*seed, o);
     ASSERT_FALSE(a.best.empty());
-    EXPECT_EQ(a.tried, 16);
+    EXPECT_EQ(a.tried, o.rounds);
     EXPECT_EQ(a.proven, b.proven);
     ASSERT_EQ(a.best.size(), b.best.size());
     bool changed = false;

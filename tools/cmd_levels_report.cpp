@@ -15,6 +15,7 @@
 #include "session/script.h"
 #include "tools/level_design.h"
 #include "tools/tool.h"
+#include "world/level_pack.h"
 
 namespace {
 
@@ -108,6 +109,33 @@ void printDetail(const LevelFigures& f, const LevelInput& level) {
     }
 }
 
+void printHeader(bool deep) {
+    std::printf("%-26s %5s %-12s %-8s %6s %4s %5s %5s %9s %4s %5s %4s", "level", "size", "objects", "new", "frames", "keys",
+                "idle", "slack", "states", "acts", "hidle", "wait");
+    if (deep) std::printf(" %5s %4s %5s %5s %5s  %-24s", "fkidl", "fkwt", "trap", "dead", "diff", "object cost");
+    std::printf("  %s\n", "needs (states to prove)");
+}
+
+void printLine(const LevelFigures& f, const std::string& fresh, bool deep) {
+    char size[16], idle[16], states[24], hidle[16];
+    std::snprintf(size, sizeof size, "%dx%d", f.width, f.height);
+    std::snprintf(idle, sizeof idle, "%d%%", f.frames > 0 ? 100 * f.idle / f.frames : 0);
+    std::snprintf(hidle, sizeof hidle, "%d%%", f.frames > 0 ? 100 * f.honest.total() / f.frames : 0);
+    if (f.searched)
+        std::snprintf(states, sizeof states, f.shortest.found ? "%ld" : ">%ld", f.shortest.states);
+    else
+        std::snprintf(states, sizeof states, "-");
+    std::string needs;
+    for (const NeedResult& n : f.needs)
+        needs += std::string(1, n.object) + (n.needed ? (n.proven ? "" : "?") : "!") + "(" + std::to_string(n.states) + ") ";
+    if (f.needs.empty()) needs = "-";
+    std::printf("%-26s %5s %-12s %-8s %6d %4d %5s %5s %9s %4zu %5s %4d", f.name.c_str(), size, f.objects.c_str(),
+                fresh.empty() ? "-" : fresh.c_str(), f.frames, f.keys, idle, !f.slackChecked ? "-" : f.slack.ok ? "ok" : "late",
+                states, f.actions.size(), hidle, f.honest.longestWait);
+    if (deep) std::printf(" %s", deepColumns(f).c_str());
+    std::printf("  %s\n", needs.c_str());
+}
+
 int runLevelsReport(int argc, char** argv) {
     std::string dir = "data/levels";
     CheckOptions options;
@@ -156,34 +184,12 @@ int runLevelsReport(int argc, char** argv) {
     for (int j = 0; j < jobs; ++j) pool.emplace_back(work);
     for (std::thread& t : pool) t.join();
 
-    std::printf("%-26s %5s %-12s %-8s %6s %4s %5s %5s %9s %4s %5s %4s", "level", "size", "objects", "new", "frames", "keys",
-                "idle", "slack", "states", "acts", "hidle", "wait");
-    if (options.deep) std::printf(" %5s %4s %5s %5s %5s  %-24s", "fkidl", "fkwt", "trap", "dead", "diff", "object cost");
-    std::printf("  %s\n", "needs (states to prove)");
+    printHeader(options.deep);
     const std::vector<std::string> newByLevel = newObjects(levels);
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelFigures& f = figures[i];
-        const std::string& fresh = newByLevel[i];
         if (only >= 0 && f.number != only) continue;
-        char size[16], idle[16], states[24];
-        std::snprintf(size, sizeof size, "%dx%d", f.width, f.height);
-        std::snprintf(idle, sizeof idle, "%d%%", f.frames > 0 ? 100 * f.idle / f.frames : 0);
-        if (f.searched)
-            std::snprintf(states, sizeof states, f.shortest.found ? "%ld" : ">%ld", f.shortest.states);
-        else
-            std::snprintf(states, sizeof states, "-");
-        std::string needs;
-        for (const NeedResult& n : f.needs)
-            needs += std::string(1, n.object) + (n.needed ? (n.proven ? "" : "?") : "!") + "(" + std::to_string(n.states) + ") ";
-        if (f.needs.empty()) needs = "-";
-        char hidle[16];
-        std::snprintf(hidle, sizeof hidle, "%d%%", f.frames > 0 ? 100 * f.honest.total() / f.frames : 0);
-        std::printf("%-26s %5s %-12s %-8s %6d %4d %5s %5s %9s %4zu %5s %4d", f.name.c_str(), size, f.objects.c_str(),
-                    fresh.empty() ? "-" : fresh.c_str(), f.frames, f.keys, idle,
-                    !f.slackChecked ? "-" : f.slack.ok ? "ok" : "late", states, f.actions.size(), hidle,
-                    f.honest.longestWait);
-        if (options.deep) std::printf(" %s", deepColumns(f).c_str());
-        std::printf("  %s\n", needs.c_str());
+        printLine(f, newByLevel[i], options.deep);
         if (only >= 0) printDetail(f, levels[i]);
     }
 
@@ -263,6 +269,97 @@ int runLevelsReport(int argc, char** argv) {
     std::printf("\n%d rule(s) broken beyond the exceptions\n", broken);
     return broken > 0 ? 1 : 0;
 }
+
+// measure: the same figures and detail for one level source, anywhere (an evolver's candidate,
+// a level in the making), with its solution beside it or the one given; without one, the
+// fewest-keys shortest solution is measured.
+int runMeasure(int argc, char** argv) {
+    const char* path = nullptr;
+    const char* scriptPath = nullptr;
+    CheckOptions options;
+    options.deep = true;
+    int number = -1;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool more = i + 1 < argc;
+        if (std::strcmp(a, "--number") == 0 && more)
+            number = std::atoi(argv[++i]);
+        else if (std::strcmp(a, "--max-states") == 0 && more)
+            options.maxStates = std::atol(argv[++i]);
+        else if (std::strcmp(a, "--explore-states") == 0 && more)
+            options.exploreStates = std::atol(argv[++i]);
+        else if (std::strcmp(a, "--slack") == 0 && more)
+            options.slack = std::atoi(argv[++i]);
+        else if (std::strcmp(a, "--cheap") == 0)
+            options.deep = false;
+        else if (a[0] != '-' && path == nullptr)
+            path = a;
+        else if (a[0] != '-' && scriptPath == nullptr)
+            scriptPath = a;
+        else
+            return tool::fail("measure: unexpected argument '%s' (measure LEVEL.txt [SCRIPT] [--number N] [--cheap] "
+                              "[--max-states N] [--explore-states N] [--slack N])",
+                              a);
+    }
+    if (path == nullptr) return tool::fail("measure: needs a level source (measure LEVEL.txt [SCRIPT])");
+    if (options.slack < 0 || options.maxStates <= 0 || options.exploreStates <= 0)
+        return tool::fail("measure: --slack, --max-states and --explore-states must be positive");
+    LevelInput level;
+    level.path = path;
+    std::string base = path;
+    const size_t slash = base.find_last_of('/');
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".txt") == 0) base.resize(base.size() - 4);
+    level.name = base;
+    // The rules of puzzles hold from level 10 on: a level of no number is taken for one.
+    level.number = number >= 0 ? number
+                   : base.size() >= 2 && base[0] >= '0' && base[0] <= '9' && base[1] >= '0' && base[1] <= '9'
+                       ? (base[0] - '0') * 10 + (base[1] - '0')
+                       : kPuzzlesFrom;
+    level.map = std::make_shared<TextMap>();
+    std::string error;
+    if (!readLevelSource(path, *level.map, error)) return tool::fail("%s", error.c_str());
+    std::string scriptFile = scriptPath != nullptr ? scriptPath : std::string(path).substr(0, std::strlen(path) - (std::strlen(path) > 4 ? 4 : 0)) + ".solution";
+    std::string text;
+    {
+        FILE* f = std::fopen(scriptFile.c_str(), "rb");
+        if (f != nullptr) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (4u << 20)) text.append(buf, n);
+            std::fclose(f);
+        } else if (scriptPath != nullptr) {
+            return tool::fail("measure: cannot read %s", scriptPath);
+        }
+    }
+    if (!text.empty()) {
+        if (!parseScript(text, scriptFile, level.moves, error)) return tool::fail("measure: %s", error.c_str());
+    } else {
+        auto g = std::make_unique<Game>();
+        startGame(*level.map, "", false, *g);
+        ExploreOptions eo;
+        eo.maxStates = options.exploreStates;
+        eo.stopAtShortest = true;
+        const Exploration x = explore(*g, eo);
+        if (x.shortest <= 0) return tool::fail("measure: %s has no solution beside it, and none was found", path);
+        level.moves = x.fewestKeys;
+        std::printf("(no %s: measuring the fewest-keys shortest solution)\n", scriptFile.c_str());
+    }
+    std::vector<Finding> findings;
+    const LevelFigures f = checkLevel(level, options, Exceptions{}, findings);
+    printHeader(options.deep);
+    printLine(f, "-", options.deep);
+    printDetail(f, level);
+    std::printf("\nrules broken:\n");
+    for (const Finding& b : findings) std::printf("  %s: %s\n", b.rule.c_str(), b.why.c_str());
+    std::printf("\n%zu rule(s) broken (the rules of the whole set are told by levels-report)\n", findings.size());
+    return findings.empty() ? 0 : 1;
+}
+
+tool::ToolCommand measure{
+    "measure",
+    "measure LEVEL.txt [SCRIPT] [--number N] [--cheap] [--max-states N] [--explore-states N]   one level's design figures",
+    runMeasure};
 
 tool::ToolCommand levelsReport{
     "levels-report",
