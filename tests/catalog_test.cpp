@@ -2,7 +2,10 @@
 // and leaves English, and the player's environment picks the language.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -131,6 +134,7 @@ TEST(Catalog, RefusesWhatIsNotACatalogWithItsReason) {
     }
 }
 
+#ifndef _WIN32  // msgfmt and FIFOs: the Linux build
 TEST(Catalog, ReadsWhatMsgfmtWrites) {
     if (std::system("msgfmt --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "msgfmt (gettext) is not installed";
     const auto dir = std::filesystem::temp_directory_path() / ("bd-catalog-" + std::to_string(getpid()));
@@ -159,6 +163,7 @@ TEST(Catalog, ReadsWhatMsgfmtWrites) {
     EXPECT_STREQ(translate(*catalog, nullptr, "Level list"), "Level list");
     std::filesystem::remove_all(dir);
 }
+#endif
 
 TEST(Catalog, LevelTitlesAndNotesByTheirLevel) {
     Loaded l = parse(makeCatalog({{std::string("level 01\x04") + "Ball and box", "Kugel und Kiste"},
