@@ -25,7 +25,8 @@ int initGame(Game& game, GameData& data) {
     if (!initAudio()) return 0;
     if (!loadLevelFile(data.levels)) return 0;
     if (!loadSpriteBank(data.sprites)) return 0;
-    // A game that would end at its first key press must not start at all.
+    // A picture the game cannot show ends it at once: such a game must not start at all.
+    if (data.sprites.tooWide) requestQuit();
     if (quitRequested) return 0;
     seedRandom(platformTicks());
     openGame(game, loadProgress());

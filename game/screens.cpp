@@ -830,7 +830,7 @@ void drawWholeMap(const Game& game, GameData& data, const Ink& ink) {
             int32_t r = 0, g = 0, b = 0;
             for (int k = 0; k < kLayers; ++k) {
                 const int id = w.map[mapIndex(cx, cy, k)];
-                if (id <= 0 || id >= kObjectTypeCount || id == Spring) continue;
+                if (id <= 0 || id >= kObjectTypeCount || ObjectTypeTable[id].hidden) continue;
                 int f = w.cells[mapIndex(cx, cy, k)].frame;
                 if (f < 0 || f >= ObjectTypeTable[id].frames) f = 0;
                 const Sprite& sp = bank.objects[id][f];

@@ -94,7 +94,6 @@ TEST_F(Folders, EachPlaceInTurnTheFirstWithDataWins) {
         setenv("XDG_DATA_HOME", at(c.withDataHome ? "xdg-home" : "no-home").c_str(), 1);
         setenv("XDG_DATA_DIRS", ((c.withDirA ? at("dirs-a") : at("gone")) + ":" + at("dirs-b")).c_str(), 1);
         EXPECT_EQ(dataFolder(), c.expect);
-        EXPECT_EQ(quitRequested, 0);
     }
 
     // A BARROWDEEP_ROOT that is set but empty counts as not set (not as the current folder).
@@ -144,7 +143,6 @@ TEST_F(Folders, UnusablePlacesArePassedOverAndTheReasonsSaid) {
         setInstalledDataFolderForTests(nullptr);
         setenv(c.variable, c.value.c_str(), 1);
         EXPECT_EQ(dataFolder(), "");
-        EXPECT_EQ(quitRequested, 1);
         EXPECT_NE(std::string(dataFolderProblem()).find(c.reason), std::string::npos) << dataFolderProblem();
         // With good data further on: passed over, and nothing to say.
         resetDataFolderForTests();
@@ -181,7 +179,6 @@ TEST_F(Folders, TheRootOptionIsTakenAsGivenUnlessTooLong) {
     setInstalledDataFolderForTests(nullptr);
     setDataRootOption(std::string(kPathMax - 20, 'a').c_str());
     EXPECT_EQ(dataFolder(), "");
-    EXPECT_EQ(quitRequested, 1);
     EXPECT_NE(std::string(dataFolderProblem()).find("--root"), std::string::npos);
 }
 

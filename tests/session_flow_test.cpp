@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/window.h"
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/player_files.h"

@@ -25,7 +25,6 @@
 
 namespace bd {
 
-int32_t quitRequested = 0;
 
 #if defined(_WIN32)
 // Windows looks in its own places (platform/win32/folders.cpp): $BARROWDEEP_ROOT, the folder
@@ -356,8 +355,6 @@ int makeFolders(const char* folder, char* why, size_t whyRoom) {
 
 }  // namespace
 
-void requestQuit() { quitRequested = 1; }
-
 void setDataRootOption(const char* dir) {
     rootOption[0] = '\0';
     if (dir != nullptr && std::strlen(dir) < sizeof rootOption) std::strcpy(rootOption, dir);
@@ -371,7 +368,6 @@ void resetDataFolderForTests() {
     userFolderTried = 0;
     userProblem[0] = '\0';
     installedOverridden = 0;
-    quitRequested = 0;
 }
 
 void setInstalledDataFolderForTests(const char* folder) {
@@ -386,7 +382,6 @@ void getDataFolder(char* buf) {
     }
     char found[kPathMax];
     if (!findDataFolder(found)) {
-        requestQuit();
         buf[0] = '\0';
         return;
     }
