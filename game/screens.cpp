@@ -471,7 +471,7 @@ void drawOpenScreen(const Game& game, GameData& data, Screens& s) {
 void screenClosed(const Game& game, GameData& data, Screens& s) {
     s.capture = 0;
     if (game.phase == Playing) return;
-    drawPictureScreen(game, data.sprites, data.back);
+    drawPictureScreen(game, data.loaded.sprites, data.back);
     showFrame(game, data);
 }
 
@@ -820,7 +820,7 @@ void drawWholeMap(const Game& game, GameData& data, const Ink& ink) {
     const int32_t outW = mapW * num / 256, outH = mapH * num / 256;
     const int32_t left = (320 - outW) / 2, topY = 14 + (224 - outH) / 2;
     std::memset(data.back.pixels, 0, sizeof data.back.pixels);
-    const SpriteBank& bank = data.sprites;
+    const SpriteBank& bank = data.loaded.sprites;
     for (int32_t oy = 0; oy < outH; ++oy) {
         const int32_t my = oy * 256 / num;  // from the top of the map
         const int32_t cy = w.mapHeight - 1 - my / 21, row = 20 - my % 21;

@@ -55,7 +55,7 @@ public:
     GameRun(const LevelTable& levels, int32_t highest) {
         headless::reset();
         headless::setTicks(5000);
-        data->levels = levels;
+        data->loaded.levels = levels;
         data->saveProgressOn = 1;
         openGame(*game, highest);
         loadResume(*data);
