@@ -95,7 +95,7 @@ int runScreenPictures(int argc, char** argv) {
     screens->settings = &settings;
     s->data.screens = screens.get();
     // The card offers the best replay as the game's session does (nothing is played here).
-    screens->hooks.watch = [](Game&, int32_t, void*) { return 0; };
+    screens->offerReplay = 1;
     auto caught = std::make_unique<Shot>();
     shot = caught.get();
     realWriter = selectDisplayWriter();
