@@ -15,16 +15,23 @@
 #include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
+#include "game/write_faults.h"
 
 namespace bd {
+
+namespace write_faults {
+
+int32_t writeLimit = -1;
+int writeError = 0;
+
+}  // namespace write_faults
+
+using namespace write_faults;
 
 namespace {
 
 // A 32-bit linear congruential generator; the high bits are the better ones.
 uint32_t randomState = 1;
-
-int32_t writeLimit = -1;
-int writeErrorForTests = 0;
 
 constexpr char kProgressName[] = "LevelInfo.dat";
 
@@ -97,7 +104,7 @@ int writeWhole(const char* path, const uint8_t* bytes, size_t size, char* why, s
         return failWith(why, room, path, EINTR);
     }
     int error = 0;
-    if (writeErrorForTests != 0) error = writeErrorForTests;
+    if (writeError != 0) error = writeError;
     else if (std::fwrite(bytes, 1, size, f) != size) error = errno != 0 ? errno : EIO;
     if (error == 0 && std::fflush(f) != 0) error = errno;
     if (error == 0 && !syncFile(f)) error = errno;
@@ -139,9 +146,6 @@ int32_t nextRandom() {
     randomState = randomState * 1103515245u + 12345u;
     return static_cast<int32_t>((randomState >> 16) & 0x7FFFu);
 }
-
-void setProgressWriteLimitForTests(int32_t bytes) { writeLimit = bytes; }
-void setProgressWriteErrorForTests(int error) { writeErrorForTests = error; }
 
 void encodeProgress(int32_t level, uint8_t out[kProgressBytes]) {
     uint32_t sum = 0;

@@ -54,10 +54,4 @@ int32_t decodeProgress(const uint8_t* bytes, int32_t size);
 // 1 when the bytes are an acceptable record (its level into `level`), else 0.
 int progressAcceptable(const uint8_t* bytes, int32_t size, int32_t& level);
 
-// For tests: after this many bytes of the new file the next saves stop as if the program had
-// died (no rename); a negative value writes whole files again.
-void setProgressWriteLimitForTests(int32_t bytes);
-// For tests: the next saves fail at their write with this errno (0: they write again).
-void setProgressWriteErrorForTests(int error);
-
 }  // namespace bd

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "game/progress.h"
 #include "world/datafolder.h"
 

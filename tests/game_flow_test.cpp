@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/folder_seam.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/game.h"

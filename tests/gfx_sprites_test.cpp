@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "gfx/graphics_file.h"
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"

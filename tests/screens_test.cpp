@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/level_text.h"

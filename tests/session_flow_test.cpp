@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/folder_seam.h"
 #include "game/window.h"
 #include "game/controls.h"
 #include "game/game.h"

@@ -60,10 +60,4 @@ void getEarlierDataFolder(char* buf);
 // Why there is no per-user folder (what was said on stderr); empty when there is one.
 const char* userFolderProblem();
 
-// Forget the cached folders, the command-line option and the problems; for tests.
-void resetDataFolderForTests();
-// For tests: the one installed data folder of step 5 (ending in '/'; nullptr for none) in place of
-// the real ones, until the next reset.
-void setInstalledDataFolderForTests(const char* folder);
-
 }  // namespace bd

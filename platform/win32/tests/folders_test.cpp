@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/folder_seam.h"
 #include "game/progress.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/text.h"

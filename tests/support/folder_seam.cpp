@@ -1,0 +1,30 @@
+#include "tests/support/folder_seam.h"
+
+#include <cstdio>
+
+#include "game/write_faults.h"
+#include "world/folder_search.h"
+
+namespace bd {
+
+void resetDataFolderForTests() {
+    using namespace folder_search;
+    dataFolderCache[0] = '\0';
+    rootOption[0] = '\0';
+    dataProblem[0] = '\0';
+    userFolderCache[0] = '\0';
+    userFolderTried = 0;
+    userProblem[0] = '\0';
+    installedOverridden = 0;
+}
+
+void setInstalledDataFolderForTests(const char* folder) {
+    folder_search::installedOverridden = 1;
+    std::snprintf(folder_search::installedOverride, sizeof folder_search::installedOverride, "%s",
+                  folder != nullptr ? folder : "");
+}
+
+void setProgressWriteLimitForTests(int32_t bytes) { write_faults::writeLimit = bytes; }
+void setProgressWriteErrorForTests(int error) { write_faults::writeError = error; }
+
+}  // namespace bd
