@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/window.h"
 #include "game/write_faults.h"
 #include "world/folder_search.h"
 
@@ -16,6 +17,7 @@ void resetDataFolderForTests() {
     userFolderTried = 0;
     userProblem[0] = '\0';
     installedOverridden = 0;
+    quitRequested = 0;  // a test that asked to quit leaves the next one playing
 }
 
 void setInstalledDataFolderForTests(const char* folder) {

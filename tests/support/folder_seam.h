@@ -6,7 +6,7 @@
 
 namespace bd {
 
-// Forget the cached folders, the command-line option and the problems.
+// Forget the cached folders, the command-line option and the problems, and the quit request.
 void resetDataFolderForTests();
 // The one installed data folder (ending in '/'; nullptr for none) in place of the real ones,
 // until the next reset.
