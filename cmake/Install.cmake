@@ -117,9 +117,14 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
     list(GET pair 0 name)
     list(GET pair 1 where)
     set(out ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+    set(source ${BD_PACKAGING}/${name})
+    if(name STREQUAL "barrowdeep.6")
+      # Written by the build from the command line's table of options (platform/CMakeLists.txt).
+      set(source ${CMAKE_BINARY_DIR}/packaging/barrowdeep.6)
+    endif()
     add_custom_command(OUTPUT ${out}
-      COMMAND ${BD_GZIP} -9nc ${BD_PACKAGING}/${name} > ${out}
-      DEPENDS ${BD_PACKAGING}/${name}
+      COMMAND ${BD_GZIP} -9nc ${source} > ${out}
+      DEPENDS ${source}
       COMMENT "Compressing ${name}")
     list(APPEND BD_GZIPPED ${out})
     if(where STREQUAL "doc")
@@ -137,6 +142,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND TARGET bd
   install(FILES ${CMAKE_BINARY_DIR}/packaging/README.md.gz DESTINATION ${BD_DOC_INSTALL_DIR})
   add_custom_target(install-files ALL DEPENDS ${BD_GZIPPED})
   add_dependencies(install-files app-icons)
+  if(TARGET man-page)
+    add_dependencies(install-files man-page)
+  endif()
   install(FILES ${BD_PACKAGING}/copyright DESTINATION ${BD_DOC_INSTALL_DIR})
 
   # Lintian's word on the one deliberate exception (see the file).

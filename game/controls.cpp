@@ -2,6 +2,7 @@
 
 #include "game/game.h"
 #include "game/screens.h"
+#include "game/window.h"
 #include "gfx/draw.h"
 #include "world/datafolder.h"
 

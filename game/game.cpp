@@ -24,9 +24,10 @@ namespace bd {
 int initGame(Game& game, GameData& data) {
     // Sounds first, then levels, then pictures: the first that fails stops the start.
     if (!initAudio()) return 0;
-    if (!loadLevelFile(data.levels)) return 0;
-    if (!loadSpriteBank(data.sprites)) return 0;
-    // A game that would end at its first key press must not start at all.
+    if (!loadLevelFile(data.loaded.levels)) return 0;
+    if (!loadSpriteBank(data.loaded.sprites)) return 0;
+    // A picture the game cannot show ends it at once: such a game must not start at all.
+    if (data.loaded.sprites.tooWide) requestQuit();
     if (quitRequested) return 0;
     seedRandom(platformTicks());
     openGame(game, loadProgress());
@@ -122,8 +123,8 @@ void comeBackToResume(Game& game, GameData& data) {
             work += r.move == kMoveUndo || r.move == kMoveRedo ? 0 : 1;
             if (work + h.rebuilt > kResumeWorkFrames) {
                 tellPlayer(data, "resume.txt asks for more play than a resume can hold; the level starts afresh");
-                startLevel(game, data.levels, h.level);
-                historyBegin(h, game, data.levels, h.level);
+                startLevel(game, data.loaded.levels, h.level);
+                historyBegin(h, game, data.loaded.levels, h.level);
                 game.sounds.count = 0;
                 return;
             }
@@ -181,12 +182,12 @@ void updatePhase(Game& game, GameData& data) {
                 if (((game.water.stepCounter ^ data.resume.water) & 1) != 0) game.water.stepCounter += 1;
                 game.hero.submergedCounter = data.resume.submerged;
             }
-            startLevel(game, data.levels, p.level);
+            startLevel(game, data.loaded.levels, p.level);
             if (!data.watch.on) data.watch.borrowed = 0;  // from here on the line of play is the player's own
             if (again) {
                 game.frameInput.restarted = 1;
             } else {
-                historyBegin(h, game, data.levels, p.level);
+                historyBegin(h, game, data.loaded.levels, p.level);
                 game.frameInput.started = 1;
             }
             if (resuming) comeBackToResume(game, data);
@@ -239,10 +240,10 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
-        drawPlayFrame(game, data.sprites, data.back);
+        drawPlayFrame(game, data.loaded.sprites, data.back);
         if (data.hints != nullptr) drawHints(game, *data.hints, data.back);
     } else {
-        drawPictureScreen(game, data.sprites, data.back);
+        drawPictureScreen(game, data.loaded.sprites, data.back);
     }
     if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);

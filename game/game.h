@@ -19,8 +19,6 @@ namespace bd {
 
 struct Screens;
 
-// What the game loads once and the loop's own equipment; lives beside the `Game` record for
-// the whole run (it is too large for the stack: keep it static or on the heap).
 // A replay being watched (game/watch.h).
 struct Watch {
     int32_t on;
@@ -32,9 +30,19 @@ struct Watch {
     int32_t borrowed;     // the line of play since the level started came from a script: no replay of it
 };
 
-struct GameData {
+// What the game loads once at the start (initGame) and only reads after it.
+struct LoadedData {
     LevelTable levels;
     SpriteBank sprites;
+    std::string levelTitles[kLevelCount];  // for the replays' headers; empty where unknown
+};
+
+// What lives beside the `Game` record for the whole run: the loaded data, and the state of play
+// that is not the simulation's (the history, the player's files, the replay watched, the view
+// for the front end, the screens and hints). Too large for the stack: keep it static or on the
+// heap.
+struct GameData {
+    LoadedData loaded;
     BackBuffer back;
     DisplayWriter writeDisplay;  // chosen once before the first frame; nullptr draws nowhere
     int32_t saveProgressOn;      // 0 for the tools: they never touch the player's files
@@ -44,7 +52,6 @@ struct GameData {
     int32_t resumeLoaded;
     int32_t resumeSavedAt;       // frame count at the last write of the resume file
     size_t resumeSavedFrames;    // the history's log length then
-    std::string levelTitles[kLevelCount];  // for the replays' headers; empty where unknown
     Watch watch;
     // Called at the end of every frame, after the display writer and before the frame's sound
     // requests go to the mixer (the tools read the frame here).

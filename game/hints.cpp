@@ -158,7 +158,7 @@ void giveKnownWays(GameHints& hints, const Game& game, GameData& data) {
         Game& start = starts.back();
         if (((start.water.stepCounter ^ (odd + 1)) & 1) != 0) start.water.stepCounter += 1;
         start.progress.advanceRequest = 0;
-        startLevel(start, data.levels, level);
+        startLevel(start, data.loaded.levels, level);
     }
     hints.asked.setLevel(starts, scripts);
     hints.light.setLevel(std::move(starts), std::move(scripts));

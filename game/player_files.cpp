@@ -132,7 +132,7 @@ void loadResume(GameData& data) {
         tellPlayer(data, (error + "; the level starts afresh" + aside).c_str());
         return;
     }
-    if (data.resume.digest != levelDigest(data.levels.levels[data.resume.level])) {
+    if (data.resume.digest != levelDigest(data.loaded.levels.levels[data.resume.level])) {
         char line[128];
         std::snprintf(line, sizeof line, "%s is for level %d of another level set; the level starts afresh",
                       kResumeName, static_cast<int>(data.resume.level));
@@ -149,7 +149,7 @@ void saveResume(const Game& game, GameData& data) {
     if (levelFinished(game)) return;  // the next level starts at the next frame
     ResumeRecord r;
     r.level = h.level;
-    r.digest = levelDigest(data.levels.levels[h.level]);
+    r.digest = levelDigest(data.loaded.levels.levels[h.level]);
     r.water = h.startWater;
     r.submerged = h.startSubmerged;
     for (ScriptMove m : h.log) {
@@ -198,7 +198,7 @@ int bestReplay(const GameData& data, int32_t level, int64_t& frames, int64_t& ke
         std::fprintf(stderr, "barrowdeep: %s\n", printable(error).c_str());
         return 0;
     }
-    if (r.digest != levelDigest(data.levels.levels[level])) return 0;
+    if (r.digest != levelDigest(data.loaded.levels.levels[level])) return 0;
     frames = scriptFrames(r.moves);
     keys = countKeys(r.moves);
     if (moves != nullptr) *moves = r.moves;
@@ -213,8 +213,8 @@ void saveReplays(const Game& game, GameData& data) {
     const std::vector<ScriptMove> line = historyLine(h, game, water);
     int64_t keys = 0;
     for (ScriptMove m : line) keys += isDirection(m) ? 1 : 0;
-    const uint64_t digest = levelDigest(data.levels.levels[h.level]);
-    const std::string text = replayText(h.level, data.levelTitles[h.level], digest, water, line);
+    const uint64_t digest = levelDigest(data.loaded.levels.levels[h.level]);
+    const std::string text = replayText(h.level, data.loaded.levelTitles[h.level], digest, water, line);
     std::string error;
     int saved = writePlayerFile(replayName(h.level, false).c_str(), text, error);
     int64_t bestFrames = 0, bestKeys = 0;

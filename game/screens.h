@@ -1,7 +1,7 @@
 // The player's screens around the game's own phases: the level list, help, pause and settings
 // (while one of them is open the world stands still), and what is drawn over a level in play:
 // its title and note, the moves and time, the whole map while Tab is held, and the card between
-// a finished level and the next.
+// a finished level and the next. Each has a file of its own in game/screens/.
 //
 // They listen to keys of their own (codes the handheld never sends) and otherwise only look at
 // the handheld's keys: a game played with the handheld's keys alone runs exactly as it would
@@ -44,24 +44,6 @@ struct LevelResult {
     int32_t hasResume;    // a game in progress is saved for it
 };
 
-// What the session layer offers the screens; any of them may be missing (nullptr).
-struct SessionHooks {
-    int (*undo)(Game& game, void* user);
-    int (*redo)(Game& game, void* user);
-    int (*hint)(Game& game, void* user);
-    // The moves of the level in play as the history counts them (undo takes one back).
-    int32_t (*moves)(const Game& game, void* user);
-    // Its frames of play on the line that led here (undo takes them back too).
-    int64_t (*frames)(const Game& game, void* user);
-    // Results kept between runs, merged into what this run has seen.
-    void (*result)(int32_t level, LevelResult& out, void* user);
-    // Chooses a level from the list: resumes it if it has a saved game. 0: start it as usual.
-    int (*resume)(Game& game, int32_t level, void* user);
-    // Plays the best replay of a level on the card's request.
-    int (*watch)(Game& game, int32_t level, void* user);
-    void* user;
-};
-
 inline constexpr int32_t kCaptionFrames = 90;  // a note fades after about nine seconds
 inline constexpr int32_t kTitleFrames = 30;
 
@@ -100,16 +82,19 @@ struct Screens {
     void (*settingsChanged)(void* user); // applies and saves them
     void* settingsUser;
     const LevelTexts* texts;             // nullptr: levels by number only
-    SessionHooks hooks;
+    // The game's session (its history, replay and resume files: game/screens/session.h);
+    // nullptr: the screens count the moves themselves and know no kept results (the tools).
+    GameData* session;
+    int32_t offerReplay;                 // the card offers the best replay even without a session
 
     BackBuffer lastFrame;    // the last frame shown, behind an open screen
     BackBuffer cardPicture;  // the finished level's last frame, behind the card
 };
 
-// The session's hooks for the game's own session (its history, replay and resume files).
+// The screens reach the game's own session (its history, replay and resume files).
 void connectSession(Screens& s, GameData& data);
 
-// Everything closed and counted from zero; keeps the settings, texts and hooks.
+// Everything closed and counted from zero; keeps the settings, texts and session.
 void resetScreens(Screens& s);
 
 // Called by the frame loop before the handheld's keys are read: acts on the screens' own keys

@@ -26,8 +26,8 @@ int startWatching(Game& game, GameData& data, int32_t level, const std::vector<S
     game.progress.restartRequest = 0;
     game.phase = Playing;
     if (((game.water.stepCounter ^ water) & 1) != 0) game.water.stepCounter += 1;
-    startLevel(game, data.levels, level);
-    historyBegin(data.history, game, data.levels, level);
+    startLevel(game, data.loaded.levels, level);
+    historyBegin(data.history, game, data.loaded.levels, level);
     data.watch.on = 1;
     data.watch.speed = 1;
     data.watch.paused = 0;

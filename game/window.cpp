@@ -8,6 +8,10 @@
 
 namespace bd {
 
+int32_t quitRequested = 0;
+
+void requestQuit() { quitRequested = 1; }
+
 namespace {
 
 // Input, then sound, then the display; the quit event ends the loop after what is pending.

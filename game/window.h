@@ -18,6 +18,11 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event);
 // (the tools).
 const Settings& keySettings(const GameData& data);
 
+// 1 once the program is to shut down (the exit key, the menu's exit button, or a start that
+// cannot go on); never cleared while the program runs.
+extern int32_t quitRequested;
+void requestQuit();
+
 // The virtual-key code of the exit key.
 inline constexpr int kExitKey = 197;
 

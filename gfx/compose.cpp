@@ -67,7 +67,7 @@ void drawMapLayers(const Game& game, const SpriteBank& bank, BackBuffer& buffer,
                     drawSprite(buffer, game.camera, x, y, bank.objects[EffortMark][0]);
                     --effort;
                 }
-                if (id == Spring) continue;
+                if (ObjectTypeTable[id].hidden) continue;
                 const Sprite* sprite = frameSprite(bank, id, world.cells[i].frame);
                 if (sprite == nullptr) continue;
                 if (k == kGround) {

@@ -84,14 +84,19 @@ int fillBank(SpriteBank& bank) {
         for (int f = 0; f < frames; ++f) {
             Sprite& s = bank.objects[t][f];
             if (!readImage(s, cursor)) return 0;
+            if (s.width > kSpriteMaxWidth) bank.tooWide = 1;
             markTranslucent(s);
         }
     }
     // Glyphs and pictures are always drawn as they are: their translucent flag stays 0.
-    for (Sprite& g : bank.glyphs)
+    for (Sprite& g : bank.glyphs) {
         if (!readImage(g, cursor)) return 0;
-    for (Sprite& p : bank.pictures)
+        if (g.width > kSpriteMaxWidth) bank.tooWide = 1;
+    }
+    for (Sprite& p : bank.pictures) {
         if (!readImage(p, cursor)) return 0;
+        if (p.width > kSpriteMaxWidth) bank.tooWide = 1;
+    }
     return 1;
 }
 
@@ -142,10 +147,7 @@ int readUnpacked(void* dst, size_t size, size_t count, UnpackedCursor& cursor) {
 
 void flipSpriteRows(Sprite& sprite) {
     uint8_t row[kSpriteMaxWidth * 4];
-    if (sprite.width > kSpriteMaxWidth) {
-        requestQuit();
-        return;
-    }
+    if (sprite.width > kSpriteMaxWidth) return;
     if (sprite.pixels == nullptr || sprite.width <= 0) return;
     const size_t r = static_cast<size_t>(sprite.width) * 4;
     for (int32_t i = 0; i < sprite.height - 1 - i; ++i) {
@@ -193,6 +195,7 @@ void freeSpriteBank(SpriteBank& bank) {
         for (Sprite& s : type) release(s);
     for (Sprite& g : bank.glyphs) release(g);
     for (Sprite& p : bank.pictures) release(p);
+    bank.tooWide = 0;
 }
 
 }  // namespace bd

@@ -34,6 +34,7 @@ struct SpriteBank {
     Sprite objects[kObjectTypeCount][kMaxFrames];  // only the first `frames` of each type are filled
     Sprite glyphs[kGlyphCount];                    // 0..9 the digits, 10..12 the banner's label
     Sprite pictures[kPictureCount];                // 240 x 320 portrait: title, second screen, end
+    int32_t tooWide;  // a sprite wider than 320 pixels was loaded: the game cannot show it
 };
 
 inline constexpr size_t kGraphicsFileMax = 256000;
@@ -43,7 +44,7 @@ inline constexpr int32_t kGraphicsTypeCount = 63;
 // Fills an empty bank from "GrDataC.dat" in the data folder. 1 when the whole bank was loaded;
 // 0 on any failure (the file cannot be read, is too long, is damaged or does not match the
 // type table; its sizes run past the unpacked data; memory runs out). A failed load keeps
-// what it loaded up to the failure. A sprite wider than 320 pixels raises the quit request
+// what it loaded up to the failure. A sprite wider than 320 pixels marks the bank (tooWide)
 // and loading goes on.
 int loadSpriteBank(SpriteBank& bank);
 // The same from an explicit path (tools and tests).
@@ -86,7 +87,7 @@ struct UnpackedCursor {
 int readUnpacked(void* dst, size_t size, size_t count, UnpackedCursor& cursor);
 
 // Reverses the order of the sprite's rows in place. A sprite wider than 320 pixels is left as
-// it is and the quit request is raised.
+// it is.
 void flipSpriteRows(Sprite& sprite);
 
 // Sets the sprite's translucent flag: 1 when some pixel's alpha is below 255.

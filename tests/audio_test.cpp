@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "audio/mixer.h"
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/support/folder_seam.h"
 #include "game/controls.h"
 #include "game/window.h"
 #include "platform/headless/clock_events.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "game/progress.h"
 #include "world/data_stamp.h"
 #include "world/datafolder.h"
@@ -118,7 +119,6 @@ TEST_F(Folders, EachPlaceInTurnTheFirstWithDataWins) {
         setenv("XDG_DATA_HOME", at(c.withDataHome ? "xdg-home" : "no-home").c_str(), 1);
         setenv("XDG_DATA_DIRS", ((c.withDirA ? at("dirs-a") : at("gone")) + ":" + at("dirs-b")).c_str(), 1);
         EXPECT_EQ(dataFolder(), c.expect);
-        EXPECT_EQ(quitRequested, 0);
     }
 
     // A BARROWDEEP_ROOT that is set but empty counts as not set (not as the current folder).
@@ -168,7 +168,6 @@ TEST_F(Folders, UnusablePlacesArePassedOverAndTheReasonsSaid) {
         setInstalledDataFolderForTests(nullptr);
         setenv(c.variable, c.value.c_str(), 1);
         EXPECT_EQ(dataFolder(), "");
-        EXPECT_EQ(quitRequested, 1);
         EXPECT_NE(std::string(dataFolderProblem()).find(c.reason), std::string::npos) << dataFolderProblem();
         // With good data further on: passed over, and nothing to say.
         resetDataFolderForTests();
@@ -243,7 +242,6 @@ TEST_F(Folders, TheSharedPlacesTakeOnlyACompleteDataSetAndTheNewest) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(dataFolder(), c.homeWins ? home : installed);
         std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(quitRequested, 0);
         if (c.notice[0] == '\0') {
             EXPECT_EQ(said, "");
         } else {
@@ -323,7 +321,6 @@ TEST_F(Folders, TheRootOptionIsTakenAsGivenUnlessTooLong) {
     setInstalledDataFolderForTests(nullptr);
     setDataRootOption(std::string(kPathMax - 20, 'a').c_str());
     EXPECT_EQ(dataFolder(), "");
-    EXPECT_EQ(quitRequested, 1);
     EXPECT_NE(std::string(dataFolderProblem()).find("--root"), std::string::npos);
 }
 

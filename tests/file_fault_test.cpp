@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/player_files.h"
+#include "tests/support/folder_seam.h"
 #include "game/progress.h"
 #include "game/settings.h"
 #include "tests/support/faulty_file_calls.h"

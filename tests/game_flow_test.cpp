@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/folder_seam.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/game.h"
@@ -49,7 +50,7 @@ protected:
         fs::create_directories(root / "Barrowdeep");
         setDataRootOption(root.string().c_str());
         bd::test::usePlayerFolderIn(root);
-        fillLevels(data->levels);
+        fillLevels(data->loaded.levels);
         data->saveProgressOn = 1;
         headless::setTicks(5000);
     }
@@ -424,12 +425,12 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
         auto data = std::make_unique<GameData>();
         game->phase = Playing;
         game->world.mapWidth = 5;
-        data->levels.levels[0].width = 99;  // untouched unless the level file is read
+        data->loaded.levels.levels[0].width = 99;  // untouched unless the level file is read
         int started = initGame(*game, *data);
         EXPECT_EQ(started, missing == None ? 1 : 0) << missing;
-        EXPECT_EQ(data->levels.levels[0].width == 99, missing == ASound || missing == Levels)
+        EXPECT_EQ(data->loaded.levels.levels[0].width == 99, missing == ASound || missing == Levels)
             << "levels come after sounds";
-        EXPECT_EQ(data->sprites.pictures[0].pixels != nullptr, missing == None || missing == TooWide)
+        EXPECT_EQ(data->loaded.sprites.pictures[0].pixels != nullptr, missing == None || missing == TooWide)
             << "pictures come after levels";
         EXPECT_EQ(quitRequested, missing == TooWide ? 1 : 0);
         if (started) {
@@ -442,7 +443,7 @@ TEST(InitGame, LoadsSoundsLevelsPicturesAndProgressInThatOrder) {
             EXPECT_EQ(game->phase, Playing) << "a failed start sets nothing up";
         }
         shutdownAudio();
-        freeSpriteBank(data->sprites);
+        freeSpriteBank(data->loaded.sprites);
     }
     resetDataFolderForTests();
 }

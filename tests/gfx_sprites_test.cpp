@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "gfx/graphics_file.h"
 #include "gfx/sprites.h"
 #include "tests/support/graphics.h"
@@ -213,7 +214,7 @@ TEST(SpriteBank, FileSizeLimitAndDataFolder) {
     resetDataFolderForTests();
 }
 
-TEST(SpriteBank, TooWideSpriteRaisesQuitAndLoadingGoesOn) {
+TEST(SpriteBank, TooWideSpriteMarksTheBankAndLoadingGoesOn) {
     Bytes layout = standardLayout();
     // Type 0's 21 x 21 image becomes one row of 441 pixels: the same bytes, too wide to turn.
     putInt(layout, 8, 441);
@@ -221,7 +222,7 @@ TEST(SpriteBank, TooWideSpriteRaisesQuitAndLoadingGoesOn) {
     resetDataFolderForTests();
     OwnedBank owned;
     EXPECT_EQ(loadLayout(owned, layout), 1);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(owned.bank.tooWide, 1);
     EXPECT_EQ(owned.bank.objects[0][0].width, 441);
     resetDataFolderForTests();
 }

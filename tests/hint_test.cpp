@@ -205,7 +205,7 @@ TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
     test::usePlayerFolderIn(dir);  // no best replay of the player's
     setDataRootOption(dir.string().c_str());
     auto data = std::make_unique<GameData>();
-    data->levels = test::tableFromText(test::dedent(kRoom));
+    data->loaded.levels = test::tableFromText(test::dedent(kRoom));
     headless::reset();
     const std::vector<std::string>& notices = headless::linesTold();  // the platform writes them where the player sees them
     auto g = roomStart();

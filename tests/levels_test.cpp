@@ -173,7 +173,7 @@ TEST(Script, ReadsCountsCommentsAndRefusesUnknownTokens) {
 // `barrowdeep-tool replay` does; the frame in which the hero reached the exit, or -1.
 int64_t framesThroughTheLoop(const LevelTable& table, int level, const std::string& script) {
     auto s = tool::newSession();
-    s->data.levels = table;
+    s->data.loaded.levels = table;
     tool::startAtLevel(*s, level);
     struct Watch {
         int32_t level;

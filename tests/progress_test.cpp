@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "game/progress.h"
 #include "tests/support/player_folder.h"
 #include "world/datafolder.h"

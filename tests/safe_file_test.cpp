@@ -20,6 +20,7 @@
 #include "tests/support/player_folder.h"
 #include "tests/support/temp_dir.h"
 #include "world/datafolder.h"
+#include "tests/support/folder_seam.h"
 #include "world/safe_file.h"
 
 using namespace bd;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_seam.h"
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/level_text.h"
@@ -101,12 +102,12 @@ struct Screened : ::testing::Test {
         headless::setTicks(1000);
         const LevelTable room = test::tableFromText(test::dedent(kRoom));
         const LevelTable hall = test::tableFromText(test::dedent(kHall));
-        for (int n = 0; n < kLevelCount; ++n) data->levels.levels[n] = n == kHallLevel ? hall.levels[0] : room.levels[0];
+        for (int n = 0; n < kLevelCount; ++n) data->loaded.levels.levels[n] = n == kHallLevel ? hall.levels[0] : room.levels[0];
         std::vector<uint8_t> file;
         std::string error;
         ASSERT_TRUE(buildGraphicsFile(*test::standardSources(), file, error)) << error;
         ASSERT_EQ(loadSpriteBankFromBytes(bank.bank, file.data(), file.size()), 1);
-        data->sprites = bank.bank;
+        data->loaded.sprites = bank.bank;
         data->writeDisplay = selectDisplayWriter();
         const std::string text =
             "00\tFirst steps\tWalk to the door.\n03\tKey and lock\tPush the key into the lock.\n"
@@ -124,7 +125,7 @@ struct Screened : ::testing::Test {
     }
     void TearDown() override {
         enableTextLog(0);
-        data->sprites = SpriteBank{};  // the bank's owner gives it back
+        data->loaded.sprites = SpriteBank{};  // the bank's owner gives it back
     }
 
     int pass() { return framePass(*game, *data); }
@@ -502,7 +503,7 @@ TEST(ScreensLeaveTheGameAlone, TheSameFramesWithAndWithoutThem) {
         defaultSettings(settings);
         resetScreens(*screens);
         screens->settings = &settings;
-        for (auto& level : data->levels.levels) level = room.levels[0];
+        for (auto& level : data->loaded.levels.levels) level = room.levels[0];
         if (withScreens) data->screens = screens.get();
         std::vector<Game> frames;
         data->afterFrameUser = &frames;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/folder_seam.h"
+#include "game/window.h"
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/player_files.h"
@@ -55,7 +57,7 @@ public:
     GameRun(const LevelTable& levels, int32_t highest) {
         headless::reset();
         headless::setTicks(5000);
-        data->levels = levels;
+        data->loaded.levels = levels;
         data->saveProgressOn = 1;
         openGame(*game, highest);
         loadResume(*data);

@@ -30,12 +30,12 @@ int runPicture(int argc, char** argv) {
     struct FreeBank {
         SpriteBank& bank;
         ~FreeBank() { freeSpriteBank(bank); }
-    } freeBank{s->data.sprites};
+    } freeBank{s->data.loaded.sprites};
     std::string levels = inFolder(dir, "MapData.dat");
     std::string graphics = inFolder(dir, "GrDataC.dat");
-    if (!loadLevelFileFrom(s->data.levels, levels.c_str()))
+    if (!loadLevelFileFrom(s->data.loaded.levels, levels.c_str()))
         return fail("picture: %s is missing or not a level file that the game accepts", levels.c_str());
-    if (!loadSpriteBankFrom(s->data.sprites, graphics.c_str()))
+    if (!loadSpriteBankFrom(s->data.loaded.sprites, graphics.c_str()))
         return fail("picture: %s is missing or not a graphics file that the game accepts", graphics.c_str());
 
     // A fresh start: the first frame draws the title; an arrow key moves on to the controls.

@@ -78,12 +78,12 @@ int runRender(int argc, char** argv) {
     struct FreeBank {
         SpriteBank& bank;
         ~FreeBank() { freeSpriteBank(bank); }
-    } freeBank{s->data.sprites};
+    } freeBank{s->data.loaded.sprites};
     std::string levels = inFolder(dir, "MapData.dat");
     std::string graphics = inFolder(dir, "GrDataC.dat");
-    if (!loadLevelFileFrom(s->data.levels, levels.c_str()))
+    if (!loadLevelFileFrom(s->data.loaded.levels, levels.c_str()))
         return fail("render: %s is missing or not a level file that the game accepts", levels.c_str());
-    if (!loadSpriteBankFrom(s->data.sprites, graphics.c_str()))
+    if (!loadSpriteBankFrom(s->data.loaded.sprites, graphics.c_str()))
         return fail("render: %s is missing or not a graphics file that the game accepts", graphics.c_str());
 
     auto caught = std::make_unique<Capture>();

@@ -38,9 +38,9 @@ int runReplay(int argc, char** argv) {
     if (rec.level >= 0 && rec.level != n) return fail("replay: the script is a replay of level %d, not of level %d", rec.level, n);
     auto s = newSession();
     std::string levels = inFolder(dir, "MapData.dat");
-    if (!loadLevelFileFrom(s->data.levels, levels.c_str()))
+    if (!loadLevelFileFrom(s->data.loaded.levels, levels.c_str()))
         return fail("replay: %s is missing or not a level file that the game accepts", levels.c_str());
-    if (rec.digest != 0 && rec.digest != levelDigest(s->data.levels.levels[n]))
+    if (rec.digest != 0 && rec.digest != levelDigest(s->data.loaded.levels.levels[n]))
         std::printf("note: the replay was made for another version of level %d\n", n);
     // The water steps before the level change how water runs: play it as it was made.
     const int32_t water = rec.water > 0 ? 1 : 0;

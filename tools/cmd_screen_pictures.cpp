@@ -79,9 +79,9 @@ int runScreenPictures(int argc, char** argv) {
     struct FreeBank {
         SpriteBank& bank;
         ~FreeBank() { freeSpriteBank(bank); }
-    } freeBank{s->data.sprites};
-    if (!loadLevelFileFrom(s->data.levels, inFolder(dir, "MapData.dat").c_str()) ||
-        !loadSpriteBankFrom(s->data.sprites, inFolder(dir, "GrDataC.dat").c_str()))
+    } freeBank{s->data.loaded.sprites};
+    if (!loadLevelFileFrom(s->data.loaded.levels, inFolder(dir, "MapData.dat").c_str()) ||
+        !loadSpriteBankFrom(s->data.loaded.sprites, inFolder(dir, "GrDataC.dat").c_str()))
         return fail("screen-pictures: %s holds no game data that the game accepts", dir);
     auto texts = std::make_unique<LevelTexts>();
     char why[200];
@@ -95,7 +95,7 @@ int runScreenPictures(int argc, char** argv) {
     screens->settings = &settings;
     s->data.screens = screens.get();
     // The card offers the best replay as the game's session does (nothing is played here).
-    screens->hooks.watch = [](Game&, int32_t, void*) { return 0; };
+    screens->offerReplay = 1;
     auto caught = std::make_unique<Shot>();
     shot = caught.get();
     realWriter = selectDisplayWriter();

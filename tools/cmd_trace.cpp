@@ -84,7 +84,7 @@ int runTrace(int argc, char** argv) {
     std::vector<ScriptRun> steps;
     if (!parseLevelOption(o, n) || !loadScriptOption(o, steps)) return 2;
     auto s = newSession();
-    if (!loadLevelFileFrom(s->data.levels, levels)) return fail("trace: %s is not a level file that the game accepts", levels);
+    if (!loadLevelFileFrom(s->data.loaded.levels, levels)) return fail("trace: %s is not a level file that the game accepts", levels);
     startAtLevel(*s, n);
     printLine(s->game, 0);
     s->game.sounds.count = 0;

@@ -107,8 +107,8 @@ inline void startAtLevel(Session& s, int32_t n, int32_t water = 0) {
     if (s.data.writeDisplay == nullptr) s.data.writeDisplay = selectDisplayWriter();
     s.game.progress.level = n;
     s.game.phase = Playing;
-    startLevel(s.game, s.data.levels, n);
-    historyBegin(s.data.history, s.game, s.data.levels, n);
+    startLevel(s.game, s.data.loaded.levels, n);
+    historyBegin(s.data.history, s.game, s.data.loaded.levels, n);
 }
 
 // Plays the steps; returns the frames run. Stops early when the loop ends or s.stop is set.

@@ -14,6 +14,7 @@
 
 #include "world/data_stamp.h"
 #include "world/file_io.h"
+#include "world/folder_search.h"
 
 // Where the build installs the data, set by the build: the folder itself (absolute) and the way
 // from the game program's folder to it.
@@ -26,7 +27,6 @@
 
 namespace bd {
 
-int32_t quitRequested = 0;
 
 #if defined(_WIN32)
 // Windows looks in its own places (platform/win32/folders.cpp): $BARROWDEEP_ROOT, the folder
@@ -36,21 +36,27 @@ bool findWindowsDataRoot(char* out, size_t room);
 bool findWindowsUserFolder(const char* dataFolder, char* out, size_t room);
 #endif
 
-namespace {
+namespace folder_search {
 
-constexpr size_t kFolderMax = static_cast<size_t>(kPathMax - kFileNameRoom);
-
-char dataFolderCache[kPathMax];  // empty until the first successful lookup
+char dataFolderCache[kPathMax];
 char rootOption[kPathMax];
 char dataProblem[2048];
 char dataNotices[4096];  // what the last successful search passed over, one line each
 
-char userFolderCache[kPathMax];  // empty until made
+char userFolderCache[kPathMax];
 int userFolderTried = 0;
 char userProblem[kPathMax + 256];
 
 int installedOverridden = 0;
-char installedForTests[kPathMax];
+char installedOverride[kPathMax];
+
+}  // namespace folder_search
+
+using namespace folder_search;
+
+namespace {
+
+constexpr size_t kFolderMax = static_cast<size_t>(kPathMax - kFileNameRoom);
 
 // ---- the machine's side: kinds of paths, making folders, where the program lies ----------
 
@@ -307,7 +313,7 @@ int dataHome(char* out, char* why, size_t whyRoom) {
 int installedFolders(char first[kPathMax], char second[kPathMax]) {
     first[0] = second[0] = '\0';
     if (installedOverridden) {
-        std::snprintf(first, kPathMax, "%s", installedForTests);
+        std::snprintf(first, kPathMax, "%s", installedOverride);
         return first[0] != '\0';
     }
     char dir[kPathMax];
@@ -443,28 +449,9 @@ int makeFolders(const char* folder, char* why, size_t whyRoom) {
 
 }  // namespace
 
-void requestQuit() { quitRequested = 1; }
-
 void setDataRootOption(const char* dir) {
     rootOption[0] = '\0';
     if (dir != nullptr && std::strlen(dir) < sizeof rootOption) std::strcpy(rootOption, dir);
-}
-
-void resetDataFolderForTests() {
-    dataFolderCache[0] = '\0';
-    rootOption[0] = '\0';
-    dataProblem[0] = '\0';
-    dataNotices[0] = '\0';
-    userFolderCache[0] = '\0';
-    userFolderTried = 0;
-    userProblem[0] = '\0';
-    installedOverridden = 0;
-    quitRequested = 0;
-}
-
-void setInstalledDataFolderForTests(const char* folder) {
-    installedOverridden = 1;
-    std::snprintf(installedForTests, sizeof installedForTests, "%s", folder != nullptr ? folder : "");
 }
 
 void getDataFolder(char* buf) {
@@ -474,7 +461,6 @@ void getDataFolder(char* buf) {
     }
     char found[kPathMax];
     if (!findDataFolder(found)) {
-        requestQuit();
         buf[0] = '\0';
         return;
     }

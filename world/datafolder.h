@@ -14,17 +14,12 @@ inline constexpr int kPathMax = 1024;
 // kPathMax - kFileNameRoom is not accepted.
 inline constexpr int kFileNameRoom = 64;
 
-// 1 once the program is to shut down; never cleared while the program runs.
-extern int32_t quitRequested;
-
-void requestQuit();
-
 // The folder that holds the "Barrowdeep" data folder, as given on the command line
 // (`--root DIR`); nullptr clears it. Must be set before the first lookup to take effect.
 void setDataRootOption(const char* dir);
 
 // Fills buf (at least kPathMax bytes) with the data folder, ending in '/', so that a file name
-// can be appended directly; an empty string (and a quit request) when no folder can be found.
+// can be appended directly; an empty string when no folder can be found (dataFolderProblem says why).
 // The first successful lookup is kept for the rest of the run.
 //
 // Looked for in this order:
@@ -72,11 +67,5 @@ void getEarlierDataFolder(char* buf);
 
 // Why there is no per-user folder (what was said on stderr); empty when there is one.
 const char* userFolderProblem();
-
-// Forget the cached folders, the command-line option and the problems; for tests.
-void resetDataFolderForTests();
-// For tests: the one installed data folder of step 5 (ending in '/'; nullptr for none) in place of
-// the real ones, until the next reset.
-void setInstalledDataFolderForTests(const char* folder);
 
 }  // namespace bd

@@ -50,7 +50,7 @@ const ObjectType ObjectTypeTable[kObjectTypeCount] = {
     {1, 1, 1},    // 43 pipe, across
     {1, 1, 1},    // 44 pipe, along
     {1, 1, 1},    // 45 pipe junction
-    {1, 1, 1},    // 46 spring
+    {1, 1, 1, 1}, // 46 spring: its rule alone knows it is there
     {1, 1, 1},    // 47 crate
     {2, 3, 2},    // 48 burning crate
     {1, 1, 1},    // 49 mine

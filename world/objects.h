@@ -88,6 +88,7 @@ struct ObjectType {
     int32_t frames;         // animation frames, 1..8; the graphics file holds exactly this many
     int32_t ticksPerFrame;  // frames of the frame loop per animation frame (0: once every 256)
     int32_t animFlags;      // 1 loops, 2 plays once and stops on its last frame
+    int32_t hidden = 0;     // 1: never drawn, on the map nor on the whole map (the spring)
 };
 
 extern const ObjectType ObjectTypeTable[kObjectTypeCount];

@@ -90,7 +90,7 @@ void connectScreens() {
     char why[200];
     if (loadLevelTexts(run.levelTexts, why, sizeof why)) {
         s.texts = &run.levelTexts;
-        for (int n = 0; n < kLevelCount; ++n) run.data.levelTitles[n] = run.levelTexts.title[n];  // for the replays
+        for (int n = 0; n < kLevelCount; ++n) run.data.loaded.levelTitles[n] = run.levelTexts.title[n];  // for the replays
     } else {
         char line[256];
         std::snprintf(line, sizeof line, "LevelText.txt: %s; the levels are shown by number%s", why, run.page ? "." : "");

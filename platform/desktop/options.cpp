@@ -2,85 +2,163 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "game/settings.h"
 #include "world/datafolder.h"
 
 namespace bd::shell {
 
-const char kUsage[] =
-    "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-    "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
-    "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
-    "\n"
+// The command line's options, one row each: --help and the man page barrowdeep(6) are made from
+// this table, and the tests check that the parser takes every row.
+const OptionDoc kOptionDocs[] = {
 #ifdef _WIN32
-    "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
-    "                 the data is looked for in %BARROWDEEP_ROOT%\\Barrowdeep, in the folder the\n"
-    "                 registry value HKEY_LOCAL_MACHINE\\Software\\Barrowdeep names, beside\n"
-    "                 barrowdeep.exe, then in %APPDATA%\\Barrowdeep\n"
+    {"--root", "DIR", "C:\\Games",
+     "the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+     "the data is looked for in %BARROWDEEP_ROOT%\\Barrowdeep, in the folder the\n"
+     "registry value HKEY_LOCAL_MACHINE\\Software\\Barrowdeep names, beside\n"
+     "barrowdeep.exe, then in %APPDATA%\\Barrowdeep"},
 #else
-    "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
-    "                 the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
-    "                 $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
-    "                 game was installed\n"
+    {"--root", "DIR", "/opt/games",
+     "the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+     "the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
+     "$XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
+     "game was installed"},
 #endif
-    "  --mute         play without sound; no audio device is opened\n"
-    "  --volume N     sound volume 0 to 10 for this run\n"
-    "  --scale N      open the window at N times the picture's size (1 to 10; 3 unless given)\n"
-    "  --fit          let the picture fill the window at any size (keeping its shape)\n"
-    "  --whole        show the picture at whole multiples of its size only\n"
-    "  --fullscreen   start on the whole screen; --windowed: in a window\n"
-    "  --watch LEVEL SCRIPT\n"
-    "                 play back a replay or solution of a level reached (0 to 50)\n"
-    "  --help         show this and exit\n"
-    "  --version      show the version and exit\n"
-    "\n"
-#ifdef _WIN32
-    "Your progress is kept in the data folder, or in %APPDATA%\\Barrowdeep when the game\n"
-    "cannot write there.\n"
-#else
-    "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n"
-#endif
-    "\n"
-    "The options hold for this run only; the settings screen (F2) keeps its choices in\n"
-    "settings.txt in the per-user folder.\n"
-    "\n"
-    "Controls (the settings screen changes the keys):\n"
-    "  arrow keys or WASD  move the hero the way the key points\n"
-    "  Enter or Space      leave a picture, go on\n"
-    "  P or Page Up        previous level\n"
-    "  N or Page Down      next level\n"
-    "  R or Backspace      restart the level\n"
-    "  U or Z / Y          undo the last move (a restart too) / redo what was undone\n"
-    "                      (also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)\n"
-    "  V                   watch your best replay of the level\n"
-    "  1 2 4 8             while a replay plays: its speed; Space pauses, . steps a frame;\n"
-    "                      a move, undo or restart takes over from the replay\n"
-    "  L                   the level list\n"
-    "  I                   the level's note again\n"
-    "  Tab (held)          the whole map of a large level\n"
-    "  H                   a hint\n"
-    "  F1 or ?             all the controls\n"
-    "  Pause or K          pause\n"
-    "  F2                  settings\n"
-    "  M                   sound on and off\n"
-    "  Escape              exit the game (closing the window does the same)\n"
-#ifdef _WIN32
-    "  F11 or Alt+Enter    full screen on and off\n"
-#else
-    "  F11                 full screen on and off\n"
-#endif
-    "  mouse click         a tap on the screen: opens the touch menu (restart, previous and\n"
-    "                      next level, undo, level list, hint, reverse screen, exit)\n"
+    {"--mute", nullptr, nullptr, "play without sound; no audio device is opened"},
+    {"--volume", "N", "7", "sound volume 0 to 10 for this run"},
+    {"--scale", "N", "2", "open the window at N times the picture's size (1 to 10; 3 unless given)"},
+    {"--fit", nullptr, nullptr, "let the picture fill the window at any size (keeping its shape)"},
+    {"--whole", nullptr, nullptr, "show the picture at whole multiples of its size only"},
+    {"--fullscreen", nullptr, nullptr, "start on the whole screen"},
+    {"--windowed", nullptr, nullptr, "start in a window"},
+    {"--watch", "LEVEL SCRIPT", "0 replay.txt", "play back a replay or solution of a level reached (0 to 50)"},
+    {"--help", nullptr, nullptr, "show the options and the controls, and exit"},
+    {"--version", nullptr, nullptr, "show the version and exit"},
+};
+const int kOptionDocCount = static_cast<int>(sizeof kOptionDocs / sizeof kOptionDocs[0]);
+
+// The controls with their default keys, for --help and the man page (the settings screen
+// changes the keys).
+const ControlDoc kControlDocs[] = {
+    {"arrow keys or WASD", "move the hero the way the key points"},
+    {"Enter or Space", "leave a picture, go on"},
+    {"P or Page Up", "previous level"},
+    {"N or Page Down", "next level"},
+    {"R or Backspace", "restart the level"},
+    {"U or Z / Y", "undo the last move (a restart too) / redo what was undone\n(also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)"},
+    {"V", "watch your best replay of the level"},
+    {"1 2 4 8", "while a replay plays: its speed; Space pauses, . steps a frame;\na move, undo or restart takes over from the replay"},
+    {"L", "the level list"},
+    {"I", "the level's note again"},
+    {"Tab (held)", "the whole map of a large level"},
+    {"H", "a hint"},
+    {"F1 or ?", "all the controls"},
+    {"Pause or K", "pause"},
+    {"F2", "settings"},
+    {"M", "sound on and off"},
+    {"Escape", "exit the game (closing the window does the same)"},
+    {"F11 or Alt+Enter", "full screen on and off"},
+    {"mouse click", "a tap on the screen: opens the touch menu (restart, previous and\nnext level, undo, level list, hint, reverse screen, exit)"},
 #ifndef _WIN32
-    "  game controller     d-pad or left stick moves, A leaves a picture, B restarts,\n"
-    "                      the shoulder buttons change the level, X undoes, Y redoes,\n"
-    "                      Start shows the level list, Back exits\n"
+    {"game controller", "d-pad or left stick moves, A leaves a picture, B restarts,\nthe shoulder buttons change the level, X undoes, Y redoes,\nStart shows the level list, Back exits"},
 #endif
-    "\n"
-    "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
-    "its undo history, at the next start.\n";
+};
+const int kControlDocCount = static_cast<int>(sizeof kControlDocs / sizeof kControlDocs[0]);
+
+namespace {
+
+// `text` with every line after the first indented to `indent` columns.
+void appendIndented(std::string& out, const char* text, int indent) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        out += *p;
+        if (*p == '\n') out.append(static_cast<size_t>(indent), ' ');
+    }
+    out += '\n';
+}
+
+// A name and its text in two columns, the text on a line of its own when the name is wide.
+void appendRow(std::string& out, const std::string& name, const char* text, int column) {
+    out += "  " + name;
+    if (static_cast<int>(name.size()) + 2 < column - 1) {
+        out.append(static_cast<size_t>(column - 2 - static_cast<int>(name.size())), ' ');
+    } else {
+        out += '\n';
+        out.append(static_cast<size_t>(column), ' ');
+    }
+    appendIndented(out, text, column);
+}
+
+std::string usage() {
+    std::string out =
+        "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
+        "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
+        "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
+        "\n";
+    for (const OptionDoc& o : kOptionDocs)
+        appendRow(out, std::string(o.name) + (o.argument != nullptr ? std::string(" ") + o.argument : ""), o.text, 17);
+    out += "\n";
+#ifdef _WIN32
+    out += "Your progress is kept in the data folder, or in %APPDATA%\\Barrowdeep when the game\n"
+           "cannot write there.\n";
+#else
+    out += "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n";
+#endif
+    out += "\n"
+           "The options hold for this run only; the settings screen (F2) keeps its choices in\n"
+           "settings.txt in the per-user folder.\n"
+           "\n"
+           "Controls (the settings screen changes the keys):\n";
+    for (const ControlDoc& c : kControlDocs) appendRow(out, c.keys, c.what, 22);
+    out += "\n"
+           "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
+           "its undo history, at the next start.\n";
+    return out;
+}
+
+// Text as troff shows it: minus signs and backslashes escaped, new lines as spaces.
+std::string troff(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '-') out += "\\-";
+        else if (*p == '\\') out += "\\e";
+        else if (*p == '\n') out += ' ';
+        else out += *p;
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* usageText() {
+    static const std::string text = usage();
+    return text.c_str();
+}
+
+std::string manOptions() {
+    std::string out;
+    for (const OptionDoc& o : kOptionDocs) {
+        out += ".TP\n";
+        if (o.argument != nullptr) out += ".BI " + troff(o.name) + " \" " + troff(o.argument) + "\"\n";
+        else out += ".B " + troff(o.name) + "\n";
+        std::string text = troff(o.text);
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        out += text + ".\n";
+    }
+    return out;
+}
+
+std::string manControls() {
+    std::string out;
+    for (const ControlDoc& c : kControlDocs) {
+        std::string text = troff(c.what);
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        out += ".TP\n.B " + troff(c.keys) + "\n" + text + ".\n";
+    }
+    return out;
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 
 namespace bd::shell {
@@ -29,7 +30,30 @@ inline constexpr int kMaxScale = 10;
 // reason in `error` (at most `room` bytes).
 int parseArguments(int argc, char** argv, Options& o, char* error, int room);
 
-// What --help prints.
-extern const char kUsage[];
+// One option of the command line, as --help and the man page describe it: its name, the word
+// for its argument (nullptr: none), a value the option takes, and what it does.
+struct OptionDoc {
+    const char* name;
+    const char* argument;
+    const char* example;
+    const char* text;
+};
+extern const OptionDoc kOptionDocs[];
+extern const int kOptionDocCount;
+
+// One line of the controls: the default keys and what they do.
+struct ControlDoc {
+    const char* keys;
+    const char* what;
+};
+extern const ControlDoc kControlDocs[];
+extern const int kControlDocCount;
+
+// What --help prints, made from the two tables.
+const char* usageText();
+
+// The man page's OPTIONS and CONTROLS entries (troff), made from the same tables.
+std::string manOptions();
+std::string manControls();
 
 }  // namespace bd::shell

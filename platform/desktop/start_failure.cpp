@@ -6,6 +6,7 @@
 
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"
+#include "game/window.h"
 #include "gfx/sprites.h"
 #include "world/data_file.h"
 #include "world/datafolder.h"
@@ -36,8 +37,7 @@ void fileFailure(char* out, int room, const char* what, const char* name, const 
 }  // namespace
 
 void explainStartFailure(const char* deviceError, const char* folderHint, char* out, int room) {
-    // The quit request is raised by a loader only for a sprite too wide for the screen (or no
-    // data folder, which is found below).
+    // The start raises the quit request only for a sprite too wide for the screen.
     const bool spriteTooWide = quitRequested != 0;
     char device[256];
     std::snprintf(device, sizeof device, "%s", deviceError != nullptr ? deviceError : "");

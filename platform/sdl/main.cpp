@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.help) {
-        std::fputs(bd::shell::kUsage, stdout);
+        std::fputs(bd::shell::usageText(), stdout);
         return 0;
     }
     if (options.version) {

@@ -109,8 +109,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
         return 2;
     }
     if (options.help) {
-        if (haveStream(STD_OUTPUT_HANDLE)) std::fputs(bd::shell::kUsage, stdout);
-        else showBox(bd::shell::kUsage, L"Barrowdeep", MB_ICONINFORMATION);
+        if (haveStream(STD_OUTPUT_HANDLE)) std::fputs(bd::shell::usageText(), stdout);
+        else showBox(bd::shell::usageText(), L"Barrowdeep", MB_ICONINFORMATION);
         return 0;
     }
     if (options.version) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/folder_seam.h"
 #include "game/progress.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/text.h"
@@ -118,7 +119,6 @@ TEST_F(WindowsFolders, TheRegistryNamesTheFolderThatHoldsTheDataFolder) {
     char buf[kPathMax];
     ASSERT_EQ(dataFilePath(buf, "GrDataC.dat"), 1);
     EXPECT_STREQ(buf, "Z:\\Storage Card\\Barrowdeep\\GrDataC.dat");
-    EXPECT_EQ(quitRequested, 0);
     // The command line still comes first.
     resetDataFolderForTests();
     setDataRootOption("C:\\elsewhere");
@@ -193,7 +193,6 @@ TEST_F(WindowsFolders, APathTooLongForTheGameIsRefusedNotCut) {
     setDataRootOption(nearly.c_str());
     getDataFolder(buf);
     EXPECT_STREQ(buf, "");
-    EXPECT_EQ(quitRequested, 1);
     // Nor does a file call shorten a path it cannot take.
     std::string huge = "C:\\" + std::string(5000, 'c');
     EXPECT_EQ(openFile(huge.c_str(), "rb"), nullptr);

@@ -1,0 +1,47 @@
+// The card between a finished level and the next: the moves and time, a new best, and what the
+// keys do now.
+#include "game/screens/screen.h"
+
+#include <cstdio>
+
+#include "game/settings.h"
+
+namespace bd::screens {
+
+void drawCard(GameData& data, Screens& s, const Ink& ink) {
+    data.back = s.cardPicture;
+    dimAll(data.back, 110);
+    drawPlate(ink, 60, 40, 200, 160);
+    char line[96];
+    std::snprintf(line, sizeof line, "Level %d done", static_cast<int>(s.cardLevel));
+    drawTextAligned(ink, kFontTitle, 160, 62, line, colour::gold, Align::Centre);
+    drawTextAligned(ink, kFontBold, 160, 78, titleOf(s, s.cardLevel), colour::pale, Align::Centre);
+    char time[16];
+    formatTime(s.cardFrames, time, sizeof time);
+    std::snprintf(line, sizeof line, "%d moves   %s", static_cast<int>(s.cardMoves), time);
+    drawTextAligned(ink, kFontBold, 160, 98, line, colour::parchment, Align::Centre);
+    const LevelResult best = resultOf(s, s.cardLevel);
+    if (s.cardNewBest && s.cardNotKept) {
+        drawTextAligned(ink, kFontBold, 160, 114, "New best, but it could not be kept", colour::gold, Align::Centre);
+    } else if (s.cardNewBest) {
+        std::snprintf(line, sizeof line, "%c New best! %c", kMarkStar, kMarkStar);
+        drawTextAligned(ink, kFontBold, 160, 114, line, colour::gold, Align::Centre);
+    } else if (best.bestMoves > 0) {
+        formatTime(best.bestFrames, time, sizeof time);
+        std::snprintf(line, sizeof line, "your best: %d moves   %s", static_cast<int>(best.bestMoves), time);
+        drawTextAligned(ink, kFontSmall, 160, 114, line, colour::dim, Align::Centre, 0);
+    }
+    fillRect(ink, 90, 124, 140, 1, colour::goldDark);
+    std::snprintf(line, sizeof line, "%s or any key", firstKey(s, ActGoOn, "Enter"));
+    drawText(ink, kFontBold, 80, 161, line, colour::pale);
+    drawTextAligned(ink, kFontSmall, 240, 161, "next level", colour::parchment, Align::Right, 0);
+    std::snprintf(line, sizeof line, "%s", firstKey(s, ActPrevLevel, "P"));
+    drawText(ink, kFontBold, 80, 176, line, colour::pale);
+    drawTextAligned(ink, kFontSmall, 240, 176, "play it again", colour::parchment, Align::Right, 0);
+    if (offersReplay(s) && s.cardCanWatch) {
+        drawText(ink, kFontBold, 80, 191, firstKey(s, ActWatch, "V"), colour::pale);
+        drawTextAligned(ink, kFontSmall, 240, 191, "watch the replay", colour::parchment, Align::Right, 0);
+    }
+}
+
+}  // namespace bd::screens

@@ -1,0 +1,61 @@
+// What the player's screens share: reading their keys and taps, the words for an action's keys,
+// what is known of a level, and where a cell of the map lies on the screen. For the screens'
+// own files (game/screens/); the rest of the game sees game/screens.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/game.h"
+#include "game/screens.h"
+#include "game/text.h"
+
+namespace bd::screens {
+
+// The direction pad's buttons as the player sees them on the screen (the desktop hands the game
+// these for its arrows whichever way the picture is turned).
+inline constexpr int kSeenLeft = 38, kSeenUp = 39, kSeenRight = 40, kSeenDown = 37;
+
+// A key's press, taken (1 when it was pressed); either of two.
+bool pressed(Game& game, int code);
+bool pressedEither(Game& game, int a, int b);
+
+// The screens' text reads upright in a window that shows a reversed screen turned over.
+int32_t turnedFor(const Game& game, const Screens& s);
+Ink inkFor(const Game& game, const Screens& s, BackBuffer& back);
+
+// The names of an action's keys, "R or Backspace"; the first of them, for the short hints.
+void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char* joiner = " or ");
+const char* firstKey(const Screens& s, int32_t action, const char* fallback);
+
+// What the session keeps about every level, read once when the list opens or a card shows
+// (the files behind it are not read again for every picture); a level's result as the list and
+// the card show it, merged with what this run has seen; its title ("" where unknown).
+void readKeptResults(Screens& s);
+LevelResult resultOf(const Screens& s, int32_t level);
+const char* titleOf(const Screens& s, int32_t level);
+
+// The moves and frames of the level in play, as the session's history counts them (or the
+// screens themselves without a session).
+int32_t movesOf(const Game& game, const Screens& s);
+int32_t framesOf(const Game& game, const Screens& s);
+
+// The card offers the best replay of the level just finished.
+inline bool offersReplay(const Screens& s) { return s.session != nullptr || s.offerReplay != 0; }
+
+// The settings changed: into effect and into their file.
+void changed(Screens& s);
+
+// A tap on an open screen, taken, in the screen's own coordinates; 0 when there is none.
+int tapOf(Game& game, const Screens& s, int32_t& x, int32_t& y);
+
+// Where a cell of the map lies on the screen, and whether a rectangle of the screen as the player
+// reads it would cover the hero or a way out.
+struct Rect {
+    int32_t x, y, w, h;
+};
+Rect cellRect(const Game& game, int32_t cx, int32_t cy);
+bool overlaps(const Rect& a, const Rect& b);
+bool coversWhatMatters(const Game& game, const Ink& ink, Rect r);
+
+}  // namespace bd::screens

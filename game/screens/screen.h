@@ -1,0 +1,40 @@
+// The small interface every one of the player's screens offers (the level list, help, pause,
+// settings): the frame asks the open screen, in one place (screensBeforeKeys), what its keys do
+// and how it looks.
+#pragma once
+
+#include <cstdint>
+
+#include "game/screens/common.h"
+
+namespace bd::screens {
+
+struct Screen {
+    void (*open)(Game& game, Screens& s);                             // as it opens; nullptr: nothing
+    void (*keys)(Game& game, Screens& s);                             // its keys and taps while open
+    void (*draw)(const Game& game, const Screens& s, const Ink& ink); // over the dimmed frame
+    void (*close)(Screens& s);                                        // as it closes; nullptr: nothing
+};
+
+extern const Screen kLevelListScreen;
+extern const Screen kHelpScreen;
+extern const Screen kPauseScreen;
+extern const Screen kSettingsScreen;
+
+// The screen of a ScreenKind; nullptr for ScreenNone.
+const Screen* screenFor(int32_t kind);
+
+// The overlays drawn over a level in play (each in a file of its own): the card between a
+// finished level and the next, the whole map while its key is held, the title under the banner,
+// the level's note, the line told to the player, and the status strip.
+void drawCard(GameData& data, Screens& s, const Ink& ink);
+void drawWholeMap(const Game& game, GameData& data, const Ink& ink);
+void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
+Rect drawCaption(const Game& game, const Screens& s, const Ink& ink);  // where the note went
+void drawTold(GameData& data, const Ink& ink, const Rect& caption);
+void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
+
+// The settings screen's first rows (volume, sound, fit, full screen, the light); then the keys.
+inline constexpr int32_t kSettingValues = 5;
+
+}  // namespace bd::screens

@@ -1,0 +1,147 @@
+// Settings: the volume, the sound, the picture's fit, full screen, the finishable light, and two
+// keys for every action, each bound by pressing it.
+#include "game/screens/screen.h"
+
+#include <cstdio>
+
+#include "game/controls.h"
+#include "game/settings.h"
+
+namespace bd::screens {
+
+namespace {
+
+int32_t settingsRows() { return kSettingValues + kActionCount; }
+constexpr int32_t kSettingsShown = 11;
+
+void drawSettings(const Screens& s, const Ink& ink) {
+    drawPlate(ink, 4, 4, 312, 232, 255);
+    drawTextAligned(ink, kFontTitle, 160, 24, "Settings", colour::gold, Align::Centre);
+    fillRect(ink, 100, 29, 120, 1, colour::goldDark);
+    if (s.settings == nullptr) return;
+    const Settings& st = *s.settings;
+    char line[96];
+    for (int32_t i = 0; i < kSettingsShown; ++i) {
+        const int32_t row = s.top + i;
+        if (row >= settingsRows()) break;
+        const int32_t y = 36 + i * 16;
+        const int32_t base = y + 11;
+        const bool sel = row == s.selected;
+        if (sel) fillRect(ink, 10, y, 300, 15, colour::highlight, 220);
+        const uint16_t text = sel ? colour::pale : colour::parchment;
+        if (row < kSettingValues) {
+            static const char* kNames[kSettingValues] = {"Volume", "Sound", "Picture", "Full screen", "Finishable light"};
+            drawText(ink, kFontBold, 20, base, kNames[row], text);
+            if (row == 0) {
+                for (int32_t k = 0; k < kVolumeMax; ++k)
+                    fillRect(ink, 150 + k * 9, y + 4, 7, 8, k < st.volume ? colour::gold : colour::goldDark, k < st.volume ? 255 : 120);
+                std::snprintf(line, sizeof line, "%d", static_cast<int>(st.volume));
+                drawText(ink, kFontBold, 246, base, line, text);
+            } else {
+                const char* value = row == 1   ? (st.mute ? "off (M)" : "on (M)")
+                                    : row == 2 ? (st.scaling == ScaleFit ? "fit the window" : "whole multiples")
+                                    : row == 3 ? (st.fullscreen ? "on" : "off")
+                                               : (st.finishableLight ? "on" : "off");
+                std::snprintf(line, sizeof line, "%c %s %c", kMarkLeft, value, kMarkRight);
+                drawText(ink, kFontBold, 150, base, line, text);
+            }
+        } else {
+            const int32_t action = row - kSettingValues;
+            drawText(ink, kFontSmall, 20, base, actionLabel(action), text, 0);
+            for (int slot = 0; slot < 2; ++slot) {
+                const int32_t x = 150 + slot * 80;
+                const bool here = sel && s.capture == 0 && slot == s.slot;
+                const char* name = keyLabel(st.keys[action][slot]);
+                if (sel && s.capture == slot + 1) {
+                    drawText(ink, kFontBold, x, base, "press a key", colour::gold);
+                    continue;
+                }
+                if (here) fillRect(ink, x - 3, y + 1, 74, 13, colour::goldDark, 200);
+                drawText(ink, kFontBold, x, base, name != nullptr ? name : "-", name != nullptr ? text : colour::dim);
+            }
+        }
+    }
+    const char* help = s.selected < kSettingValues ? "Left/Right: change   Backspace: back"
+                                                   : "Left/Right: key   Enter: new key   Delete: none   Backspace: back";
+    drawTextAligned(ink, kFontSmall, 160, 228, help, colour::dim, Align::Centre, 0);
+}
+
+void changeSetting(Screens& s, int32_t step) {
+    if (s.settings == nullptr) return;
+    Settings& st = *s.settings;
+    switch (s.selected) {
+        case 0:
+            st.volume += step;
+            if (st.volume < 0) st.volume = 0;
+            if (st.volume > kVolumeMax) st.volume = kVolumeMax;
+            break;
+        case 1: st.mute = !st.mute; break;
+        case 2: st.scaling = st.scaling == ScaleFit ? ScaleWhole : ScaleFit; break;
+        case 3: st.fullscreen = !st.fullscreen; break;
+        case 4: st.finishableLight = !st.finishableLight; break;
+        default: return;
+    }
+    changed(s);
+}
+
+void settingsKeys(Game& game, Screens& s) {
+    if (s.capture != 0) return;  // the window hands the next key to screensCaptureKey
+    const int32_t rows = settingsRows();
+    if (pressed(game, kSeenUp)) s.selected = (s.selected + rows - 1) % rows;
+    if (pressed(game, kSeenDown)) s.selected = (s.selected + 1) % rows;
+    if (s.selected < s.top) s.top = s.selected;
+    if (s.selected >= s.top + kSettingsShown) s.top = s.selected - kSettingsShown + 1;
+    const bool left = pressed(game, kSeenLeft), right = pressed(game, kSeenRight);
+    if (s.selected < kSettingValues) {
+        if (left) changeSetting(s, -1);
+        if (right) changeSetting(s, +1);
+        if (pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2)) changeSetting(s, +1);
+    } else {
+        if (left) s.slot = 0;
+        if (right) s.slot = 1;
+        if (pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2)) s.capture = s.slot + 1;
+        if (pressed(game, 46) && s.settings != nullptr) {
+            s.settings->keys[s.selected - kSettingValues][s.slot] = 0;
+            changed(s);
+        }
+    }
+    int32_t x = 0, y = 0;
+    if (tapOf(game, s, x, y) && y >= 36 && y < 36 + kSettingsShown * 16) {
+        const int32_t row = s.top + (y - 36) / 16;
+        if (row < rows) {
+            s.selected = row;
+            if (row < kSettingValues) changeSetting(s, x < 200 ? -1 : +1);
+            else if (x >= 147) {
+                s.slot = x >= 227 ? 1 : 0;
+                s.capture = s.slot + 1;
+            }
+        }
+    }
+    if (pressedEither(game, kKeyRestart, kKeyRestart2)) s.open = ScreenNone;
+}
+
+void drawSettingsScreen(const Game&, const Screens& s, const Ink& ink) { drawSettings(s, ink); }
+
+// A key awaited for a row is no longer awaited once the screen closes.
+void closeSettings(Screens& s) { s.capture = 0; }
+
+}  // namespace
+
+const Screen kSettingsScreen = {nullptr, settingsKeys, drawSettingsScreen, closeSettings};
+
+}  // namespace bd::screens
+
+namespace bd {
+
+// The key the settings screen waits for, bound to the row chosen.
+int screensCaptureKey(Screens& s, int32_t vk) {
+    if (s.open != ScreenSettings || s.capture == 0 || s.settings == nullptr) return 0;
+    const int32_t row = s.selected - screens::kSettingValues;
+    if (row >= 0 && row < kActionCount) bindKey(*s.settings, row, s.capture - 1, vk);
+    s.capture = 0;
+    s.dirty |= 1;
+    screens::changed(s);
+    return 1;
+}
+
+}  // namespace bd

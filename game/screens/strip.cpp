@@ -1,0 +1,26 @@
+// The status strip: the moves and time of the level in play, in a corner that covers neither the
+// hero nor a way out nor the note.
+#include "game/screens/screen.h"
+
+#include <cstdio>
+
+
+namespace bd::screens {
+
+void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption) {
+    char moves[32], time[16], line[64];
+    const int32_t m = movesOf(game, s);
+    std::snprintf(moves, sizeof moves, "%d %s", static_cast<int>(m), m == 1 ? "move" : "moves");
+    formatTime(framesOf(game, s), time, sizeof time);
+    std::snprintf(line, sizeof line, "%s  %s", moves, time);
+    const int32_t w = textWidth(kFontSmall, line) + 8, h = 12;
+    const Rect corners[4] = {{2, 2, w, h}, {318 - w, 2, w, h}, {318 - w, 226, w, h}, {2, 226, w, h}};
+    for (const Rect& r : corners) {
+        if (coversWhatMatters(game, ink, r) || overlaps(r, caption)) continue;
+        fillRect(ink, r.x, r.y, r.w, r.h, colour::slab, 170);
+        drawText(ink, kFontSmall, r.x + 4, r.y + 9, line, colour::parchment, 0);
+        return;
+    }
+}
+
+}  // namespace bd::screens
