@@ -19,15 +19,6 @@
 
 namespace bd {
 
-namespace write_faults {
-
-int32_t writeLimit = -1;
-int writeError = 0;
-
-}  // namespace write_faults
-
-using namespace write_faults;
-
 namespace {
 
 // A 32-bit linear congruential generator; the high bits are the better ones.

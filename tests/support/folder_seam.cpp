@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "game/window.h"
-#include "game/write_faults.h"
 #include "world/folder_search.h"
 
 namespace bd {
@@ -27,7 +26,5 @@ void setInstalledDataFolderForTests(const char* folder) {
                   folder != nullptr ? folder : "");
 }
 
-void setProgressWriteLimitForTests(int32_t bytes) { write_faults::writeLimit = bytes; }
-void setProgressWriteErrorForTests(int error) { write_faults::writeError = error; }
 
 }  // namespace bd
