@@ -656,7 +656,32 @@
     });
   }
 
+  // Opened from disk (file://) the browser lets the page load neither its code nor its data.
+  function openedFromDisk() {
+    if (location.protocol !== 'file:') return false;
+    failure('Barrowdeep must be served by a web server: a browser does not let a page opened from a file ' +
+      'load its code and data. From the game\'s folder run ./scripts/serve-web.sh (or any static web server ' +
+      'in build/web) and open the address it prints.');
+    return true;
+  }
+
+  // The service worker (sw.js) keeps the page, code and data for playing offline. When a new
+  // build's worker takes over from an older one, the page reloads once, on the new build.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    const hadWorker = !!navigator.serviceWorker.controller;
+    let reloaded = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!hadWorker || reloaded) return;
+      reloaded = true;
+      location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Barrowdeep: no offline copy: ' + e.message));
+  }
+
   async function start() {
+    if (openedFromDisk()) return;
+    keepForOffline();
     if (!(await claimSingleCopy())) {
       failure('Barrowdeep is already running in another tab or window of this browser: play there, or close it and reload this page.');
       return;
