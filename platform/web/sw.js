@@ -12,8 +12,9 @@ const CACHE = 'barrowdeep-' + BUILD;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Fresh from the server, never from the browser's HTTP cache of an older build.
-    await cache.addAll(FILES.map((name) => new Request(name, { cache: 'reload' })));
+    // Checked with the server, never taken unasked from the browser's HTTP cache: a file the
+    // page has just downloaded costs a 304 answer, one of an older build comes anew.
+    await cache.addAll(FILES.map((name) => new Request(name, { cache: 'no-cache' })));
     await self.skipWaiting();
   })());
 });
