@@ -1,13 +1,13 @@
 // The page as an installable, offline web app in headless Chromium: its manifest and worker,
-// a reload with the network cut, a new build taking over the cache, the server's validators, and
-// the page opened from disk.
+// a reload with the network cut, a new build taking over the cache, the server's validators, the
+// page opened from disk, and the player's files exported and imported into another browser.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { webDir, missing, launch, openGame, enterLevel, levelFacts } from './browser.mjs';
+import { repo, webDir, missing, launch, openGame, enterLevel, playScript, levelFacts } from './browser.mjs';
 import { serve } from '../../platform/web/serve.mjs';
 
 const skip = (await missing()) || false;
@@ -145,4 +145,67 @@ test('opened from disk, the page says it must be served and how', { skip }, asyn
   } finally {
     await context.close();
   }
+});
+
+// Every player's file kept in the page's browser store, by name.
+const storedFiles = (page) => page.evaluate(() => new Promise((done) => {
+  const open = indexedDB.open('barrowdeep', 1);
+  open.onsuccess = () => {
+    const out = {};
+    const req = open.result.transaction('files').objectStore('files').openCursor();
+    req.onsuccess = () => {
+      const c = req.result;
+      if (!c) {
+        done(out);
+        open.result.close();
+        return;
+      }
+      out[c.key] = Array.from(new Uint8Array(c.value));
+      c.continue();
+    };
+  };
+}));
+
+test('the player\'s files exported as one file and imported into a fresh browser restore everything', { skip }, async () => {
+  const level0 = levelFacts(0);
+  const downloads = mkdtempSync(join(tmp, 'downloads-'));
+  let exported;
+  await withSite(async ({ page, url }) => {
+    await openGame(page, url);
+    // Progress and replays (level 0 played), a setting (the scaling), a level left in the middle.
+    await enterLevel(page, 0, level0.hero);
+    await playScript(page, readFileSync(join(repo, 'data/levels', level0.solution), 'utf8'));
+    await page.waitForFunction(() => window.barrowdeep.state().level === 1, { timeout: 10000 });
+    await page.click('#scaling');
+    await page.keyboard.press('ArrowRight');
+    const client = await chromium.browser.target().createCDPSession();
+    await client.send('Browser.setDownloadBehavior',
+      { behavior: 'allow', downloadPath: downloads, browserContextId: page.browserContext().id });
+    await page.click('#export');
+    const file = join(downloads, 'barrowdeep-player-files.bdsave');
+    for (let i = 0; i < 100 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    exported = await storedFiles(page);
+    for (const name of ['LevelInfo.dat', 'settings.txt', 'resume.txt', 'replays/00-best.txt', 'replays/00-latest.txt'])
+      assert.ok(name in exported, `${name} was not kept before the export`);
+    assert.ok(existsSync(file), 'nothing was downloaded');
+  });
+  await withSite(async ({ page, url }) => {
+    await openGame(page, url);
+    assert.equal((await page.evaluate(() => window.barrowdeep.state())).highestLevel, 0);
+    // A file of another kind is refused, with the reason, and changes nothing.
+    const wrong = join(downloads, 'wrong.bdsave');
+    writeFileSync(wrong, 'barrowdeep-player-files 1\nfile ../x 1\nx\nend\n');
+    const input = await page.$('#importfile');
+    await input.uploadFile(wrong);
+    await page.waitForFunction(() => document.getElementById('notices').textContent.includes('could not be imported'),
+      { timeout: 10000 });
+    assert.match(await page.$eval('#notices', (e) => e.textContent), /not one of the player's files/);
+    // The export: the page starts again on it, with everything as it was.
+    const reloaded = page.waitForNavigation();
+    await input.uploadFile(join(downloads, 'barrowdeep-player-files.bdsave'));
+    await reloaded;
+    await page.waitForFunction(() => window.barrowdeep?.state()?.frames >= 1, { timeout: 10000 });
+    assert.equal((await page.evaluate(() => window.barrowdeep.state())).highestLevel, 1);
+    assert.deepEqual(await storedFiles(page), exported);
+  });
 });
