@@ -77,10 +77,16 @@ std::string bytesOf(const fs::path& p) {
 TEST(PlayerArchive, AnExportImportedIntoAFreshFolderRestoresEveryFile) {
     test::TempDir dir("archive");
     const fs::path mine = test::playerFolderIn(dir.path / "a"), fresh = test::playerFolderIn(dir.path / "b");
-    test::usePlayerFolderIn(dir.path / "a");
-    resetDataFolderForTests();
+    // Each side a data root of its own too: where the Windows game keeps the player's files.
+    auto useSide = [&](const char* side) {
+        resetDataFolderForTests();
+        test::usePlayerFolderIn(dir.path / side);
+        setDataRootOption((dir.path / side).string().c_str());
+        fs::create_directories(test::playerFolderIn(dir.path / side));
+    };
+    useSide("a");
     fs::create_directories(mine / "replays");
-    ASSERT_EQ(saveProgressTo((mine / "LevelInfo.dat").c_str(), 17), 1);
+    ASSERT_EQ(saveProgressTo((mine / "LevelInfo.dat").string().c_str(), 17), 1);
     std::ofstream(mine / "settings.txt") << "volume 3\nmute off\n";
     std::ofstream(mine / "resume.txt") << "a level in the middle\n";
     std::ofstream(mine / "replays" / "00-best.txt") << "2R 2D\n";
@@ -91,8 +97,7 @@ TEST(PlayerArchive, AnExportImportedIntoAFreshFolderRestoresEveryFile) {
     ASSERT_EQ(exportPlayerFiles(archive, count, error), 1) << error;
     EXPECT_EQ(count, 5);
 
-    test::usePlayerFolderIn(dir.path / "b");
-    resetDataFolderForTests();
+    useSide("b");
     // A damaged copy writes nothing.
     std::string damaged = archive.substr(0, archive.size() - 2);
     EXPECT_EQ(importPlayerFiles(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), count, error), 0);
@@ -102,7 +107,7 @@ TEST(PlayerArchive, AnExportImportedIntoAFreshFolderRestoresEveryFile) {
     for (const char* name : {"LevelInfo.dat", "settings.txt", "resume.txt", "replays/00-best.txt", "replays/16-latest.txt"})
         EXPECT_EQ(bytesOf(fresh / name), bytesOf(mine / name)) << name;
     EXPECT_FALSE(fs::exists(fresh / "notes.txt"));
-    EXPECT_EQ(loadProgressFrom((fresh / "LevelInfo.dat").c_str()), 17);
+    EXPECT_EQ(loadProgressFrom((fresh / "LevelInfo.dat").string().c_str()), 17);
     resetDataFolderForTests();
 }
 
