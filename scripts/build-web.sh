@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into build/web/ (index.html and its files, served as they
-# are by any static web server; scripts/serve-web.sh serves it for playing). The native host
+# are by any static web server; scripts/serve-web.sh serves it for playing): an installable
+# page (manifest.webmanifest and icons) whose service worker (sw.js, named after the build)
+# keeps it for playing offline. The native host
 # tools run first (build/default: the pictures, sounds, levels and menu buttons); Emscripten
 # then builds the game's libraries and the browser layer, and the data files are copied beside.
 set -euo pipefail
@@ -16,7 +18,7 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 echo "== native host tools (build/default)" >&2
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs" --target game-data barrowdeep-tool >&2
+cmake --build --preset default -j "$jobs" --target game-data data-stamp app-icons barrowdeep-tool >&2
 
 echo "== WebAssembly (build/web-build)" >&2
 emcmake cmake -S platform/web -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -44,5 +46,13 @@ size() { stat -c %s "$out/$1"; }
   for f in "${data[@]}"; do printf '%s{"name":"%s","size":%s}' "$sep" "$f" "$(size "$f")"; sep=","; done
   printf ']}\n'
 } > "$out/files.json"
+# The installable page: its manifest and icons (drawn by bd-art in the native build).
+cp platform/web/manifest.webmanifest "$out/"
+for size in 48 128 256; do cp "build/default/data/icons/barrowdeep-$size.png" "$out/icon-$size.png"; done
+# The service worker, named after this build: a digest of every file it keeps, and their list.
+files=(index.html page.js barrowdeep.js barrowdeep.wasm files.json manifest.webmanifest icon-48.png icon-128.png icon-256.png "${data[@]}")
+build_id="$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)"
+list="$(printf '"%s",' "${files[@]}")"
+sed -e "s/@BUILD@/$build_id/" -e "s/@FILES@/[${list%,}]/" platform/web/sw.js > "$out/sw.js"
 total=$(du -cb "$out"/* | tail -1 | cut -f1)
 echo "build-web: $out/index.html and $(($(ls "$out" | wc -l) - 1)) files, $total bytes in all (budget 2000000)" >&2

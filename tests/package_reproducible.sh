@@ -12,10 +12,15 @@ if ! command -v dpkg-shlibdeps >/dev/null || ! command -v dpkg-deb >/dev/null; t
   exit 77
 fi
 work="$(mktemp -d /tmp/bd-repro-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${BD_KEEP:-}" ] || rm -rf "$work"' EXIT
 jobs="${BD_TEST_JOBS:-4}"
-type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$first/CMakeCache.txt")"
-cmake -S "$src" -B "$work/another-build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBD_TESTS=OFF -DBD_BENCH=OFF \
+# The same compilers, flags and build type as the first build (from its cache).
+same=()
+for v in CMAKE_BUILD_TYPE CMAKE_C_COMPILER CMAKE_CXX_COMPILER CMAKE_C_FLAGS CMAKE_CXX_FLAGS BD_HARDENING; do
+  value="$(sed -n "s/^$v:[A-Z]*=//p" "$first/CMakeCache.txt")"
+  same+=("-D$v=$value")
+done
+cmake -S "$src" -B "$work/another-build" -G Ninja "${same[@]}" -DBD_TESTS=OFF -DBD_BENCH=OFF \
       -DBD_LAUNCHER_EXE=OFF >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 cmake --build "$work/another-build" -j "$jobs" >>"$work/build.log" 2>&1 || { tail -30 "$work/build.log" >&2; exit 1; }
 for b in "$first" "$work/another-build"; do

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tools/tool.h"
-#include "world/data_file.h"
 #include "world/data_stamp.h"
 
 namespace {
@@ -61,18 +60,12 @@ int runDataStamp(int argc, char** argv) {
         if (name.size() + 1 > static_cast<size_t>(bd::kStampNameMax) || name.find('/') != std::string::npos)
             return bd::tool::fail("data-stamp: '%s' is not a plain file name", name.c_str());
         std::string path = std::string(dir) + "/" + name;
-        std::FILE* f = bd::openDataFile(path.c_str());
-        if (f == nullptr) return bd::tool::fail("data-stamp: cannot read %s", path.c_str());
         bd::StampedFile& e = stamp.files[stamp.fileCount++];
         std::snprintf(e.name, sizeof e.name, "%s", name.c_str());
-        e.digest = bd::kDigestStart;
-        unsigned char chunk[16384];
-        size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-            e.size += n;
-            e.digest = bd::digestBytes(e.digest, chunk, n);
-        }
-        std::fclose(f);
+        char why[160];
+        if (!bd::digestDataFile(path.c_str(), bd::kStampFileSizeMax, e.size, e.digest, why, sizeof why))
+            return bd::tool::fail("data-stamp: %s %s", path.c_str(), why);
+        if (e.size > bd::kStampFileSizeMax) return bd::tool::fail("data-stamp: %s is too large to stamp", path.c_str());
     }
     static char text[bd::kStampMax];
     size_t len = bd::formatDataStamp(stamp, text, sizeof text);

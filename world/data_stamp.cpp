@@ -206,10 +206,7 @@ void describeDataStamp(const DataStamp& stamp, char* buf, size_t room) {
     std::snprintf(buf, room, "%s of %04d-%02d-%02d", version, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
-namespace {
-
-// Size and digest of one file of the folder, read in bounded pieces; 0 with the reason.
-int digestFile(const char* path, uint64_t limit, uint64_t& size, uint64_t& digest, char* why, size_t room) {
+int digestDataFile(const char* path, uint64_t limit, uint64_t& size, uint64_t& digest, char* why, size_t room) {
     FileProblem problem = FileProblem::None;
     std::FILE* f = openDataFile(path, &problem);
     if (f == nullptr) {
@@ -233,8 +230,6 @@ int digestFile(const char* path, uint64_t limit, uint64_t& size, uint64_t& diges
     }
     return 1;
 }
-
-}  // namespace
 
 DataSetState checkDataSet(const char* folder, DataStamp& stamp, char* why, size_t room) {
     if (why != nullptr && room > 0) why[0] = '\0';
@@ -267,7 +262,7 @@ DataSetState checkDataSet(const char* folder, DataStamp& stamp, char* why, size_
             const StampedFile& e = stamp.files[i];
             std::snprintf(path, sizeof path, "%s%s", folder, e.name);
             uint64_t size = 0, digest = 0;
-            if (!digestFile(path, e.size, size, digest, problem, sizeof problem)) {
+            if (!digestDataFile(path, e.size, size, digest, problem, sizeof problem)) {
                 say(why, room, "is incomplete: %s %s", e.name, problem);
                 return DataSetState::Damaged;
             }

@@ -41,6 +41,10 @@ struct DataStamp {
 inline constexpr uint64_t kDigestStart = 0xcbf29ce484222325ull;
 uint64_t digestBytes(uint64_t digest, const uint8_t* data, size_t size);
 
+// The size and digest of a file, read in bounded pieces; stops once more than `limit` bytes
+// were read (size then tells so). 0 with the reason (words that finish "NAME ...") in why.
+int digestDataFile(const char* path, uint64_t limit, uint64_t& size, uint64_t& digest, char* why, size_t room);
+
 // Reads a stamp from bytes. 1 on success; 0 with the reason (words that finish "its
 // DataStamp.txt ...") in why.
 int parseDataStamp(const uint8_t* data, size_t size, DataStamp& out, char* why, size_t room);

@@ -175,6 +175,8 @@
       });
     },
 
+    writes: [],
+
     change(name, bytes) {
       if (!this.db) return;
       try {
@@ -182,10 +184,24 @@
         const files = tx.objectStore('files');
         if (bytes) files.put(bytes, name);
         else files.delete(name);
-        tx.onerror = () => notice(`${name} could not be kept in the browser (its storage may be full).`);
+        this.writes.push(new Promise((done) => {
+          tx.oncomplete = done;
+          tx.onabort = done;
+          tx.onerror = () => {
+            notice(`${name} could not be kept in the browser (its storage may be full).`);
+            done();
+          };
+        }));
       } catch (e) {
         notice(`${name} could not be kept in the browser (${e.message}).`);
       }
+    },
+
+    // Once every change asked for so far is kept.
+    settled() {
+      const writes = this.writes;
+      this.writes = [];
+      return Promise.all(writes);
     },
   };
 
@@ -656,7 +672,32 @@
     });
   }
 
+  // Opened from disk (file://) the browser lets the page load neither its code nor its data.
+  function openedFromDisk() {
+    if (location.protocol !== 'file:') return false;
+    failure('Barrowdeep must be served by a web server: a browser does not let a page opened from a file ' +
+      'load its code and data. From the game\'s folder run ./scripts/serve-web.sh (or any static web server ' +
+      'in build/web) and open the address it prints.');
+    return true;
+  }
+
+  // The service worker (sw.js) keeps the page, code and data for playing offline. When a new
+  // build's worker takes over from an older one, the page reloads once, on the new build.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    const hadWorker = !!navigator.serviceWorker.controller;
+    let reloaded = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!hadWorker || reloaded) return;
+      reloaded = true;
+      location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Barrowdeep: no offline copy: ' + e.message));
+  }
+
   async function start() {
+    if (openedFromDisk()) return;
+    keepForOffline();
     if (!(await claimSingleCopy())) {
       failure('Barrowdeep is already running in another tab or window of this browser: play there, or close it and reload this page.');
       return;
@@ -709,10 +750,63 @@
     mod._bd_web_set_scaling(mod._bd_web_scaling() === 1 ? 0 : 1);
     layout();
   });
+  // Export: the player's files as one file, downloaded (the level in play saved first).
+  const MAX_ARCHIVE = 8 << 20;
+  const EXPORT_NAME = 'barrowdeep-player-files.bdsave';
+  $('export').addEventListener('click', () => {
+    $('export').blur();
+    if (!mod) return;
+    if (!ended) mod._bd_web_save_resume();
+    const count = mod._bd_web_export_files();
+    if (count < 0) {
+      notice('Your files could not be exported: ' + mod.UTF8ToString(mod._bd_web_archive_error()));
+      return;
+    }
+    const at = mod._bd_web_export_data();
+    const bytes = mod.HEAPU8.slice(at, at + mod._bd_web_export_size());
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = EXPORT_NAME;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    notice(`${count} of your files were exported as ${EXPORT_NAME}.`);
+  });
+  // Import: such a file's files replace those of the same names; the page then starts again on
+  // them. A file that is damaged or of another kind is refused whole, and nothing changes.
+  let importing = false;
+  $('import').addEventListener('click', () => {
+    $('import').blur();
+    $('importfile').click();
+  });
+  $('importfile').addEventListener('change', async () => {
+    const file = $('importfile').files[0];
+    $('importfile').value = '';
+    if (!file || !mod) return;
+    if (file.size > MAX_ARCHIVE) {
+      notice(`${describeKey(file.name)} is not a file of your files: it is larger than ${MAX_ARCHIVE} bytes.`);
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const at = mod._malloc(bytes.length || 1);
+    mod.HEAPU8.set(bytes, at);
+    const count = mod._bd_web_import_files(at, bytes.length);
+    mod._free(at);
+    if (count < 0) {
+      notice(`${describeKey(file.name)} could not be imported: ${mod.UTF8ToString(mod._bd_web_archive_error())}.`);
+      return;
+    }
+    // The game in play would write its own files over them as it ends: it ends here.
+    importing = true;
+    ended = true;
+    await store.settled();
+    location.reload();
+  });
   window.addEventListener('resize', layout);
   // Hidden or closing, the page may not come back: the level in play is kept as it is now.
   const keepResume = () => {
-    if (mod && !ended) mod._bd_web_save_resume();
+    if (mod && !ended && !importing) mod._bd_web_save_resume();
   };
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepResume();

@@ -1,0 +1,51 @@
+// The player's files as one file, to take them to another machine or browser or keep a copy:
+// the progress (LevelInfo.dat), the level left in the middle (resume.txt), the settings
+// (settings.txt) and the replays (replays/NN-best.txt, replays/NN-latest.txt). It is text with
+// each file's bytes in it as they are:
+//
+//   barrowdeep-player-files 1
+//   file LevelInfo.dat 128
+//   <128 bytes>
+//   file replays/03-best.txt 61
+//   <61 bytes>
+//   end
+//
+// (each file's bytes are followed by one '\n'). The reader is strict and bounded: any other line,
+// a name that is not one of the player's files, a file twice, a size over its bound or one that
+// runs past the end, anything after "end", or more than kArchiveMax bytes in all, and the whole
+// archive is refused with the reason. An import writes nothing unless all of it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bd {
+
+inline constexpr size_t kArchiveMax = 8u << 20;       // bytes of a whole archive
+inline constexpr size_t kArchiveFileMax = 1u << 20;   // bytes of one file in it
+inline constexpr size_t kArchiveFilesMax = 3 + 2 * 51;  // every player's file at once: 3 and two replays a level
+
+struct ArchivedFile {
+    std::string name;
+    std::string bytes;
+};
+
+// 1 when `name` is one of the player's files an archive may hold.
+int isArchivedName(const std::string& name);
+
+// Reads an archive; 1 with its files, else 0 with a one-line reason.
+int readPlayerArchive(const uint8_t* data, size_t size, std::vector<ArchivedFile>& files, std::string& error);
+// The archive of these files.
+std::string writePlayerArchive(const std::vector<ArchivedFile>& files);
+
+// The player's files in the per-user folder, gathered into an archive (those that are there).
+// 0 with a reason when one of them cannot be read.
+int exportPlayerFiles(std::string& archive, int& count, std::string& error);
+// Puts the files of an archive into the per-user folder, each replacing the one of its name
+// (the player's other files stay). 0 with a reason, and nothing written, when the archive does
+// not read; 0 with a reason when a write fails (the files before it are written).
+int importPlayerFiles(const uint8_t* data, size_t size, int& count, std::string& error);
+
+}  // namespace bd
