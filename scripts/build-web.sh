@@ -37,7 +37,12 @@ for f in build/default/data/Barrowdeep/*; do
   case "$name" in LevelInfo.dat*|resume.txt|settings.txt|replays) continue ;; esac
   [ -f "$f" ] && data+=("$name")
 done
-for f in "${data[@]}"; do cp "build/default/data/Barrowdeep/$f" "$out/"; done
+# The translations, in a folder of their own as in every data folder.
+for f in build/default/data/Barrowdeep/locale/*.mo; do
+  [ -f "$f" ] && data+=("locale/$(basename "$f")")
+done
+mkdir -p "$out/locale"
+for f in "${data[@]}"; do cp "build/default/data/Barrowdeep/$f" "$out/$f"; done
 # The list the page loads first: every file it fetches, with its size for the progress bar.
 size() { stat -c %s "$out/$1"; }
 {
@@ -53,6 +58,6 @@ for size in 48 128 256; do cp "build/default/data/icons/barrowdeep-$size.png" "$
 files=(index.html page.js barrowdeep.js barrowdeep.wasm files.json manifest.webmanifest icon-48.png icon-128.png icon-256.png "${data[@]}")
 build_id="$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)"
 list="$(printf '"%s",' "${files[@]}")"
-sed -e "s/@BUILD@/$build_id/" -e "s/@FILES@/[${list%,}]/" platform/web/sw.js > "$out/sw.js"
+sed -e "s|@BUILD@|$build_id|" -e "s|@FILES@|[${list%,}]|" platform/web/sw.js > "$out/sw.js"
 total=$(du -cb "$out"/* | tail -1 | cut -f1)
 echo "build-web: $out/index.html and $(($(ls "$out" | wc -l) - 1)) files, $total bytes in all (budget 2000000)" >&2

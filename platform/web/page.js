@@ -94,7 +94,7 @@
 
   // files.json: the wasm and the data files with their sizes, written by the build.
   function checkManifest(m) {
-    const okFile = (f) => f && typeof f.name === 'string' && /^[A-Za-z0-9._-]{1,64}$/.test(f.name) &&
+    const okFile = (f) => f && typeof f.name === 'string' && /^(locale\/)?[A-Za-z0-9._-]{1,64}$/.test(f.name) &&
       Number.isInteger(f.size) && f.size >= 0;
     if (!m || !okFile(m.wasm) || !Array.isArray(m.data) || !m.data.every(okFile)) {
       throw new LoadError('files.json is not the list of files this page expects');
@@ -715,8 +715,16 @@
       // are for the player.
       printErr: (text) => notice(String(text).replace(/^barrowdeep: /, '')),
     });
+    // The player's language: the browser's list, as LANGUAGE lists languages on Linux
+    // ("fr-CA" is "fr_CA"); the game takes the first one it has a catalog for.
+    const languages = (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
+      .filter((l) => /^[A-Za-z]{2,3}([-_][A-Za-z0-9]{2,8})?$/.test(l)).map((l) => l.replace('-', '_'));
+    if (languages.length) {
+      mod.ENV.LANGUAGE = languages.join(':');
+      mod.ENV.LANG = languages[0] + '.UTF-8';
+    }
     const FS = mod.FS;
-    FS.mkdirTree(DATA_ROOT + '/Barrowdeep');
+    FS.mkdirTree(DATA_ROOT + '/Barrowdeep/locale');
     for (const f of loaded.data) FS.writeFile(DATA_ROOT + '/Barrowdeep/' + f.name, f.bytes);
     userFolder = mod.UTF8ToString(withString(DATA_ROOT, (root) => mod._bd_web_user_folder(root)));
     if (userFolder.startsWith('/')) {
