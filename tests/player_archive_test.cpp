@@ -11,6 +11,7 @@
 
 #include "game/player_archive.h"
 #include "game/progress.h"
+#include "tests/support/folder_seam.h"
 #include "tests/support/player_folder.h"
 #include "tests/support/temp_dir.h"
 #include "world/datafolder.h"
