@@ -22,7 +22,7 @@ const char kUsage[] =
     "  --root DIR     the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
     "                 the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
     "                 $XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
-    "                 game was installed\n"
+    "                 game was installed: there only a complete set, the newest of them\n"
 #endif
     "  --mute         play without sound; no audio device is opened\n"
     "  --volume N     sound volume 0 to 10 for this run\n"
