@@ -169,6 +169,11 @@ endif()
 if(BD_TESTS AND TARGET barrowdeep)
   add_test(NAME man_pages_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_pages_check.sh ${CMAKE_BINARY_DIR})
 endif()
+# ./play against stand-ins: root only for the packages, the build and the game as the user.
+if(BD_TESTS)
+  add_test(NAME play_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/play_check.sh)
+  set_tests_properties(play_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
 # scripts/setup.sh waiting for the package lock, against a stand-in apt-get.
 if(BD_TESTS)
 add_test(NAME setup_lock_check COMMAND bash ${PROJECT_SOURCE_DIR}/tests/setup_lock_check.sh)

@@ -25,7 +25,7 @@ const OptionDoc kOptionDocs[] = {
      "the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
      "the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
      "$XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
-     "game was installed"},
+     "game was installed: there only a complete set, the newest of them"},
 #endif
     {"--mute", nullptr, nullptr, "play without sound; no audio device is opened"},
     {"--volume", "N", "7", "sound volume 0 to 10 for this run"},
