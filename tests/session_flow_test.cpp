@@ -18,6 +18,7 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/player_files.h"
+#include "game/screens.h"
 #include "game/watch.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -358,3 +359,39 @@ TEST_F(SessionFlow, AnUndoAskedForDuringAFrameIsTheNextFramesWork) {
     EXPECT_EQ(std::memcmp(&run.game->world, &beforeKey.world, sizeof beforeKey.world), 0);
     EXPECT_EQ(currentMoves(*run.data), 1);
 }
+
+namespace {
+
+// A best replay is watched on the water step it was made on, however it is asked for: V in
+// play, or the level list's entry.
+TEST_F(SessionFlow, ABestReplayIsWatchedOnTheWaterStepItNames) {
+    for (int32_t water : {0, 1}) {
+        SCOPED_TRACE(water);
+        const int32_t level = 10;
+        std::vector<ScriptMove> moves;
+        std::string error;
+        ASSERT_EQ(parseScript("5L D 2L 7R 2D 10L", "test", moves, error), 1) << error;
+        const std::string text = replayText(level, "", levelDigest(levels->levels[level]), water, moves);
+        ASSERT_EQ(writePlayerFile(replayName(level, true).c_str(), text, error), 1) << error;
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(way == 0 ? "V in play" : "from the list");
+            GameRun run(*levels, 12);
+            run.intoPlay();
+            // Make the water's count the other parity than the replay's before it starts.
+            run.game->water.stepCounter = water == 0 ? 1 : 2;
+            run.game->progress.level = level;
+            if (way == 0) {
+                run.key(kKeyWatchBest);
+            } else {
+                auto screens = std::make_unique<Screens>();
+                resetScreens(*screens);
+                connectSession(*screens, *run.data);
+                ASSERT_EQ(screens->hooks.watch(*run.game, level, screens->hooks.user), 1);
+            }
+            ASSERT_EQ(run.data->watch.on, 1);
+            EXPECT_EQ(run.data->history.startWater, water);
+        }
+    }
+}
+
+}  // namespace
