@@ -395,3 +395,28 @@ TEST_F(SessionFlow, ABestReplayIsWatchedOnTheWaterStepItNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resume file that asks for more play than a resume can hold (two million frames, a few
+// seconds' work at most) is refused with one line, and the level starts afresh.
+TEST_F(SessionFlow, AResumeThatAsksForTooMuchPlayStartsTheLevelAfresh) {
+    ResumeRecord r;
+    r.level = 12;
+    r.digest = levelDigest(levels->levels[12]);
+    r.inputs = {ScriptRun{static_cast<ScriptMove>(1), 1}, ScriptRun{kMoveWait, 1000000}, ScriptRun{kMoveWait, 1000000},
+                ScriptRun{kMoveWait, 1}};
+    std::string error;
+    ASSERT_EQ(writePlayerFile("resume.txt", resumeText(r), error), 1) << error;
+    GameRun run(*levels, 12);
+    ASSERT_EQ(hasSavedResume(*run.data, 12), 1);
+    testing::internal::CaptureStderr();
+    run.intoPlay();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("more play than a resume can hold"), std::string::npos) << err;
+    EXPECT_EQ(run.game->progress.level, 12);
+    EXPECT_EQ(currentMoves(*run.data), 0) << "afresh";
+    EXPECT_LT(currentFrames(*run.data), 5);
+}
+
+}  // namespace
