@@ -192,6 +192,10 @@ TEST_F(FileFaults, EveryWriterSurvivesEveryFailedCallAndSaysWhy) {
                 // What must hold after the fault, each said when it does not.
                 std::vector<std::string> wrong;
                 const int now = w.holds(target);
+                // The last call of its kind is the target's own (the progress makes its backup
+                // first, whose failure the save goes on without): its failure is the save's.
+                const bool mustFail = f.error != 0 && n == calls[f.call];
+                if (ok && mustFail) wrong.push_back("said it worked although a call failed");
                 if (ok && now != 2) wrong.push_back("said it worked but does not hold the new file");
                 if (!ok) {
                     // After the rename only the folder's flush can fail: the new file is there.

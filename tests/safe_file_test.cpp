@@ -115,6 +115,7 @@ TEST_F(SafeFiles, WhatStandsInAFilesPlaceIsNamedAndNeverWaitedOn) {
         {large, ReadResult::Refused, "is larger than 99 bytes"},
         {player / "none.txt", ReadResult::Missing, ""},
         {player / "none" / "none.txt", ReadResult::Missing, ""},
+        {large / "under-a-file.txt", ReadResult::Missing, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
