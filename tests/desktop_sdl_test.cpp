@@ -35,20 +35,14 @@ std::string readText(const fs::path& p) {
 
 class DesktopRunTest : public ::testing::Test {
 protected:
-    fs::path root, player;
+    test::OwnFolders folders{"desktop"};
+    const fs::path& root = folders.root;
+    const fs::path& player = folders.player;
     std::unique_ptr<shell::DesktopRun> run = std::make_unique<shell::DesktopRun>();
     std::vector<int16_t> samples = std::vector<int16_t>(4096, 4000);
 
     void SetUp() override {
-        root = test::makeTempDir("desktop");
-        fs::create_directories(root / "Barrowdeep");
-        resetDataFolderForTests();
-        setDataRootOption(root.string().c_str());
-        test::usePlayerFolderIn(root);
-        player = test::playerFolderIn(root);
-        char folder[kPathMax];
-        getUserFolder(folder);
-        ASSERT_NE(folder[0], '\0');
+        ASSERT_TRUE(fs::is_directory(player));
         globalSoundBank.slots[1].sampleCount = static_cast<int32_t>(samples.size());
         globalSoundBank.slots[1].samples = samples.data();
     }
@@ -57,8 +51,6 @@ protected:
         globalSoundBank.slots[1].samples = nullptr;
         resetMixer(globalMixer);
         setOutputVolume(256);
-        resetDataFolderForTests();
-        fs::remove_all(root);
     }
 
     // The first sample a sound of constant amplitude plays at, as the wave output gets it.

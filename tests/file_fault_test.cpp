@@ -55,6 +55,7 @@ const Fault kFaults[] = {
     {faults::Open, ENOSPC, "the disk is full"},      {faults::Open, EDQUOT, "quota"},
     {faults::Write, ENOSPC, "the disk is full"},     {faults::Write, EIO, "input/output error"},
     {faults::Write, EDQUOT, "quota"},                {faults::Write, 0, nullptr},
+    {faults::Write, -1, "the disk is full"},
     {faults::Sync, EIO, "flushing it to the disk failed"}, {faults::Sync, ENOSPC, "the disk is full"},
     {faults::Close, EIO, "input/output error"},      {faults::Rename, EACCES, "permission denied"},
     {faults::Rename, EROFS, "the disk is read-only"}, {faults::Rename, EIO, "input/output error"},
@@ -63,25 +64,14 @@ const Fault kFaults[] = {
 
 class FileFaults : public ::testing::Test {
 protected:
-    fs::path root, player;
+    test::OwnFolders folders{"faults"};
+    const fs::path& player = folders.player;
 
     void SetUp() override {
-        root = test::makeTempDir("faults");
-        fs::create_directories(root / "Barrowdeep");
-        player = test::playerFolderIn(root);
-        resetDataFolderForTests();
-        setDataRootOption(root.string().c_str());
-        test::usePlayerFolderIn(root);
-        char folder[kPathMax];
-        getUserFolder(folder);
-        ASSERT_NE(folder[0], '\0');
+        ASSERT_TRUE(fs::is_directory(player));
         faults::reset();
     }
-    void TearDown() override {
-        faults::reset();
-        resetDataFolderForTests();
-        fs::remove_all(root);
-    }
+    void TearDown() override { faults::reset(); }
 
     std::vector<Writer> writers() const {
         std::vector<Writer> w;
@@ -180,7 +170,7 @@ TEST_F(FileFaults, EveryWriterSurvivesEveryFailedCallAndSaysWhy) {
         for (const Fault& f : kFaults) {
             for (int n = 1; n <= calls[f.call]; ++n) {
                 SCOPED_TRACE(std::string(faults::callName(f.call)) + " #" + std::to_string(n) + " fails with " +
-                             (f.error != 0 ? std::strerror(f.error) : "a short write"));
+                             (f.error > 0 ? std::strerror(f.error) : f.error == 0 ? "a short write" : "no progress"));
                 faults::reset();
                 ASSERT_EQ(w.write(1, why), 1) << why;
                 faults::reset();

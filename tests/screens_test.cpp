@@ -255,6 +255,11 @@ TEST_F(Screened, ALineToldToThePlayerShowsOverThePlayForAWhile) {
     frames(kToldFrames);
     EXPECT_FALSE(findDrawnText("the level starts afresh"));
     EXPECT_EQ(said.size(), 1u);
+    // A line that quotes a file's control bytes (a name, a token) shows them escaped.
+    tellPlayer(*data, "/home/p/\x1b]0;x\x07/resume.txt is a FIFO, not a file");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], "/home/p/\\x1b]0;x\\x07/resume.txt is a FIFO, not a file");
+    EXPECT_EQ(std::string(data->toldLine), said[1]);
 }
 
 TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {

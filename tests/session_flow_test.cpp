@@ -420,3 +420,23 @@ TEST_F(SessionFlow, AResumeThatAsksForTooMuchPlayStartsTheLevelAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// When the latest replay is written but the best cannot be (a folder in its place), the one
+// line says which file could not be written.
+TEST_F(SessionFlow, AReplayThatCannotBeWrittenIsNamed) {
+    fs::create_directories(playerFile("replays/10-best.txt") / "in-the-way");
+    GameRun run(*levels, 10);
+    run.intoPlay();
+    testing::internal::CaptureStderr();
+    run.frames("5L D 2L 7R 2D 10L");
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(levelFinished(*run.game));
+    EXPECT_TRUE(fs::is_regular_file(playerFile("replays/10-latest.txt")));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("10-best.txt: a folder stands in its place"), std::string::npos) << err;
+    EXPECT_EQ(run.data->replayUnsaved, 1);
+}
+
+}  // namespace
