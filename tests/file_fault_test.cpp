@@ -56,6 +56,7 @@ const Fault kFaults[] = {
     {faults::Open, ENOSPC, "the disk is full"},      {faults::Open, EDQUOT, "quota"},
     {faults::Write, ENOSPC, "the disk is full"},     {faults::Write, EIO, "input/output error"},
     {faults::Write, EDQUOT, "quota"},                {faults::Write, 0, nullptr},
+    {faults::Write, -1, "the disk is full"},
     {faults::Sync, EIO, "flushing it to the disk failed"}, {faults::Sync, ENOSPC, "the disk is full"},
     {faults::Close, EIO, "input/output error"},      {faults::Rename, EACCES, "permission denied"},
     {faults::Rename, EROFS, "the disk is read-only"}, {faults::Rename, EIO, "input/output error"},
@@ -64,25 +65,14 @@ const Fault kFaults[] = {
 
 class FileFaults : public ::testing::Test {
 protected:
-    fs::path root, player;
+    test::OwnFolders folders{"faults"};
+    const fs::path& player = folders.player;
 
     void SetUp() override {
-        root = test::makeTempDir("faults");
-        fs::create_directories(root / "Barrowdeep");
-        player = test::playerFolderIn(root);
-        resetDataFolderForTests();
-        setDataRootOption(root.string().c_str());
-        test::usePlayerFolderIn(root);
-        char folder[kPathMax];
-        getUserFolder(folder);
-        ASSERT_NE(folder[0], '\0');
+        ASSERT_TRUE(fs::is_directory(player));
         faults::reset();
     }
-    void TearDown() override {
-        faults::reset();
-        resetDataFolderForTests();
-        fs::remove_all(root);
-    }
+    void TearDown() override { faults::reset(); }
 
     std::vector<Writer> writers() const {
         std::vector<Writer> w;
@@ -181,7 +171,7 @@ TEST_F(FileFaults, EveryWriterSurvivesEveryFailedCallAndSaysWhy) {
         for (const Fault& f : kFaults) {
             for (int n = 1; n <= calls[f.call]; ++n) {
                 SCOPED_TRACE(std::string(faults::callName(f.call)) + " #" + std::to_string(n) + " fails with " +
-                             (f.error != 0 ? std::strerror(f.error) : "a short write"));
+                             (f.error > 0 ? std::strerror(f.error) : f.error == 0 ? "a short write" : "no progress"));
                 faults::reset();
                 ASSERT_EQ(w.write(1, why), 1) << why;
                 faults::reset();
@@ -193,6 +183,10 @@ TEST_F(FileFaults, EveryWriterSurvivesEveryFailedCallAndSaysWhy) {
                 // What must hold after the fault, each said when it does not.
                 std::vector<std::string> wrong;
                 const int now = w.holds(target);
+                // The last call of its kind is the target's own (the progress makes its backup
+                // first, whose failure the save goes on without): its failure is the save's.
+                const bool mustFail = f.error != 0 && n == calls[f.call];
+                if (ok && mustFail) wrong.push_back("said it worked although a call failed");
                 if (ok && now != 2) wrong.push_back("said it worked but does not hold the new file");
                 if (!ok) {
                     // After the rename only the folder's flush can fail: the new file is there.

@@ -370,6 +370,17 @@ TEST(LevelBanner, DrawnForItsFramesCentredOnTheMap) {
     EXPECT_EQ(c->pixels[y * kScreenW + 2 * 7 + n->camera.camX + 3], glyphColour(3));
 }
 
+// Every level is announced by its own number, whatever digits it has (19 is "19", not "1").
+TEST(LevelBanner, EveryLevelNumberIsAnnouncedWholeAndRight) {
+    auto g = game("middle:\n....\n");
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        showLevelBanner(*g, level, 12);
+        std::string shown;
+        for (int i = 3; i < g->banner.glyphCount; ++i) shown += static_cast<char>('0' + g->banner.glyphs[i]);
+        EXPECT_EQ(shown, std::to_string(level));
+    }
+}
+
 TEST(PictureScreen, OnlyInThePicturePhase) {
     MemoryBank mb;
     std::vector<uint8_t> px(240 * 320 * 4, 255);

@@ -291,7 +291,15 @@ TEST_F(ProgressFile, WhatAKilledSaveLeftIsClearedAtTheNextStart) {
     std::ofstream(victim) << "keep me";
     fs::create_symlink(victim, f + ".new-" + dead + "-8");
     fs::create_directories(f + ".new-" + dead + "-9");
+    const bool asRoot = geteuid() == 0;  // then a file can be given to another user
+    if (asRoot) {
+        std::ofstream(f + ".new-" + dead + "-10") << "somebody else's";
+        ASSERT_EQ(chown((f + ".new-" + dead + "-10").c_str(), 65534, 65534), 0);
+    }
     EXPECT_EQ(loadProgress(), 4);
+    if (asRoot) {
+        EXPECT_TRUE(fs::exists(f + ".new-" + dead + "-10")) << "another user's file is not ours to remove";
+    }
     EXPECT_FALSE(fs::exists(f + ".new"));
     EXPECT_FALSE(fs::exists(f + ".new-" + dead + "-7"));
     EXPECT_FALSE(fs::exists(f + ".bak.new-" + dead + "-2"));

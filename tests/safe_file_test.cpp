@@ -35,22 +35,12 @@ std::string readText(const fs::path& p) {
 
 class SafeFiles : public ::testing::Test {
 protected:
-    fs::path root, player;
+    test::OwnFolders folders{"safe-files"};
+    const fs::path& root = folders.root;
+    const fs::path& player = folders.player;
     void SetUp() override {
-        root = test::makeTempDir("safe-files");
-        fs::create_directories(root / "Barrowdeep");
-        player = test::playerFolderIn(root);
-        resetDataFolderForTests();
-        setDataRootOption(root.string().c_str());
-        test::usePlayerFolderIn(root);
-        char folder[kPathMax];
-        getUserFolder(folder);
-        ASSERT_NE(folder[0], '\0');
+        ASSERT_TRUE(fs::is_directory(player));
         fs::create_directories(player / "replays");
-    }
-    void TearDown() override {
-        resetDataFolderForTests();
-        fs::remove_all(root);
     }
 };
 
@@ -116,6 +106,7 @@ TEST_F(SafeFiles, WhatStandsInAFilesPlaceIsNamedAndNeverWaitedOn) {
         {large, ReadResult::Refused, "is larger than 99 bytes"},
         {player / "none.txt", ReadResult::Missing, ""},
         {player / "none" / "none.txt", ReadResult::Missing, ""},
+        {large / "under-a-file.txt", ReadResult::Missing, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());

@@ -254,6 +254,11 @@ TEST_F(Screened, ALineToldToThePlayerShowsOverThePlayForAWhile) {
     frames(kToldFrames);
     EXPECT_FALSE(findDrawnText("the level starts afresh"));
     EXPECT_EQ(said.size(), 1u);
+    // A line that quotes a file's control bytes (a name, a token) shows them escaped.
+    tellPlayer(*data, "/home/p/\x1b]0;x\x07/resume.txt is a FIFO, not a file");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], "/home/p/\\x1b]0;x\\x07/resume.txt is a FIFO, not a file");
+    EXPECT_EQ(std::string(data->toldLine), said[1]);
 }
 
 TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
@@ -283,6 +288,37 @@ TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
     int32_t x = 0, y = 0;
     ASSERT_TRUE(findDrawnText("1 move ", &x, &y));
     EXPECT_TRUE(y < 20 || y > 220) << y;
+}
+
+// With the hero in the top-left corner of the screen the moves and time go to another corner;
+// they never vanish.
+TEST_F(Screened, TheStatusStripFindsAnotherCornerWhenTheFirstIsTaken) {
+    std::string corner = test::dedent(kHall);
+    const size_t middle = corner.find("middle:\n") + 8;
+    corner.replace(corner.find('>'), 1, ".");
+    corner[middle] = '>';  // the hero in the map's top-left cell
+    data->loaded.levels.levels[kHallLevel] = test::tableFromText(corner).levels[0];
+    connectSession(*screens, *data);
+    playLevel(kHallLevel, kHallLevel);
+    frames(30);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("0 moves", &x, &y)) << "the strip is shown";
+    EXPECT_FALSE(x < 100 && y < 30) << "not over the hero in the top-left corner: " << x << "," << y;
+}
+
+// The screens name the keys as the player bound them, not the defaults.
+TEST_F(Screened, TheScreensNameThePlayersKeys) {
+    ASSERT_EQ(bindKey(settings, ActPrevLevel, 0, 'Q'), 1);
+    ASSERT_EQ(bindKey(settings, ActGoOn, 0, 'G'), 1);
+    ASSERT_EQ(bindKey(settings, ActHelp, 0, 'J'), 1);
+    playLevel(0, 3);
+    walk('R');
+    walk('R');  // out: the card
+    frames(2);
+    ASSERT_TRUE(findDrawnText("Level 0 done"));
+    EXPECT_TRUE(findDrawnText("G or any key"));
+    EXPECT_TRUE(findDrawnText("Q"));
+    EXPECT_FALSE(findDrawnText("Enter or any key"));
 }
 
 TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
@@ -436,15 +472,18 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     ASSERT_EQ(screens->open, ScreenSettings);
     press(38);  // left on the volume row: one step down
     EXPECT_EQ(settings.volume, kVolumeMax - 1);
+    press(38);
+    press(40);  // and right: one step up
+    EXPECT_EQ(settings.volume, kVolumeMax - 1);
     press(kKeyMute);
     EXPECT_EQ(settings.mute, 1);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 4) << "every change is handed on, to be applied and saved";
     // Down to the finishable light, on; then the first key row, its second slot, and a new key.
     for (int i = 0; i < 4; ++i) press(37);
     EXPECT_TRUE(findDrawnText("Finishable light"));
     press(38);
     EXPECT_EQ(settings.finishableLight, 1);
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 5);
     press(37);
     press(40);
     press(kKeyLeavePicture);
@@ -595,6 +634,28 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     EXPECT_EQ(light.finishableLight, 0);
     std::string huge(kSettingsFileMax + 1, '#');
     EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);
+}
+
+// Every key the game can bind is written under its own name and read back as that key: the
+// keypad's digits as Pad0..Pad9, F1..F12, letters and digits as themselves.
+TEST(SettingsFile, EveryKeyIsWrittenByItsNameAndReadBackAsItself) {
+    const std::pair<int32_t, const char*> named[] = {{96, "Pad0"}, {103, "Pad7"}, {105, "Pad9"}, {112, "F1"},
+                                                     {123, "F12"}, {'A', "A"},   {'7', "7"},    {33, "PageUp"}};
+    for (const auto& [vk, name] : named) EXPECT_STREQ(keyName(vk), name);
+    int bound = 0;
+    for (int32_t vk = 1; vk < 256; ++vk) {
+        Settings s, back;
+        defaultSettings(s);
+        if (!bindKey(s, ActUndo, 1, vk)) continue;
+        ++bound;
+        char text[kSettingsFileMax], notice[120];
+        const size_t n = formatSettings(s, text, sizeof text);
+        ASSERT_GT(n, 0u);
+        ASSERT_EQ(parseSettings(text, n, back, notice, sizeof notice), 1) << notice;
+        EXPECT_EQ(back.keys[ActUndo][1], vk) << keyName(vk);
+        EXPECT_EQ(keyByName(keyName(vk), std::strlen(keyName(vk))), vk);
+    }
+    EXPECT_GT(bound, 70);
 }
 
 TEST(SettingsFile, TheCommandLineHoldsForOneRunUnlessThePlayerChangesIt) {

@@ -20,6 +20,8 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/player_files.h"
+#include "game/screens.h"
+#include "game/screens/session.h"
 #include "game/watch.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -360,3 +362,82 @@ TEST_F(SessionFlow, AnUndoAskedForDuringAFrameIsTheNextFramesWork) {
     EXPECT_EQ(std::memcmp(&run.game->world, &beforeKey.world, sizeof beforeKey.world), 0);
     EXPECT_EQ(currentMoves(*run.data), 1);
 }
+
+namespace {
+
+// A best replay is watched on the water step it was made on, however it is asked for: V in
+// play, or the level list's entry.
+TEST_F(SessionFlow, ABestReplayIsWatchedOnTheWaterStepItNames) {
+    for (int32_t water : {0, 1}) {
+        SCOPED_TRACE(water);
+        const int32_t level = 10;
+        std::vector<ScriptMove> moves;
+        std::string error;
+        ASSERT_EQ(parseScript("5L D 2L 7R 2D 10L", "test", moves, error), 1) << error;
+        const std::string text = replayText(level, "", levelDigest(levels->levels[level]), water, moves);
+        ASSERT_EQ(writePlayerFile(replayName(level, true).c_str(), text, error), 1) << error;
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(way == 0 ? "V in play" : "from the list");
+            GameRun run(*levels, 12);
+            run.intoPlay();
+            // Make the water's count the other parity than the replay's before it starts.
+            run.game->water.stepCounter = water == 0 ? 1 : 2;
+            run.game->progress.level = level;
+            if (way == 0) {
+                run.key(kKeyWatchBest);
+            } else {
+                // The level list's and the card's way: the session's watchBest.
+                ASSERT_EQ(watchBest(*run.game, *run.data, level), 1);
+            }
+            ASSERT_EQ(run.data->watch.on, 1);
+            EXPECT_EQ(run.data->history.startWater, water);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A resume file that asks for more play than a resume can hold (two million frames, a few
+// seconds' work at most) is refused with one line, and the level starts afresh.
+TEST_F(SessionFlow, AResumeThatAsksForTooMuchPlayStartsTheLevelAfresh) {
+    ResumeRecord r;
+    r.level = 12;
+    r.digest = levelDigest(levels->levels[12]);
+    r.inputs = {ScriptRun{static_cast<ScriptMove>(1), 1}, ScriptRun{kMoveWait, 1000000}, ScriptRun{kMoveWait, 1000000},
+                ScriptRun{kMoveWait, 1}};
+    std::string error;
+    ASSERT_EQ(writePlayerFile("resume.txt", resumeText(r), error), 1) << error;
+    GameRun run(*levels, 12);
+    ASSERT_EQ(hasSavedResume(*run.data, 12), 1);
+    testing::internal::CaptureStderr();
+    run.intoPlay();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("more play than a resume can hold"), std::string::npos) << err;
+    EXPECT_EQ(run.game->progress.level, 12);
+    EXPECT_EQ(currentMoves(*run.data), 0) << "afresh";
+    EXPECT_LT(currentFrames(*run.data), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// When the latest replay is written but the best cannot be (a folder in its place), the one
+// line says which file could not be written.
+TEST_F(SessionFlow, AReplayThatCannotBeWrittenIsNamed) {
+    fs::create_directories(playerFile("replays/10-best.txt") / "in-the-way");
+    GameRun run(*levels, 10);
+    run.intoPlay();
+    testing::internal::CaptureStderr();
+    run.frames("5L D 2L 7R 2D 10L");
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(levelFinished(*run.game));
+    EXPECT_TRUE(fs::is_regular_file(playerFile("replays/10-latest.txt")));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("10-best.txt: a folder stands in its place"), std::string::npos) << err;
+    EXPECT_EQ(run.data->replayUnsaved, 1);
+}
+
+}  // namespace

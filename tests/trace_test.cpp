@@ -420,3 +420,30 @@ TEST_F(Tools, WhatIsNoFileIsRefusedByItsKindAndControlBytesComeOutEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A designer's two questions: what if every block of a kind were gone (solve --replace), and
+// how does this one level stand (levels-report --level N).
+TEST_F(Tools, ReplaceTakesEveryCellAndTheReportTellsOfTheLevelAsked) {
+    const fs::path level = dir / "corridor.txt";
+    // Fixed blocks fill the corridor from one end to the other: only with all of them gone is
+    // there a way to the exit.
+    std::ofstream(level) << "title: Corridor\nnote: x\nmiddle:\n##########\n#<[[[[[[.#\n##########\n"
+                            "top:\n..........\n........x.\n..........\n";
+    ToolRun r = runTool("solve " + level.string(), dir);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("no solution"), std::string::npos) << r.out;
+    r = runTool("solve " + level.string() + " --replace '[.'", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "7R\n");
+
+    const std::string ours = std::string(BD_SOURCE_DIR) + "/data/levels";
+    r = runTool("levels-report --dir " + ours + " --level 3 --no-search", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("03-plate-and-gate"), std::string::npos) << r.out;
+    for (const char* other : {"00-first-steps", "02-key-and-lock", "04-mud", "50-barrowdeep"})
+        EXPECT_EQ(r.out.find(other), std::string::npos) << other << " is not the level asked for";
+}
+
+}  // namespace

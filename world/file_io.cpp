@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include "world/file_calls.h"
+
 namespace bd {
 
 #ifdef _WIN32
@@ -32,33 +34,6 @@ std::FILE* openFile(const char* path, const char* mode) {
         return nullptr;
     }
     return _wfopen(wpath, wmode);
-}
-
-int replaceFile(const char* from, const char* to) {
-    wchar_t wfrom[kWidePathRoom], wto[kWidePathRoom];
-    if (!widen(from, wfrom, kWidePathRoom) || !widen(to, wto, kWidePathRoom)) {
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    if (MoveFileExW(wfrom, wto, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
-    // The reason as the C library would give it, for the messages that name it.
-    const DWORD error = GetLastError();
-    const DWORD there = GetFileAttributesW(wto);
-    if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        errno = EISDIR;
-        return 0;
-    }
-    switch (error) {
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION: errno = EACCES; break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
-        case ERROR_WRITE_PROTECT: errno = EROFS; break;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-        default: errno = EIO; break;
-    }
-    return 0;
 }
 
 int removeFile(const char* path) {
@@ -98,8 +73,6 @@ int makeFolder(const char* path) {
 
 std::FILE* openFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 
-int replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 1 : 0; }
-
 int removeFile(const char* path) { return std::remove(path) == 0 ? 1 : 0; }
 
 int pathExists(const char* path) {
@@ -122,5 +95,8 @@ FolderState folderState(const char* path) {
 int makeFolder(const char* path) { return mkdir(path, 0700) == 0 || errno == EEXIST ? 1 : 0; }
 
 #endif
+
+// One place turns the systems' reasons into errno, for the messages that name them.
+int replaceFile(const char* from, const char* to) { return sys::renameOver(from, to) == 0 ? 1 : 0; }
 
 }  // namespace bd

@@ -1,4 +1,5 @@
 #include "platform/desktop/desktop_game.h"
+#include "platform/desktop/desktop_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,24 +29,15 @@ static_assert(kGivenVolume == FieldVolume && kGivenScaling == FieldScaling && kG
 
 namespace {
 
-// Too large for the stack, and alive for the whole run.
-struct DesktopRun {
-    Game game;
-    GameData data;
-    Screens screens;
-    LevelTexts levelTexts;
-    SettingsRun settingsRun;
-    char settingsPath[kPathMax];
-    void (*say)(const char* line);  // a line for the player that does not stop the game
-    GameHints* hints;
-    int32_t page;                   // the page's run: its own words for the player
-};
-
 DesktopRun run;
 
 void say(const char* line) {
     if (run.say != nullptr) run.say(line);
 }
+
+}  // namespace
+
+DesktopRun& desktopRun() { return run; }
 
 // The settings' volume (or silence) into the mixer.
 void applySound() {
@@ -69,6 +61,8 @@ void settingsChanged(void*) {
         say(line);
     }
 }
+
+namespace {
 
 // The player's screens around the game: the settings first, which the keys and the picture's
 // fit follow from the start on.
@@ -111,6 +105,8 @@ int loadGame() {
     return 1;
 }
 
+}  // namespace
+
 // --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself.
 int watchFromCommandLine(const Options& o, char* error, int room) {
     std::string text, why;
@@ -126,8 +122,6 @@ int watchFromCommandLine(const Options& o, char* error, int room) {
     }
     return 1;
 }
-
-}  // namespace
 
 int prepareGame(const Options& options, void (*sayLine)(const char* line)) {
     run.say = sayLine;

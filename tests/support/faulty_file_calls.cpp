@@ -21,12 +21,16 @@ int armedError = 0;
 bool happened = false;
 
 // 1 when this call is the one to fail (errno set, unless a short write is asked for).
-bool strikes(int call, bool* shortWrite = nullptr) {
+bool strikes(int call, bool* shortWrite = nullptr, bool* noProgress = nullptr) {
     ++counts[call];
     if (call != armedCall || counts[call] != armedAt) return false;
     happened = true;
     if (armedError == 0 && shortWrite != nullptr) {
         *shortWrite = true;
+        return false;
+    }
+    if (armedError == -1 && noProgress != nullptr) {
+        *noProgress = true;
         return false;
     }
     errno = armedError != 0 ? armedError : EIO;
@@ -66,8 +70,9 @@ int openNew(const char* path) {
 int openRead(const char* path) { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }
 
 long writeSome(int fd, const void* data, size_t size) {
-    bool shortWrite = false;
-    if (strikes(Write, &shortWrite)) return -1;
+    bool shortWrite = false, noProgress = false;
+    if (strikes(Write, &shortWrite, &noProgress)) return -1;
+    if (noProgress) return 0;
     if (shortWrite && size > 1) size /= 2;
     return static_cast<long>(write(fd, data, size));
 }

@@ -13,7 +13,8 @@ inline const char* callName(int call) {
 }
 
 // From now on the nth call (1 the next one) of that kind fails with `error`; error 0 makes a
-// write put down only part of its bytes instead (a short write, which is no failure).
+// write put down only part of its bytes instead (a short write, which is no failure), -1 none
+// of them (a write that makes no progress).
 void failNth(int call, int n, int error);
 // Forgets the fault and sets every count to 0.
 void reset();

@@ -3,6 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include "tests/support/folder_seam.h"
+#include "tests/support/temp_dir.h"
+#include "world/datafolder.h"
 
 namespace bd::test {
 
@@ -24,5 +29,25 @@ inline std::filesystem::path playerFolderIn(const std::filesystem::path& root) {
     return root / "home" / "barrowdeep";
 #endif
 }
+
+// A data folder ROOT/Barrowdeep/ and a per-user folder of a test's own (made), which the game's
+// lookups use until it goes; then both are removed and the lookups forgotten.
+struct OwnFolders {
+    std::filesystem::path root;    // holds Barrowdeep/
+    std::filesystem::path player;  // the per-user folder
+    explicit OwnFolders(const std::string& what) : root(makeTempDir(what)), player(playerFolderIn(root)) {
+        std::filesystem::create_directories(root / "Barrowdeep");
+        resetDataFolderForTests();
+        setDataRootOption(root.string().c_str());
+        usePlayerFolderIn(root);
+        char folder[kPathMax];
+        getUserFolder(folder);
+    }
+    ~OwnFolders() {
+        resetDataFolderForTests();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
 
 }  // namespace bd::test
