@@ -229,6 +229,7 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
     std::vector<std::unique_ptr<HintCrew>> crews;
     for (int w = 0; w < workers.count(); ++w) crews.push_back(std::make_unique<HintCrew>(known.packer(), *root));
     std::vector<HintPiece> pieces;
+    Pace pace;  // what a state's expansion costs: a small depth stays on this thread
     uint32_t firstId = 0;
     for (;;) {
         const size_t count = offsets.size() - 1;
@@ -265,7 +266,7 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
                     std::memcpy(piece.bytes.extend(crew.scratch.size()), crew.scratch.data(), crew.scratch.size());
                 }
             }
-        });
+        }, count, pace);
         if (!ran) return done(Outcome::MemoryLimit);
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return done(Outcome::Cancelled);
         // In order: the first state that finishes or is known to lead on ends the search; the
