@@ -16,6 +16,15 @@
 
 namespace bd::solver {
 
+int hintThreads() {
+#if BD_HINT_THREADS
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 4);
+#else
+    return 1;
+#endif
+}
+
 bool findHero(const Game& g, int32_t& x, int32_t& y) {
     for (int cx = 0; cx < g.world.mapWidth; ++cx)
         for (int cy = 0; cy < g.world.mapHeight; ++cy)

@@ -49,8 +49,12 @@ struct Hint {
     int32_t heroY = -1;
 };
 
+// The threads a hint may use on this machine: one core is left to the frame loop, and past four
+// a hint gains little (most answers take a few depths of a few hundred states).
+int hintThreads();
+
 struct HintBudget {
-    int threads = 4;
+    int threads = hintThreads();
     uint64_t memoryLimit = 512ull << 20;
     uint64_t maxStates = 6000000;
 };

@@ -428,7 +428,7 @@ SearchResult Search::run() {
                     c.fresh = static_cast<uint8_t>(shard.insert(c.digest));
                 }
             }
-        }, incoming, mergePace_);
+        }, static_cast<size_t>(incoming), mergePace_);
         if (!merged) return finish(Outcome::MemoryLimit);
 
         // The next frontier: the kept candidates, piece by piece, in order (counted by the
@@ -443,7 +443,7 @@ SearchResult Search::run() {
                 }
             piece.keptCount = kept;
             piece.keptBytes = bytes;
-        }, incoming, countPace_);
+        }, static_cast<size_t>(incoming), countPace_);
         size_t keptTotal = 0, bytesTotal = 0;
         std::vector<size_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
         for (size_t p = 0; p < pieceCount; ++p) {
@@ -493,7 +493,7 @@ SearchResult Search::run() {
                 ++k;
                 at += c.length;
             }
-        }, incoming, copyPace_);
+        }, static_cast<size_t>(incoming), copyPace_);
         frontier_ = std::move(next);
         report(false);
     }
