@@ -26,7 +26,7 @@ cmake --build build/web-build -j "$jobs" >&2
 out=build/web
 rm -rf "$out"
 mkdir -p "$out"
-cp platform/web/index.html platform/web/page.js build/web-build/barrowdeep.js build/web-build/barrowdeep.wasm "$out/"
+cp platform/web/index.html platform/web/page.js platform/web/hint-worker.js build/web-build/barrowdeep.js build/web-build/barrowdeep.wasm "$out/"
 # Every file of the game's data folder (the levels, their titles and notes, the pictures, the
 # sounds); never a player's file that a native run may have left there.
 data=()
