@@ -22,9 +22,8 @@ inline void pause() {
 #endif
 }
 
-// Until ready() or `nanos` have passed; whether ready() came true. After a first few
-// microseconds it lets the processor go between looks: on a machine with more threads to run
-// than cores, the thread it waits for may be the one that needs the core.
+// Until ready() or `nanos` have passed; whether ready() came true. (It never yields the
+// processor: on a loaded machine a yield gives it away for a whole time slice.)
 template <typename Ready>
 bool lookOut(int64_t nanos, Ready ready) {
     if (nanos <= 0) return ready();
@@ -36,7 +35,6 @@ bool lookOut(int64_t nanos, Ready ready) {
         }
         const int64_t now = nowNanos();
         if (now - began > nanos) return ready();
-        if (now - began > 4000) std::this_thread::yield();
     }
 }
 
@@ -46,14 +44,16 @@ constexpr int64_t kFirstWakeNanos = 1000000;
 // How long a woken worker has taken to come to its run, a running mean over every crew of the
 // process: what it costs depends on the machine and what else runs on it, not on the crew.
 std::atomic<int64_t> wakeNanos{kFirstWakeNanos};
-// How long any helper has taken to come to a run it was asked to, sleeping or looking out: what
-// decides whether waking helpers pays.
-std::atomic<int64_t> comeNanos{kFirstWakeNanos};
+// How long a helper that was looking out for a run has taken to come to it.
+std::atomic<int64_t> comeNanos{kFirstWakeNanos / 100};
+std::atomic<bool> wakeMeasured{false}, comeMeasured{false};  // the first guesses have given way
 
+// A running mean that follows the machine's load within a few runs; the first measure replaces
+// the first guess.
 void addToMean(std::atomic<int64_t>& mean, int64_t sample) {
     if (sample <= 0 || sample > 1000000000) return;
     const int64_t m = mean.load(std::memory_order_relaxed);
-    mean.store((7 * m + sample) / 8, std::memory_order_relaxed);
+    mean.store((3 * m + sample) / 4, std::memory_order_relaxed);
 }
 // The longest a worker looks out for the next run before it sleeps, however slow waking is.
 constexpr int64_t kMaxLookoutNanos = 2000000;
@@ -71,17 +71,20 @@ Workers::~Workers() {
     for (std::thread& t : threads_) t.join();
 }
 
-double Workers::wakeSeconds() const { return static_cast<double>(comeNanos.load(std::memory_order_relaxed)) * 1e-9; }
+double Workers::wakeSeconds() const { return static_cast<double>(wakeNanos.load(std::memory_order_relaxed)) * 1e-9; }
 
 int Workers::helpersFor(double seconds, size_t tasks) const {
     if (count_ <= 1 || tasks <= 1 || seconds <= 0) return 0;
-    // The caller starts at once; helpers asked now join after about `come`, and with h of them
-    // the work takes about come + (seconds - come) / (h + 1). Work done before they would come
-    // stays with the caller; else every helper that can have a task of its own is asked (they
-    // take tasks, so one that comes late costs only its coming).
-    const double come = wakeSeconds();
-    if (seconds < 2 * come) return 0;
-    return static_cast<int>(std::min<size_t>(static_cast<size_t>(count_ - 1), tasks - 1));
+    // The caller starts at once. Helpers that look out for a run come at once (within `come`),
+    // sleeping ones after a wake; one that comes takes a share of what is left. Work done before
+    // they could come stays with the caller. Else every helper that can have a task of its own
+    // is asked: they take tasks, so one that comes late costs only its coming, and once awake it
+    // looks out for the next run (one deeper usually follows within a wake).
+    const int most = static_cast<int>(std::min<size_t>(static_cast<size_t>(count_ - 1), tasks - 1));
+    if (seconds >= wakeSeconds()) return most;
+    if (seconds < 2e-9 * static_cast<double>(comeNanos.load(std::memory_order_relaxed))) return 0;
+    const int lookingOut = static_cast<int>(threads_.size()) - sleepers_.load(std::memory_order_relaxed);
+    return std::clamp(lookingOut, 0, most);
 }
 
 size_t Workers::drain(int worker) {
@@ -131,9 +134,10 @@ void Workers::work(int worker, uint32_t seen) {
         seen = signal_.load(std::memory_order_acquire);
         const int64_t now = nowNanos();
         const int64_t came = now - publishedAt_.load(std::memory_order_relaxed);
-        addToMean(comeNanos, came);
+        std::atomic<int64_t>& mean = slept ? wakeNanos : comeNanos;
+        if (!(slept ? wakeMeasured : comeMeasured).exchange(true)) mean.store(came, std::memory_order_relaxed);
+        addToMean(mean, came);
         if (slept) {
-            addToMean(wakeNanos, came);
             // Looking out would have caught this run: it is worth looking out again.
             if (now - idleFrom < wake) lookout = wake;
         }

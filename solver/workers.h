@@ -4,11 +4,11 @@
 // waits for tasks, not for workers to check in.
 //
 // How many workers a run wakes is the caller's to say (run's `helpers`); helpersFor() works it
-// out from what the crew has measured on this machine: how long a sleeping worker takes to come
-// to a run it is woken for, and (through a Pace) what one item of a kind of work costs. Work that
-// would be done before a woken helper arrived stays on the caller's thread. Between runs a
-// worker looks out for the next one only as long as being woken would have taken it, and not
-// at all while looking out has been in vain. A worker is started only when a run first wants it:
+// out from what has been measured on this machine: how long a sleeping worker takes to come to a
+// run it is woken for, how long one looking out for a run takes, and (through a Pace) what one
+// item of a kind of work costs. Work that would be done before its helpers came stays on the
+// caller's thread. Between runs a worker looks out for the next one only as long as being woken
+// would have taken it, and less and less while looking out has been in vain. A worker is started only when a run first wants it:
 // work too small to share starts none, and the tasks run in order on the caller's thread, which
 // is all a build without threads needs.
 #pragma once
@@ -49,8 +49,8 @@ public:
     // Helpers worth waking for `seconds` of work in `tasks` tasks: none when the work would be
     // done before a woken helper came, and no more than there are tasks beside the caller's.
     int helpersFor(double seconds, size_t tasks) const;
-    // How long a helper asked for has taken to come to its run, asleep or looking out (seconds,
-    // a running mean over the process; a first guess, on the slow side, until measured).
+    // How long a sleeping helper has taken to come to a run it was woken for (seconds, a running
+    // mean over the process; a first guess, on the slow side, until measured).
     double wakeSeconds() const;
 
 private:
