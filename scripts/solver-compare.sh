@@ -5,6 +5,7 @@
 # wall time, and whether the two found the same script.
 #
 #   scripts/solver-compare.sh OLD_BUILD NEW_BUILD [--threads 1] [--levels 12,13,20,41,49,50] [--reps 3] [--busy N|cores]
+#   (levels and thread counts as lists: 1,8 or 0-50)
 #
 # OLD_BUILD and NEW_BUILD are build folders holding scaling_bench (e.g. build/default, and a copy
 # of main's tree built apart). With --busy, one set of busy loops runs beside both.
@@ -34,7 +35,11 @@ for _ in $(seq 1 "$busy"); do (while :; do :; done) & loops+=($!); done
 echo "load: $(uptime | sed 's/.*load average: //')"
 echo "| level | threads | old wall / cpu (ms) | new wall / cpu (ms) | old states/s | new states/s | new / old | same script |"
 echo "|---|---|---|---|---|---|---|---|"
-IFS=, read -ra list <<<"$levels"
+IFS=, read -ra parts <<<"$levels"
+list=()
+for p in "${parts[@]}"; do
+  if [[ $p == *-* ]]; then list+=($(seq "${p%-*}" "${p#*-}")); else list+=("$p"); fi
+done
 for level in "${list[@]}"; do
   o=""; n=""
   for _ in $(seq 1 "$reps"); do
