@@ -1,10 +1,10 @@
-// How long a hint takes, from many places in each of levels 0 to 40: the level's start and
+// How long a hint takes, from many places in each of levels 0 to 50: the level's start and
 // detours off its shipped solution (a point along it, then a few random keys that still leave
 // the level finishable), each asked afresh with only the shipped solution known, as a player's
 // first hint there would be. Target: every answer within a second.
 //   build/default/hint_bench                               every level
 //   build/default/hint_bench --benchmark_filter=BM_Hint/20/  one level
-//   BD_HINT_BENCH_THREADS=2 build/default/hint_bench         the hints' threads (else 4, the game's)
+//   BD_HINT_BENCH_THREADS=1 build/default/hint_bench         the hints' threads (else the game's)
 // Per level: the median, 95th percentile and slowest answer in seconds, how many took longer than
 // a second, how many came back without a way (the budget ran out), and the positions asked; the
 // detours that lost the level are left out of those figures ("lost", and the slowest proof of it).
@@ -107,4 +107,4 @@ void BM_Hint(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Hint)->DenseRange(0, 40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Hint)->DenseRange(0, 50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

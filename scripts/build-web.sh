@@ -28,7 +28,7 @@ cmake --build build/web-build -j "$jobs" >&2
 out=build/web
 rm -rf "$out"
 mkdir -p "$out"
-cp platform/web/index.html platform/web/page.js build/web-build/barrowdeep.js build/web-build/barrowdeep.wasm "$out/"
+cp platform/web/index.html platform/web/page.js platform/web/hint-worker.js build/web-build/barrowdeep.js build/web-build/barrowdeep.wasm "$out/"
 # Every file of the game's data folder (the levels, their titles and notes, the pictures, the
 # sounds); never a player's file that a native run may have left there.
 data=()
@@ -55,7 +55,7 @@ size() { stat -c %s "$out/$1"; }
 cp platform/web/manifest.webmanifest "$out/"
 for size in 48 128 256; do cp "build/default/data/icons/barrowdeep-$size.png" "$out/icon-$size.png"; done
 # The service worker, named after this build: a digest of every file it keeps, and their list.
-files=(index.html page.js barrowdeep.js barrowdeep.wasm files.json manifest.webmanifest icon-48.png icon-128.png icon-256.png "${data[@]}")
+files=(index.html page.js hint-worker.js barrowdeep.js barrowdeep.wasm files.json manifest.webmanifest icon-48.png icon-128.png icon-256.png "${data[@]}")
 build_id="$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)"
 list="$(printf '"%s",' "${files[@]}")"
 sed -e "s|@BUILD@|$build_id|" -e "s|@FILES@|[${list%,}]|" platform/web/sw.js > "$out/sw.js"

@@ -16,6 +16,15 @@
 
 namespace bd::solver {
 
+int hintThreads() {
+#if BD_HINT_THREADS
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 4);
+#else
+    return 1;
+#endif
+}
+
 bool findHero(const Game& g, int32_t& x, int32_t& y) {
     for (int cx = 0; cx < g.world.mapWidth; ++cx)
         for (int cy = 0; cy < g.world.mapHeight; ++cy)
@@ -229,6 +238,7 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
     std::vector<std::unique_ptr<HintCrew>> crews;
     for (int w = 0; w < workers.count(); ++w) crews.push_back(std::make_unique<HintCrew>(known.packer(), *root));
     std::vector<HintPiece> pieces;
+    Pace pace;  // what a state's expansion costs: a small depth stays on this thread
     uint32_t firstId = 0;
     for (;;) {
         const size_t count = offsets.size() - 1;
@@ -265,7 +275,7 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
                     std::memcpy(piece.bytes.extend(crew.scratch.size()), crew.scratch.data(), crew.scratch.size());
                 }
             }
-        });
+        }, count, pace);
         if (!ran) return done(Outcome::MemoryLimit);
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return done(Outcome::Cancelled);
         // In order: the first state that finishes or is known to lead on ends the search; the
@@ -360,21 +370,10 @@ struct HintService::Shared {
 #endif
 };
 
-// On the worker: the known ways of the level handed over, each checked from the level's start.
-void HintService::takeLevel(Shared& s) {
-    std::vector<Game> starts;
-    std::vector<KnownScript> scripts;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.levelWaiting) return;
-        s.levelWaiting = false;
-        starts.swap(s.starts);
-        scripts.swap(s.scripts);
-    }
-    s.known.reset();
-    if (starts.empty()) return;
+std::unique_ptr<KnownWays> knownWaysOf(const std::vector<Game>& starts, const std::vector<KnownScript>& scripts,
+                                       std::string& notice) {
+    if (starts.empty()) return nullptr;
     std::unique_ptr<KnownWays> known;
-    std::string notice;
     try {
         known = std::make_unique<KnownWays>(starts[0]);
         for (const KnownScript& script : scripts) {
@@ -388,12 +387,51 @@ void HintService::takeLevel(Shared& s) {
     } catch (const std::bad_alloc&) {
         known.reset();
     }
+    return known;
+}
+
+namespace {
+
+const HintRemote* remoteNow = nullptr;
+// The services alive, for the answers that come back from the remote.
+std::mutex servicesMutex;
+std::vector<HintService*> services;
+
+}  // namespace
+
+void setHintRemote(const HintRemote* remote) { remoteNow = remote; }
+
+HintService* HintService::ofRemoteId(uintptr_t id) {
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    for (HintService* s : services)
+        if (s->remoteId() == id) return s;
+    return nullptr;
+}
+
+// On the worker: the known ways of the level handed over, each checked from the level's start.
+void HintService::takeLevel(Shared& s) {
+    std::vector<Game> starts;
+    std::vector<KnownScript> scripts;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.levelWaiting) return;
+        s.levelWaiting = false;
+        starts.swap(s.starts);
+        scripts.swap(s.scripts);
+    }
+    s.known.reset();
+    std::string notice;
+    std::unique_ptr<KnownWays> known = knownWaysOf(starts, scripts, notice);
     std::lock_guard<std::mutex> lock(s.mutex);
     s.known = std::move(known);
     if (!notice.empty()) s.notice = notice;
 }
 
 HintService::HintService(const HintBudget& budget) : shared_(std::make_unique<Shared>()), budget_(budget) {
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex);
+        services.push_back(this);
+    }
 #if BD_HINT_THREADS
     Shared* s = shared_.get();
     const HintBudget b = budget_;
@@ -428,6 +466,10 @@ HintService::HintService(const HintBudget& budget) : shared_(std::make_unique<Sh
 }
 
 HintService::~HintService() {
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex);
+        services.erase(std::find(services.begin(), services.end(), this));
+    }
 #if BD_HINT_THREADS
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -441,6 +483,8 @@ HintService::~HintService() {
 
 void HintService::setLevel(std::vector<Game> starts, std::vector<KnownScript> scripts) {
     Shared& s = *shared_;
+    // With threads the worker thread answers; else the remote, if one takes the level.
+    remoteLevel_ = !BD_HINT_THREADS && remoteNow != nullptr && !starts.empty() && remoteNow->level(remoteId(), starts, scripts);
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.starts = std::move(starts);
@@ -466,6 +510,8 @@ uint32_t HintService::refresh(const Game& now) {
 #if BD_HINT_THREADS
     return ask(now, true);
 #else
+    // Worked out elsewhere, asking again holds nothing up.
+    if (remoteNow != nullptr && remoteLevel_) return ask(now, true);
     // Without threads asking again would hold up the frames while the arrow shows: it stays.
     (void)now;
     return shared_->questions;
@@ -491,8 +537,22 @@ uint32_t HintService::ask(const Game& now, bool keep) {
     s.wake.notify_all();
     return s.questions;
 #else
-    (void)keep;
     takeLevel(s);
+    if (remoteNow != nullptr && remoteLevel_) {
+        // Elsewhere, with the budget of one thread; the answer comes back through deliver().
+        HintBudget one = budget_;
+        one.threads = 1;
+        if (remoteNow->ask(remoteId(), s.questions + 1, now, one)) {
+            ++s.questions;
+            if (!keep || s.latest.status == HintStatus::None) {
+                s.latest = Hint{};
+                s.latest.status = HintStatus::Searching;
+                s.latest.question = s.questions;
+                findHero(now, s.latest.heroX, s.latest.heroY);
+            }
+            return s.questions;
+        }
+    }
     HintBudget small = budget_;
     small.threads = 1;
     if (small.maxStates > 300000) small.maxStates = 300000;
@@ -516,6 +576,11 @@ void HintService::drop() {
     s.asked.reset();
     s.cancel = true;
     s.latest = Hint{};
+}
+
+void HintService::deliver(const Hint& h) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (h.question == shared_->questions && shared_->latest.status != HintStatus::None) shared_->latest = h;
 }
 
 Hint HintService::current() const {

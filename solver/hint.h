@@ -11,7 +11,9 @@
 // shown leads to the exit. Without a known way the search goes all the way to the exit.
 //
 // With threads (BD_HINT_THREADS 1, the default) the search runs on a worker thread of its own and
-// the frame loop never waits. Without them (the web build without threads sets it to 0) the
+// the frame loop never waits. Without them (the web build sets it to 0) the questions go to a
+// HintRemote when one is set (the web page's worker: a second instance of the game's module,
+// with the budget of one thread), whose answers come back through deliver(); with none the
 // search runs at once, inside request(), under a smaller budget, so a frame may take a moment.
 #pragma once
 
@@ -49,8 +51,12 @@ struct Hint {
     int32_t heroY = -1;
 };
 
+// The threads a hint may use on this machine: one core is left to the frame loop, and past four
+// a hint gains little (most answers take a few depths of a few hundred states).
+int hintThreads();
+
 struct HintBudget {
-    int threads = 4;
+    int threads = hintThreads();
     uint64_t memoryLimit = 512ull << 20;
     uint64_t maxStates = 6000000;
 };
@@ -109,6 +115,22 @@ private:
 SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& budget,
                            const std::atomic<bool>* cancel = nullptr);
 
+// Where a build without threads sends its questions instead of answering them at once. `level`
+// hands over a service's level (as HintService::setLevel has it), `ask` a question (a state of
+// that level, and the budget); either returns 0 when it cannot take them (the service then
+// answers at once after all). The answer comes back through HintService::deliver.
+struct HintRemote {
+    int (*level)(uintptr_t service, const std::vector<Game>& starts, const std::vector<KnownScript>& scripts);
+    int (*ask)(uintptr_t service, uint32_t question, const Game& now, const HintBudget& budget);
+};
+void setHintRemote(const HintRemote* remote);
+
+// The known ways of a level from its possible first states and the ways said to finish it; a
+// way that finishes from none of the starts is left out and named in `notice`. nullptr when
+// there are no starts (or no memory for them).
+std::unique_ptr<KnownWays> knownWaysOf(const std::vector<Game>& starts, const std::vector<KnownScript>& scripts,
+                                       std::string& notice);
+
 class HintService {
 public:
     explicit HintService(const HintBudget& budget = HintBudget{});
@@ -135,6 +157,13 @@ public:
     void drop();
     // The latest answer (or Searching while there is none yet).
     Hint current() const;
+    // An answer worked out elsewhere (by the HintRemote) for question h.question: shown if that
+    // is still the question.
+    void deliver(const Hint& h);
+    // Who this service is to the HintRemote.
+    uintptr_t remoteId() const { return reinterpret_cast<uintptr_t>(shared_.get()); }
+    // The service of that id, while it lives; nullptr when none.
+    static HintService* ofRemoteId(uintptr_t id);
 
     // Works out the answer for one state, where the caller waits for it; with `known` the search
     // stops at the known ways and the way found joins them.
@@ -147,6 +176,7 @@ private:
     uint32_t ask(const Game& now, bool keep);
     std::unique_ptr<Shared> shared_;
     HintBudget budget_;
+    int remoteLevel_ = 0;  // the level was handed to the HintRemote
 };
 
 }  // namespace bd::solver

@@ -188,6 +188,9 @@ private:
     std::vector<size_t> pieceStarts_;  // where each piece of the depth begins, and the end
     std::atomic<size_t> firstGoalPiece_{SIZE_MAX};
     std::atomic<int> stopNow_{0};  // 1 cancelled, 2 out of time: the depth is left unfinished
+    // What a state's expansion, a candidate's merge, count and copy cost on this machine: a
+    // depth is shared out among as many workers as its size is worth.
+    Pace expandPace_, mergePace_, countPace_, copyPace_;
     int32_t depth_ = 0;
     uint64_t generated_ = 0;
     uint64_t peak_ = 0;
@@ -363,13 +366,16 @@ SearchResult Search::run() {
         const size_t pieceCount = pieceStarts_.size() - 1;
         if (pieces_.size() < pieceCount) pieces_.resize(pieceCount);
         firstGoalPiece_ = SIZE_MAX;
-        const bool ok = workers_.run(pieceCount, [&](size_t p, int worker) {
-            expandPiece(p, worker, pieceStarts_[p], pieceStarts_[p + 1]);
-            if (worker == 0) {
-                checkStop();
-                report(false);
-            }
-        });
+        const bool ok = workers_.run(
+            pieceCount,
+            [&](size_t p, int worker) {
+                expandPiece(p, worker, pieceStarts_[p], pieceStarts_[p + 1]);
+                if (worker == 0) {
+                    checkStop();
+                    report(false);
+                }
+            },
+            n, expandPace_);
         for (size_t p = 0; p < pieceCount; ++p) generated_ += pieces_[p].generated;
         peak_ = std::max(peak_, memoryNow());
         if (!ok) return finish(Outcome::MemoryLimit);
@@ -422,7 +428,7 @@ SearchResult Search::run() {
                     c.fresh = static_cast<uint8_t>(shard.insert(c.digest));
                 }
             }
-        });
+        }, static_cast<size_t>(incoming), mergePace_);
         if (!merged) return finish(Outcome::MemoryLimit);
 
         // The next frontier: the kept candidates, piece by piece, in order (counted by the
@@ -437,7 +443,7 @@ SearchResult Search::run() {
                 }
             piece.keptCount = kept;
             piece.keptBytes = bytes;
-        });
+        }, static_cast<size_t>(incoming), countPace_);
         size_t keptTotal = 0, bytesTotal = 0;
         std::vector<size_t> keptBefore(pieceCount + 1), bytesBefore(pieceCount + 1);
         for (size_t p = 0; p < pieceCount; ++p) {
@@ -487,7 +493,7 @@ SearchResult Search::run() {
                 ++k;
                 at += c.length;
             }
-        });
+        }, static_cast<size_t>(incoming), copyPace_);
         frontier_ = std::move(next);
         report(false);
     }

@@ -402,9 +402,80 @@
     $('scaling').textContent = scaling === 'whole' ? 'Whole multiples' : 'Fit';
   }
 
+  // ---- the hints' worker ----------------------------------------------------------------
+  // A second instance of the game's module (hint-worker.js) works the hints out, so that the page
+  // keeps drawing while it searches. It gets one message at a time: the levels in the order they
+  // came, then the latest question of each service (an older one the game has dropped already).
+  const hints = { worker: null, busy: false, levels: [], asks: new Map(), asked: 0, answered: 0, searchingSince: 0 };
+
+  function startHintWorker(wasm) {
+    try {
+      const worker = new Worker('hint-worker.js');
+      worker.onmessage = (e) => {
+        const m = e.data;
+        if (m.kind === 'answer' && mod && !ended) {
+          withInts(m.answer, (at) => mod._bd_web_hint_deliver(m.service, at));
+          hints.answered += 1;
+          schedule();  // the answer shows in the next frame, not after the loop's rest
+        }
+        hints.busy = false;
+        hints.searchingSince = 0;
+        sendHint();
+      };
+      worker.onerror = () => {
+        // No more answers from there: the questions still open come back without a way.
+        hints.worker = null;
+        for (const [service, q] of hints.asks) withInts([q.question, 4, 0, 0, 0, -1, -1], (at) => mod && mod._bd_web_hint_deliver(service, at));
+        hints.asks.clear();
+      };
+      worker.postMessage({ kind: 'start', wasm: wasm.slice(0) });
+      hints.worker = worker;
+    } catch {
+      hints.worker = null;  // the hints are worked out on the page's thread
+    }
+  }
+
+  function withInts(values, use) {
+    const at = mod._malloc(4 * values.length);
+    new Int32Array(mod.HEAPU8.buffer, at, values.length).set(values);
+    try {
+      return use(at);
+    } finally {
+      mod._free(at);
+    }
+  }
+
+  function sendHint() {
+    if (!hints.worker || hints.busy) return;
+    let m = hints.levels.shift();
+    if (!m) {
+      const next = hints.asks.entries().next();
+      if (next.done) return;
+      hints.asks.delete(next.value[0]);
+      m = next.value[1];
+      hints.asked += 1;
+      hints.searchingSince = performance.now();
+    }
+    hints.busy = true;
+    hints.worker.postMessage(m);
+  }
+
   const page = {
     notice,
     settingsChanged: () => layout(),
+    hintLevel(service, starts, scripts) {
+      if (!hints.worker) return 0;
+      hints.asks.delete(service);
+      hints.levels.push({ kind: 'level', service, starts, scripts });
+      sendHint();
+      return 1;
+    },
+    hintAsk(service, question, game, maxStates, memoryLimit) {
+      if (!hints.worker) return 0;
+      hints.asks.set(service, { kind: 'ask', service, question, game, maxStates, memoryLimit });
+      sendHint();
+      return 1;
+    },
     show(at, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -706,6 +777,7 @@
     const loaded = await loadAll();
     $('loadtext').textContent = 'Starting…';
     await store.open();
+    startHintWorker(loaded.wasm);
     mod = await createBarrowdeep({
       wasmBinary: loaded.wasm,
       bdPage: page,
@@ -834,6 +906,7 @@
       return { phase, picture, level, highestLevel, heroX, heroY, frames, menuShown, screenFlipped, ended: over };
     },
     stats,
+    hints: () => ({ worker: !!hints.worker, asked: hints.asked, answered: hints.answered, searching: hints.busy && hints.searchingSince > 0 }),
     passes: () => (mod ? mod._bd_web_passes() : 0),
     audioPeak: () => audio.peak(),
     audioState: () => (audio.ctx ? `${audio.ctx.state} at ${audio.ctx.sampleRate} Hz` : audio.none ? 'none' : 'not started'),

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/desktop/desktop_game.h"
+#include "platform/web/web_hints.h"
 #include "platform/web/web_layer.h"
 
 namespace {
@@ -34,6 +35,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
     if (started) return 1;
     failure[0] = '\0';
+    bd::web::useHintWorker();  // when the page has its hint worker
     if (!bd::shell::startPageGame(root, jsStartNotice, failure, sizeof failure)) return 0;
     started = 1;
     return 1;

@@ -347,3 +347,71 @@ test('a failed download says so on the page instead of a blank canvas', { skip }
     failing.clear();
   }
 });
+
+// The progress file of a player whose highest level is `level`, as the game writes it (its words
+// with the level's bits in their carrier bit, the last one their sum times the multiplier).
+function progressBytes(level) {
+  const words = new Uint32Array(32);
+  let sum = 0;
+  for (let i = 0; i < 31; ++i) {
+    words[i] = i < 16 && (level >> i) & 1 ? 1 << 9 : 0;
+    sum = (sum + words[i]) >>> 0;
+  }
+  words[31] = Math.imul(sum, 0x9e3779b1) >>> 0;
+  return new Uint8Array(words.buffer);
+}
+
+test('a hint is worked out beside the page: the frames keep coming while it searches', { skip }, async () => {
+  await withPage(async (page) => {
+    await openGame(page, url);
+    const bytes = Array.from(progressBytes(12));
+    await page.evaluate((b) => new Promise((done) => {
+      const open = indexedDB.open('barrowdeep', 1);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('files', 'readwrite');
+        tx.objectStore('files').put(new Uint8Array(b), 'LevelInfo.dat');
+        tx.oncomplete = () => { open.result.close(); done(); };
+      };
+    }), bytes);
+    await page.reload();
+    await until(page, () => window.barrowdeep?.state()?.frames >= 1);
+    await enterLevel(page, 12, levelFacts(12).hero);
+    // Two steps right and one back left lose level 12: the hint has to search every state left
+    // to say so, which takes a while.
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowLeft']) {
+      const frames = (await state(page)).frames;
+      await page.keyboard.press(key);
+      await until(page, (f) => window.barrowdeep.state().frames > f, frames);
+    }
+    assert.equal((await page.evaluate(() => window.barrowdeep.hints())).worker, true);
+    // The time between the page's animation frames, and the game's frames, while it searches.
+    await page.evaluate(() => {
+      window.gaps = [];
+      let last = performance.now();
+      const tick = (t) => {
+        if (window.barrowdeep.hints().searching) window.gaps.push(t - last);
+        last = t;
+        if (!window.gapsDone) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    const framesAsked = (await state(page)).frames;
+    const askedAt = Date.now();
+    await page.keyboard.press('h');
+    await page.waitForFunction(() => window.barrowdeep.hints().answered >= 1, { timeout: 60000 });
+    const searched = Date.now() - askedAt;
+    const seen = await page.evaluate(() => {
+      window.gapsDone = true;
+      const gaps = window.gaps.slice().sort((a, b) => a - b);
+      return { count: gaps.length, longest: gaps[gaps.length - 1] || 0, median: gaps[gaps.length >> 1] || 0 };
+    });
+    const framesDuring = (await state(page)).frames - framesAsked;
+    console.log(`# hint searched ${searched} ms; ${seen.count} animation frames meanwhile, median ${seen.median.toFixed(1)} ms apart,` +
+      ` longest ${seen.longest.toFixed(1)} ms; ${framesDuring} frames of play`);
+    // The search is long enough to tell (a page that waited for it would miss every frame).
+    assert.ok(searched >= 200, `the hint took only ${searched} ms`);
+    assert.ok(seen.count >= 5, `only ${seen.count} animation frames while the hint searched`);
+    assert.ok(seen.longest < Math.max(150, searched / 3), `a ${seen.longest} ms pause while the hint searched ${searched} ms`);
+    assert.ok(framesDuring >= 2, `${framesDuring} frames of play in ${searched} ms`);
+  });
+});
