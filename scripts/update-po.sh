@@ -28,7 +28,7 @@ parts+=("$tmp/desktop.pot" "$tmp/metainfo.pot")
 # The code.
 git ls-files -- '*.cpp' '*.h' | xargs grep -l -E '\btr[cn]?\("' > "$tmp/files" || true
 if [ -s "$tmp/files" ]; then
-  xgettext "${common[@]}" --language=C++ --keyword= --keyword=tr --keyword=trc:1c,2 --keyword=trn:1,2 \
+  xgettext "${common[@]}" --force-po --language=C++ --keyword= --keyword=tr --keyword=trc:1c,2 --keyword=trn:1,2 \
     --add-comments=TRANSLATORS: --files-from="$tmp/files" -o "$tmp/code.pot"
   parts+=("$tmp/code.pot")
 fi
