@@ -30,6 +30,9 @@
 #include "world/level.h"
 #include "world/level_pack.h"
 #include "tests/support/player_folder.h"
+#ifndef _WIN32
+#include "tests/support/as_other_user.h"
+#endif
 #include "tests/support/temp_dir.h"
 
 using namespace bd;
@@ -441,3 +444,49 @@ TEST_F(SessionFlow, AReplayThatCannotBeWrittenIsNamed) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// "Kept as resume.txt.damaged" only when it was: not when the folder does not let the file be
+// renamed, and a file the player may not read is no damaged file to move.
+TEST_F(SessionFlow, AResumeFileIsSaidToBeKeptAsideOnlyWhenItWas) {
+    const fs::path resume = playerFile("resume.txt");
+    const fs::path folder = resume.parent_path();
+    using fs::perms;
+    for (fs::path p = folder; p != dir.parent_path(); p = p.parent_path())
+        fs::permissions(p, perms::owner_all | perms::others_read | perms::others_exec);
+    struct Case {
+        const char* what;
+        perms folderPerms, filePerms;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a damaged file in a folder that cannot be written", perms::owner_read | perms::owner_exec | perms::others_read |
+                                                                  perms::others_exec,
+         perms::owner_read | perms::others_read, "expected \"digest ...\"; the level starts afresh"},
+        {"a file the player may not read", perms::all, perms::none, "cannot be read (permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(folder, perms::all);
+        std::ofstream(resume, std::ios::binary) << "barrowdeep resume 1\nlevel 4\n\x01\x02";
+        fs::permissions(resume, c.filePerms);
+        fs::permissions(folder, c.folderPerms);
+        const LevelTable& table = *levels;
+        const std::string says = c.says;
+        const int bad = test::asOrdinaryUser([&] {
+            GameRun run(table, 6);
+            const std::string told = run.data->toldLine;
+            return (told.find(says) == std::string::npos ? 1 : 0) + (told.find("kept as") != std::string::npos ? 2 : 0) +
+                   (fs::exists(resume.string() + ".damaged") ? 4 : 0);
+        });
+        fs::permissions(folder, perms::all);
+        EXPECT_EQ(bad, 0);
+        EXPECT_TRUE(fs::exists(resume)) << "the file stays where it was";
+        fs::remove(resume);
+    }
+}
+
+}  // namespace
+#endif

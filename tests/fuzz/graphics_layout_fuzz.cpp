@@ -24,12 +24,19 @@
 
 namespace {
 
-// The fuzzer's bytes, read one at a time; zeros once they are used up.
+// The fuzzer's bytes, read one at a time, round again once they are used up (mixed with how
+// often), so that a short input still shapes every image.
 struct Input {
     const uint8_t* p;
     size_t n;
     size_t at = 0;
-    uint8_t next() { return at < n ? p[at++] : 0; }
+    uint8_t next() {
+        if (n == 0) return 0;
+        const size_t round = at / n;
+        const uint8_t b = static_cast<uint8_t>(p[at % n] + round * 37);
+        ++at;
+        return b;
+    }
 };
 
 // An image of runs of pixels, each run a colour (red and green as the opaque copy takes them,
