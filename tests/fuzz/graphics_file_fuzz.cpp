@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto bank = std::make_unique<bd::SpriteBank>();
     static auto back = std::make_unique<bd::BackBuffer>();
     static auto game = std::make_unique<bd::Game>();
-    bd::quitRequested = 0;
     const int loaded = bd::loadSpriteBankFromBytes(*bank, data, size);
-    if (loaded && !bd::quitRequested) {
+    if (loaded && !bank->tooWide) {
         // A room with a bit of everything, drawn with the fuzzed pictures.
         *game = bd::Game{};
         game->phase = bd::Picture;

@@ -125,10 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(packed.begin(), packed.end(), file.begin() + 4);
     if (file.size() > bd::kGraphicsFileMax) return 0;  // the writer refuses it by its size
 
-    bd::quitRequested = 0;
     const int loaded = bd::loadSpriteBankFromBytes(*bank, file.data(), file.size());
-    if (!loaded && !bd::quitRequested) std::abort();  // what the writer made, the game reads
-    if (loaded && !bd::quitRequested) {
+    if (!loaded && !bank->tooWide) std::abort();  // what the writer made, the game reads
+    if (loaded && !bank->tooWide) {
         for (const bd::Game* level : {&busy, &room}) {
             *game = *level;
             game->phase = bd::Playing;
@@ -145,6 +144,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     bd::freeSpriteBank(*bank);
-    bd::quitRequested = 0;
     return 0;
 }
