@@ -281,7 +281,7 @@ TEST_F(SessionFlow, AResumeFileThatCannotBeWrittenIsToldOnceUntilAWriteWorks) {
 // Finishing a level writes its line of play as the latest replay, and as the best while none is
 // better; the replay is a script that finishes the level again, and can be watched.
 TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
-    const std::string slow = "5L D 2L 7R 2D 10L";  // our solution of level 10
+    const std::string slow = "U 3L U 2L U 4R L 2D 2R U D 2L 2U 3R";  // our solution of level 10
     {
         GameRun run(*levels, 10);
         run.intoPlay();
@@ -293,7 +293,7 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
     const std::string best = readText(playerFile("replays/10-best.txt"));
     EXPECT_EQ(best, readText(playerFile("replays/10-latest.txt")));
     EXPECT_EQ(best.rfind("# Barrowdeep replay of level 10\n# digest ", 0), 0u) << best;
-    EXPECT_NE(best.find("# frames 28 keys 27\n. 5L D 2L 7R 2D 10L\n"), std::string::npos) << best;
+    EXPECT_NE(best.find("# frames 27 keys 26\n. " + slow + "\n"), std::string::npos) << best;
     {
         // A slower finish is the latest, not the best.
         GameRun run(*levels, 10);
@@ -302,13 +302,13 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
         ASSERT_TRUE(levelFinished(*run.game));
     }
     EXPECT_EQ(readText(playerFile("replays/10-best.txt")), best);
-    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 31 keys 27"), std::string::npos);
+    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 30 keys 26"), std::string::npos);
 
     GameRun watch(*levels, 10);
     int64_t frames = 0, keys = 0;
     std::vector<ScriptRun> moves;
     ASSERT_EQ(bestReplay(*watch.data, 10, frames, keys, &moves), 1);
-    EXPECT_EQ(frames, 28);
+    EXPECT_EQ(frames, 27);
     ASSERT_EQ(watch.pass(), PassFrame);
     ASSERT_EQ(startWatching(*watch.game, *watch.data, 10, moves, 0), 1);
     watch.key(kKeyWatchSpeed8);
@@ -318,7 +318,7 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
         watch.pass();
     }
     EXPECT_EQ(watch.game->progress.level, 11) << "the replay finished the level within 48 x 13 ms";
-    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 31 keys 27"), std::string::npos)
+    EXPECT_NE(readText(playerFile("replays/10-latest.txt")).find("# frames 30 keys 26"), std::string::npos)
         << "a replay watched is not the player's own";
     EXPECT_EQ(startWatching(*watch.game, *watch.data, 30, moves, 0), 0) << "level 30 is not reached";
 }
