@@ -22,6 +22,7 @@
 #include "game/player_files.h"
 #include "game/screens.h"
 #include "game/screens/session.h"
+#include "tests/support/shipped_levels.h"
 #include "game/watch.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -433,8 +434,12 @@ TEST_F(SessionFlow, AReplayThatCannotBeWrittenIsNamed) {
     fs::create_directories(playerFile("replays/10-best.txt") / "in-the-way");
     GameRun run(*levels, 10);
     run.intoPlay();
+    // The level's own solution, whatever it is today.
+    const std::string source = test::shippedLevelSource(10);
+    std::ifstream in(source.substr(0, source.size() - 4) + ".solution");
+    const std::string solution((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     testing::internal::CaptureStderr();
-    run.frames("5L D 2L 7R 2D 10L");
+    run.frames(solution);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(levelFinished(*run.game));
     EXPECT_TRUE(fs::is_regular_file(playerFile("replays/10-latest.txt")));
