@@ -689,13 +689,25 @@ std::string jsonText(const Json& j, const JsonValue& object, const char* key) {
     return v != nullptr && v->kind == JsonValue::String ? v->text : std::string();
 }
 
-bool jsonProperties(const Json& j, const JsonValue& owner, std::vector<Property>& out, const Failure& f) {
-    const JsonValue* list = j.member(owner, "properties");
+// The objects of the list `key` of owner (none when it is absent); false, with the reason, when
+// it is not a list of objects.
+bool objectList(const Json& j, const JsonValue& owner, const char* key, std::vector<const JsonValue*>& out, const Failure& f) {
+    out.clear();
+    const JsonValue* list = j.member(owner, key);
     if (list == nullptr) return true;
-    if (list->kind != JsonValue::Array) return f.fail(list->line, "\"properties\" is not a list (a file of a Tiled older than 1.2?)");
+    if (list->kind != JsonValue::Array) return f.fail(list->line, std::string("\"") + key + "\" is not a list");
     for (int i : list->items) {
-        const JsonValue& p = j.at(i);
-        if (p.kind != JsonValue::Object) return f.fail(p.line, "a property that is not an object");
+        if (j.at(i).kind != JsonValue::Object) return f.fail(j.at(i).line, std::string("\"") + key + "\" holds a value that is not an object");
+        out.push_back(&j.at(i));
+    }
+    return true;
+}
+
+bool jsonProperties(const Json& j, const JsonValue& owner, std::vector<Property>& out, const Failure& f) {
+    std::vector<const JsonValue*> list;
+    if (!objectList(j, owner, "properties", list, f)) return false;
+    for (const JsonValue* item : list) {
+        const JsonValue& p = *item;
         Property prop;
         prop.line = p.line;
         prop.name = jsonText(j, p, "name");
@@ -721,67 +733,59 @@ int modelFromJson(const std::vector<JsonValue>& values, Model& m, const Failure&
     if (const JsonValue* inf = j.member(map, "infinite")) m.infinite = inf->kind == JsonValue::Bool && inf->boolean;
     if (!jsonNumber(j, map, "width", m.width, f) || !jsonNumber(j, map, "height", m.height, f)) return 0;
     if (!jsonProperties(j, map, m.properties, f)) return 0;
-    if (const JsonValue* sets = j.member(map, "tilesets")) {
-        if (sets->kind != JsonValue::Array) return f.fail(sets->line, "\"tilesets\" is not a list");
-        for (int i : sets->items) {
-            const JsonValue& s = j.at(i);
-            if (s.kind != JsonValue::Object) return f.fail(s.line, "a tileset that is not an object");
-            Tileset t;
-            t.line = s.line;
-            t.name = jsonText(j, s, "name");
-            t.external = j.member(s, "source") != nullptr;
-            if (!jsonNumber(j, s, "firstgid", t.firstGid, f)) return 0;
-            if (const JsonValue* tiles = j.member(s, "tiles")) {
-                if (tiles->kind != JsonValue::Array) return f.fail(tiles->line, "\"tiles\" is not a list");
-                for (int ti : tiles->items) {
-                    const JsonValue& tile = j.at(ti);
-                    if (tile.kind != JsonValue::Object) return f.fail(tile.line, "a tile that is not an object");
-                    int64_t id = -1;
-                    if (!jsonNumber(j, tile, "id", id, f)) return 0;
-                    if (id < 0) return f.fail(tile.line, "a tile without its id");
-                    std::vector<Property> list;
-                    if (!jsonProperties(j, tile, list, f)) return 0;
-                    for (const Property& p : list)
-                        if (p.name == "legend") t.legends.push_back({id, p.hasValue ? p.value : std::string(), p.line});
-                }
-            }
-            m.tilesets.push_back(std::move(t));
+    std::vector<const JsonValue*> sets, tiles, layers;
+    if (!objectList(j, map, "tilesets", sets, f)) return 0;
+    for (const JsonValue* set : sets) {
+        const JsonValue& s = *set;
+        Tileset t;
+        t.line = s.line;
+        t.name = jsonText(j, s, "name");
+        t.external = j.member(s, "source") != nullptr;
+        if (!jsonNumber(j, s, "firstgid", t.firstGid, f)) return 0;
+        if (!objectList(j, s, "tiles", tiles, f)) return 0;
+        for (const JsonValue* item : tiles) {
+            const JsonValue& tile = *item;
+            int64_t id = -1;
+            if (!jsonNumber(j, tile, "id", id, f)) return 0;
+            if (id < 0) return f.fail(tile.line, "a tile without its id");
+            std::vector<Property> list;
+            if (!jsonProperties(j, tile, list, f)) return 0;
+            for (const Property& p : list)
+                if (p.name == "legend") t.legends.push_back({id, p.hasValue ? p.value : std::string(), p.line});
         }
+        m.tilesets.push_back(std::move(t));
     }
-    if (const JsonValue* layers = j.member(map, "layers")) {
-        if (layers->kind != JsonValue::Array) return f.fail(layers->line, "\"layers\" is not a list");
-        for (int i : layers->items) {
-            const JsonValue& e = j.at(i);
-            if (e.kind != JsonValue::Object) return f.fail(e.line, "a layer that is not an object");
-            Layer l;
-            l.line = e.line;
-            l.kind = jsonText(j, e, "type");
-            l.name = jsonText(j, e, "name");
-            if (!jsonNumber(j, e, "width", l.width, f) || !jsonNumber(j, e, "height", l.height, f)) return 0;
-            l.encoding = j.member(e, "encoding") == nullptr ? "csv" : jsonText(j, e, "encoding");
-            l.compressed = !jsonText(j, e, "compression").empty();
-            l.chunks = j.member(e, "chunks") != nullptr;
-            if (const JsonValue* data = j.member(e, "data")) {
-                l.dataLine = data->line;
-                if (data->kind == JsonValue::String && l.encoding == "csv") l.encoding = "a string";
-                if (data->kind == JsonValue::Array && l.encoding == "csv" && !l.compressed) {
-                    for (int di : data->items) {
-                        const JsonValue& g = j.at(di);
-                        if (g.kind != JsonValue::Number || !g.whole || g.integer < 0 || g.integer >= kGidLimit)
-                            return f.fail(g.line, "layer " + l.name + ": a cell that is not a tile number");
-                        if (l.gids.size() > static_cast<size_t>(kMapMaxWidth * kMapMaxHeight))
-                            return f.fail(g.line, "layer " + l.name + ": more cells than a map of ours has");
-                        l.gids.push_back(g.integer);
-                        l.gidLines.push_back(g.line);
-                    }
-                } else if (data->kind != JsonValue::Array && data->kind != JsonValue::String) {
-                    return f.fail(data->line, "layer " + l.name + ": \"data\" is neither a list nor a string");
+    if (!objectList(j, map, "layers", layers, f)) return 0;
+    for (const JsonValue* item : layers) {
+        const JsonValue& e = *item;
+        Layer l;
+        l.line = e.line;
+        l.kind = jsonText(j, e, "type");
+        l.name = jsonText(j, e, "name");
+        if (!jsonNumber(j, e, "width", l.width, f) || !jsonNumber(j, e, "height", l.height, f)) return 0;
+        l.encoding = j.member(e, "encoding") == nullptr ? "csv" : jsonText(j, e, "encoding");
+        l.compressed = !jsonText(j, e, "compression").empty();
+        l.chunks = j.member(e, "chunks") != nullptr;
+        if (const JsonValue* data = j.member(e, "data")) {
+            l.dataLine = data->line;
+            if (data->kind == JsonValue::String && l.encoding == "csv") l.encoding = "a string";
+            if (data->kind == JsonValue::Array && l.encoding == "csv" && !l.compressed) {
+                for (int di : data->items) {
+                    const JsonValue& g = j.at(di);
+                    if (g.kind != JsonValue::Number || !g.whole || g.integer < 0 || g.integer >= kGidLimit)
+                        return f.fail(g.line, "layer " + l.name + ": a cell that is not a tile number");
+                    if (l.gids.size() > static_cast<size_t>(kMapMaxWidth * kMapMaxHeight))
+                        return f.fail(g.line, "layer " + l.name + ": more cells than a map of ours has");
+                    l.gids.push_back(g.integer);
+                    l.gidLines.push_back(g.line);
                 }
-            } else if (l.kind == "tilelayer" && !l.chunks) {
-                return f.fail(l.line, "layer " + l.name + " has no \"data\"");
+            } else if (data->kind != JsonValue::Array && data->kind != JsonValue::String) {
+                return f.fail(data->line, "layer " + l.name + ": \"data\" is neither a list nor a string");
             }
-            m.layers.push_back(std::move(l));
+        } else if (l.kind == "tilelayer" && !l.chunks) {
+            return f.fail(l.line, "layer " + l.name + " has no \"data\"");
         }
+        m.layers.push_back(std::move(l));
     }
     return 1;
 }
