@@ -1,6 +1,6 @@
 // barrowdeep-tool tiled: a level out to the Tiled map editor and back (TMX, and Tiled's JSON),
 // every shipped level unchanged; the refusals of the readers with their line and reason; and the
-// round trip through Tiled's own command line where Tiled is installed.
+// round trip through Tiled's own command line (saved as JSON and as TMX) where Tiled is installed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -216,28 +216,29 @@ TEST(Tiled, TheToolRefusesWithTheFileTheLineAndExitTwo) {
     EXPECT_FALSE(fs::exists(temp.path / "out.txt"));
 }
 
-// A map we export, turned into JSON by Tiled itself, reads back as the same level.
+// A map we export, saved again by Tiled itself as JSON and as TMX, reads back as the same level.
 TEST(Tiled, RoundTripThroughTiledsOwnCommandLine) {
     if (std::system("command -v tiled >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "the Tiled map editor is not installed (scripts/setup.sh developer installs Debian's tiled)";
     test::TempDir temp("tiled-editor");
+    const std::string env = "HOME=" + temp.path.string() + " XDG_RUNTIME_DIR=" + temp.path.string() + " QT_QPA_PLATFORM=offscreen";
     // Levels that between them hold water, pipes, fire, every layer and the largest maps.
     for (int n : {10, 33, 50}) {
         const std::string source = test::shippedLevelSource(n);
-        const fs::path tmx = temp.path / "level.tmx", tmj = temp.path / "level.tmj", back = temp.path / "back.txt";
+        const fs::path tmx = temp.path / "level.tmx", back = temp.path / "back.txt";
         ASSERT_EQ(run(kTool + " tiled export " + source + " " + tmx.string() + " --data " + kData, temp.path / "err"), 0)
             << slurp(temp.path / "err");
-        ASSERT_EQ(run("HOME=" + temp.path.string() + " XDG_RUNTIME_DIR=" + temp.path.string() +
-                          " QT_QPA_PLATFORM=offscreen timeout 60 tiled --export-map json " + tmx.string() + " " + tmj.string(),
-                      temp.path / "err"),
-                  0)
-            << slurp(temp.path / "err");
-        ASSERT_EQ(run(kTool + " tiled import " + tmj.string() + " " + back.string(), temp.path / "err"), 0)
-            << source << ": " << slurp(temp.path / "err");
-        auto a = std::make_unique<TextMap>(), b = std::make_unique<TextMap>();
-        std::string error;
-        ASSERT_EQ(readLevelSource(source, *a, error), 1) << error;
-        ASSERT_EQ(readLevelSource(back.string(), *b, error), 1) << error;
-        expectSameLevel(*a, *b, source + " through Tiled");
+        for (const char* format : {"json", "tmx"}) {
+            const fs::path saved = temp.path / (std::string("saved.") + (format[0] == 'j' ? "tmj" : "tmx"));
+            ASSERT_EQ(run(env + " timeout 60 tiled --export-map " + format + " " + tmx.string() + " " + saved.string(), temp.path / "err"), 0)
+                << slurp(temp.path / "err");
+            ASSERT_EQ(run(kTool + " tiled import " + saved.string() + " " + back.string(), temp.path / "err"), 0)
+                << source << " (" << format << "): " << slurp(temp.path / "err");
+            auto a = std::make_unique<TextMap>(), b = std::make_unique<TextMap>();
+            std::string error;
+            ASSERT_EQ(readLevelSource(source, *a, error), 1) << error;
+            ASSERT_EQ(readLevelSource(back.string(), *b, error), 1) << error;
+            expectSameLevel(*a, *b, source + " through Tiled as " + format);
+        }
     }
 }
