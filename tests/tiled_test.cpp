@@ -135,6 +135,8 @@ TEST(Tiled, RefusesWhatIsNotALevelOfOursWithTheLineAndTheReason) {
         {"wall in the ground", replaced(kTmx, "2,2,2\n</data>", "2,1,2\n</data>"),
          "line 17: ground layer, cell 1,1: '#' does not belong in the ground layer"},
         {"unknown legend", replaced(kTmx, "value=\"E\"", "value=\"?\""), "line 12: tile 3 of tileset ours: legend \"?\" is not one object of ours"},
+        {"a tile with two legends", replaced(kTmx, "<tile id=\"3\">", "<tile id=\"2\">"), "line 7: tile 2 of tileset ours names two legends"},
+        {"no note", replaced(kTmx, "<property name=\"note\"", "<property name=\"Note\""), "line 2: the map has no note (a map property note)"},
         {"too wide", replaced(kTmx, "width=\"3\" height=\"2\" tilewidth", "width=\"19\" height=\"2\" tilewidth"),
          "line 2: the map is 19 x 2 cells; a level is 1 x 1 to 18 x 13"},
         {"layer size", replaced(kTmx, "name=\"ground\" width=\"3\"", "name=\"ground\" width=\"4\""), "line 14: layer ground is 4 x 2, the map 3 x 2"},

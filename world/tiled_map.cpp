@@ -1,5 +1,6 @@
 #include "world/tiled_map.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,9 @@ const char* const kLayerNames[kLayers] = {"ground", "middle", "top"};
 // How far the readers go: nesting, elements or values, and the names and texts in them.
 constexpr int kMaxDepth = 24;
 constexpr size_t kMaxNodes = 40000;
+// Attributes of one element, members of one object (Tiled writes a few dozen at most): their
+// names are compared with each other.
+constexpr size_t kMaxMembers = 256;
 // A tile id in a file (a global one with its four flag bits included) is below 2^32.
 constexpr int64_t kGidLimit = int64_t{1} << 32;
 constexpr uint32_t kFlipFlags = 0xF0000000u;
@@ -227,6 +231,7 @@ public:
                     if (!decode(start, p_, value)) return 0;
                     ++p_;
                     if (node.attr(key.c_str()) != nullptr) return f_.fail(line, "attribute " + key + " given twice");
+                    if (node.attrs.size() >= kMaxMembers) return f_.fail(line, "too many attributes in <" + node.name + ">");
                     node.attrs.emplace_back(std::move(key), std::move(value));
                 }
                 const int index = static_cast<int>(nodes.size());
@@ -529,6 +534,7 @@ private:
                     if (!string(key)) return 0;
                     for (const std::string& k : values[index].keys)
                         if (k == key) return f_.fail(line_, "\"" + key + "\" given twice in one object");
+                    if (values[index].keys.size() >= kMaxMembers) return f_.fail(line_, "too many members in one object");
                     skipSpaces();
                     if (p_ >= n_ || s_[p_] != ':') return f_.fail(line_, "a ':' is missing after \"" + key + "\"");
                     ++p_;
@@ -836,7 +842,8 @@ int levelFromModel(const Model& m, TextMap& out, const Failure& f) {
             out.needsLine = p.line;
         }
     }
-    if (out.titleLine == 0) out.titleLine = m.line;  // the checks below name the map for a missing title
+    if (out.title[0] == '\0') return f.fail(out.titleLine == 0 ? m.line : out.titleLine, "the map has no title (a map property title)");
+    if (out.note[0] == '\0') return f.fail(out.noteLine == 0 ? m.line : out.noteLine, "the map has no note (a map property note)");
 
     // Each tileset's tiles that are ours: local id -> code.
     struct Known {
@@ -855,10 +862,13 @@ int levelFromModel(const Model& m, TextMap& out, const Failure& f) {
             if (code < 0 || (code != Empty && codeLayers(code) == 0))
                 return f.fail(l.line, "tile " + std::to_string(l.id) + " of tileset " + t.name + ": legend \"" + l.value +
                                           "\" is not one object of ours");
-            for (const auto& c : k.codes)
-                if (c.first == l.id) return f.fail(l.line, "tile " + std::to_string(l.id) + " of tileset " + t.name + " names two legends");
             k.codes.emplace_back(l.id, code);
         }
+        // By id, for the lookups of the cells; an id twice is a tile that names two legends.
+        std::sort(k.codes.begin(), k.codes.end());
+        for (size_t i = 1; i < k.codes.size(); ++i)
+            if (k.codes[i].first == k.codes[i - 1].first)
+                return f.fail(t.line, "tile " + std::to_string(k.codes[i].first) + " of tileset " + t.name + " names two legends");
         sets.push_back(std::move(k));
     }
 
@@ -900,9 +910,10 @@ int levelFromModel(const Model& m, TextMap& out, const Failure& f) {
                         if (s.firstGid <= gid && (set == nullptr || s.firstGid > set->firstGid)) set = &s;
                     code = -1;
                     const int64_t id = set == nullptr ? -1 : gid - set->firstGid;
-                    if (set != nullptr)
-                        for (const auto& c : set->codes)
-                            if (c.first == id) code = c.second;
+                    if (set != nullptr) {
+                        const auto at = std::lower_bound(set->codes.begin(), set->codes.end(), std::make_pair(id, -1));
+                        if (at != set->codes.end() && at->first == id) code = at->second;
+                    }
                     if (code < 0)
                         return f.fail(line, cellName(kLayerNames[k], x, row) + ": tile " + std::to_string(gid) +
                                                 (set == nullptr ? std::string(" is in no tileset")
