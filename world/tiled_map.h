@@ -15,7 +15,7 @@
 
 namespace bd {
 
-// The largest Tiled file read (a level of ours is about 20 KB as TMX).
+// The largest Tiled file read (a level of ours is about 8 KB as TMX, 19 KB as Tiled's JSON).
 inline constexpr size_t kTiledFileMax = 1 << 20;
 
 // The tiles of our tileset: tile k stands for object code tiledTileCode(k), every code that may
