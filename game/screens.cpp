@@ -39,6 +39,25 @@ void screenClosed(const Game& game, GameData& data, Screens& s, int32_t kind) {
     showFrame(game, data);
 }
 
+// Escape: back out of whatever is open, innermost first; with nothing open, pause (where the
+// game can be left, also from the title).
+void goBack(Game& game, Screens& s) {
+    if (s.open == ScreenSettings && s.capture != 0) {
+        s.capture = 0;
+        s.dirty |= 1;
+    } else if (s.open != ScreenNone) {
+        openScreen(game, s, s.backTo);
+    } else if (s.card) {
+        s.card = 0;
+    } else if (game.menuShown) {
+        game.menuShown = 0;
+    } else if (s.captionFrames > 0) {
+        s.captionFrames = 0;
+    } else {
+        openScreen(game, s, ScreenPause);
+    }
+}
+
 }  // namespace
 
 const Screen* screens::screenFor(int32_t kind) {
@@ -53,6 +72,7 @@ const Screen* screens::screenFor(int32_t kind) {
 
 void resetScreens(Screens& s) {
     s.open = ScreenNone;
+    s.backTo = ScreenNone;
     s.selected = 0;
     s.top = 0;
     s.capture = 0;
@@ -83,6 +103,7 @@ void formatTime(int32_t frames, char* out, int32_t room) {
 
 void openScreen(Game& game, Screens& s, int32_t kind) {
     if (kind == ScreenSettings && s.settings == nullptr) return;
+    s.backTo = s.open == ScreenPause && kind != ScreenNone && kind != ScreenPause ? ScreenPause : ScreenNone;
     s.open = kind;
     s.capture = 0;
     s.dirty = 1;
@@ -97,6 +118,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     bool anyKey = game.input.stylusDown != 0;
     for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
     if (anyKey) s.dirty |= 1;
+    if (pressed(game, kKeyBack)) goBack(game, s);
     // The screens' own keys, in any phase.
     if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? ScreenNone : ScreenHelp);
     if (pressed(game, kKeyLevelList)) openScreen(game, s, s.open == ScreenLevelList ? ScreenNone : ScreenLevelList);
@@ -149,6 +171,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     // The one place where the open screen is asked what its keys do.
     const int32_t shown = s.open;
     if (const Screen* screen = screenFor(s.open)) screen->keys(game, s);
+    if (quitRequested) quitFromScreens(game, data);  // the pause menu's Quit: at once
     // Nothing the handheld's keys ask for happens behind an open screen.
     for (int k = 0; k < 256; ++k)
         if (k != kExitKey) game.input.keyPressed[k] = 0;

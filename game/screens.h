@@ -33,6 +33,8 @@ inline constexpr int kKeyWholeMap = 9;
 inline constexpr int kKeyHint = 72;
 inline constexpr int kKeySettings = 113;
 inline constexpr int kKeyWatch = kKeyWatchBest;  // watch the best replay (game/controls.h)
+// Back: closes what is open (a screen, the card, the note, the touch menu); in play it pauses.
+inline constexpr int kKeyBack = 27;
 
 enum ScreenKind : int32_t { ScreenNone = 0, ScreenLevelList, ScreenHelp, ScreenPause, ScreenSettings };
 
@@ -49,6 +51,7 @@ inline constexpr int32_t kTitleFrames = 30;
 
 struct Screens {
     int32_t open;          // ScreenKind
+    int32_t backTo;        // where Escape goes back to from the open screen (the pause menu, or none)
     int32_t selected;      // the highlighted row
     int32_t top;           // the first row shown of a long list
     int32_t capture;       // settings: a key is awaited for row `selected`, slot capture - 1

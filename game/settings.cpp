@@ -253,8 +253,8 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
                 if (keys[k] == 0) return refuse(lineNo, "names a key this game does not know");
             }
             if (keys[0] == kVkEscape || keys[1] == kVkEscape) {
-                // Escape always quits: the action keeps its default keys.
-                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always quits)");
+                // Escape always goes back: the action keeps its default keys.
+                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always goes back)");
                 continue;
             }
             read.keys[action][0] = static_cast<uint8_t>(keys[0]);

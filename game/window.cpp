@@ -24,6 +24,15 @@ void runQuitSequence(const Game& game, GameData& data) {
     platformPostQuit(0);
 }
 
+}  // namespace
+
+void quitFromScreens(const Game& game, GameData& data) {
+    requestQuit();
+    if (!data.quitSequenceDone) runQuitSequence(game, data);
+}
+
+namespace {
+
 void codeDown(InputState& in, int32_t code) {
     code &= 0xFF;
     if (code == 0) return;

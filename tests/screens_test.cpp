@@ -21,6 +21,7 @@
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/text.h"
+#include "game/window.h"
 #include "gfx/graphics_file.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -411,6 +412,57 @@ TEST_F(Screened, PauseAndLostFocusStopTheWorld) {
     press(37);
     press(kKeyLeavePicture);
     EXPECT_EQ(screens->open, ScreenLevelList);
+}
+
+// Escape goes back one step at a time: the note, then the pause menu; a screen opened from the
+// pause menu back to it, then to play; the key a setting waits for; the touch menu. Only the
+// pause menu's Quit ends the game.
+TEST_F(Screened, EscapeGoesBackAndPausesButNeverQuitsAtOnce) {
+    playLevel(0, 0);
+    ASSERT_GT(screens->captionFrames, 0);
+    press(kKeyBack);
+    EXPECT_EQ(screens->captionFrames, 0);
+    EXPECT_EQ(screens->open, ScreenNone);
+    press(kKeyBack);
+    ASSERT_EQ(screens->open, ScreenPause);
+    EXPECT_TRUE(findDrawnText("Escape, Pause, K: go on"));
+    press(37);
+    press(37);
+    press(kKeyLeavePicture);  // Controls
+    ASSERT_EQ(screens->open, ScreenHelp);
+    EXPECT_TRUE(findDrawnText("Ctrl+Q"));
+    press(kKeyBack);
+    EXPECT_EQ(screens->open, ScreenPause);
+    press(kKeyBack);
+    EXPECT_EQ(screens->open, ScreenNone);
+    // A screen opened by its own key goes straight back to play.
+    press(kKeySettings);
+    for (int i = 0; i < 5; ++i) press(37);  // past the five values to the first key row
+    press(kKeyLeavePicture);
+    ASSERT_NE(screens->capture, 0);
+    press(kKeyBack);
+    EXPECT_EQ(screens->capture, 0) << "no key bound";
+    EXPECT_EQ(screens->open, ScreenSettings);
+    press(kKeyBack);
+    EXPECT_EQ(screens->open, ScreenNone);
+    // The touch menu.
+    headless::pushPen(EventKind::PenDown, 120, 160);
+    drain();
+    frames(1);
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    drain();
+    ASSERT_EQ(game->menuShown, 1);
+    press(kKeyBack);
+    EXPECT_EQ(game->menuShown, 0);
+    EXPECT_EQ(screens->open, ScreenNone);
+    EXPECT_EQ(quitRequested, 0);
+    // Quit, the pause menu's last entry.
+    press(kKeyBack);
+    press(39);
+    press(kKeyLeavePicture);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(data->quitSequenceDone, 1);
+    quitRequested = 0;
 }
 
 TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {

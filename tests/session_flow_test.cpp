@@ -20,6 +20,7 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/player_files.h"
+#include "game/screens.h"
 #include "game/watch.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -53,6 +54,7 @@ class GameRun {
 public:
     std::unique_ptr<Game> game = std::make_unique<Game>();
     std::unique_ptr<GameData> data = std::make_unique<GameData>();
+    std::unique_ptr<Screens> screens;
 
     GameRun(const LevelTable& levels, int32_t highest) {
         headless::reset();
@@ -63,6 +65,21 @@ public:
         loadResume(*data);
     }
     int pass() { return framePass(*game, *data); }
+    // The player's screens over the game, on its session.
+    void withScreens() {
+        screens = std::make_unique<Screens>();
+        resetScreens(*screens);
+        connectSession(*screens, *data);
+        data->screens = screens.get();
+    }
+    // A desktop key with its modifiers, seen by a pass, released.
+    void desktopKey(int32_t key, int32_t mods = 0) {
+        headless::pushEvent(PlatformEvent{EventKind::KeyDown, key, 0, 0, mods});
+        headless::drainEvents(*game, *data);
+        if (!data->quitSequenceDone) pass();
+        headless::pushEvent(PlatformEvent{EventKind::KeyUp, key, 0, 0, mods});
+        headless::drainEvents(*game, *data);
+    }
     void frames(const std::string& script) {
         std::vector<ScriptRun> runs;
         std::string error;
@@ -200,6 +217,42 @@ TEST_F(SessionFlow, LeavingWithEscapeSavesAndTheEndPictureForgets) {
         run.quit();
         EXPECT_FALSE(fs::exists(playerFile("resume.txt"))) << "every level done: nothing to come back to";
     }
+}
+
+// Every way out of the game writes the resume file as the level stands: the handheld's exit
+// key, the window closed, Ctrl+Q, and Quit in the pause menu that Escape opens (the move has
+// put the level's note away).
+TEST_F(SessionFlow, EveryWayOutSavesTheLevelInPlay) {
+    enum Way { ExitKey, WindowClosed, CtrlQ, PauseMenu };
+    for (Way way : {ExitKey, WindowClosed, CtrlQ, PauseMenu}) {
+        std::error_code ec;
+        fs::remove(playerFile("resume.txt"), ec);
+        quitRequested = 0;
+        GameRun run(*levels, 3);
+        run.withScreens();
+        run.intoPlay();
+        run.frames("R 2.");
+        switch (way) {
+            case ExitKey: run.quit(); break;
+            case WindowClosed:
+                headless::pushEvent(PlatformEvent{EventKind::Close, 0, 0, 0});
+                headless::drainEvents(*run.game, *run.data);
+                break;
+            case CtrlQ: run.desktopKey(KeyA + ('Q' - 'A'), KeyCtrl); break;
+            case PauseMenu:
+                run.desktopKey(KeyEscape);
+                ASSERT_EQ(run.screens->open, ScreenPause);
+                EXPECT_EQ(quitRequested, 0);
+                run.desktopKey(KeyUp);  // from the first entry round to the last: Quit
+                run.desktopKey(KeyEnter);
+                break;
+        }
+        EXPECT_EQ(quitRequested, 1) << way;
+        EXPECT_EQ(run.data->quitSequenceDone, 1) << way;
+        ASSERT_TRUE(fs::exists(playerFile("resume.txt"))) << way;
+        EXPECT_NE(readText(playerFile("resume.txt")).find("level 3\n"), std::string::npos) << way;
+    }
+    quitRequested = 0;
 }
 
 // A resume file that cannot be used is said in one line and the level starts afresh. A damaged

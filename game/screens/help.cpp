@@ -44,7 +44,8 @@ void drawHelp(const Screens& s, const Ink& ink) {
         if (s.settings == nullptr || std::strcmp(keyText[a], "-") == 0) continue;
         rows[n++] = {keyText[a], actionLabel(a)};
     }
-    rows[n++] = {"Escape", "Quit the game"};
+    rows[n++] = {"Escape", "Back; in play, pause"};
+    rows[n++] = {"Ctrl+Q", "Quit the game"};
     rows[n++] = {"F11", "Full screen"};
     rows[n++] = {"Click", "Touch menu"};
     const int32_t perColumn = (n + 1) / 2;
@@ -64,7 +65,7 @@ void drawHelp(const Screens& s, const Ink& ink) {
     drawTextAligned(ink, kFontSmall, 160, 216, "Nothing can hurt you: restart a level whenever you like.", colour::parchment,
                     Align::Centre, 0);
     char line[96];
-    std::snprintf(line, sizeof line, "%s or Backspace: back", firstKey(s, ActHelp, "F1"));
+    std::snprintf(line, sizeof line, "Escape, %s or Backspace: back", firstKey(s, ActHelp, "F1"));
     drawTextAligned(ink, kFontSmall, 160, 229, line, colour::dim, Align::Centre, 0);
 }
 
