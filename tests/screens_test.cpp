@@ -18,6 +18,7 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/level_text.h"
+#include "game/player_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/text.h"
@@ -162,6 +163,20 @@ struct Screened : ::testing::Test {
         frames(1);
         ASSERT_EQ(game->progress.level, n);
     }
+    // The game's session, its player's files in `home`.
+    void withSession(const test::TempDir& home) {
+        resetDataFolderForTests();
+#ifdef _WIN32
+        std::filesystem::create_directories(home.path / "Barrowdeep");  // Windows keeps them in the data folder
+        setDataRootOption(home.path.string().c_str());
+#else
+        setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+#endif
+        connectSession(*screens, *data);
+        data->saveProgressOn = 1;
+    }
+    int32_t movesOf() const { return attemptMoves(*data); }
+    int64_t clock() const { return attemptTime(*data); }
     std::string drawnAt(int32_t y0, int32_t y1) const {
         std::string all;
         for (int32_t i = 0; i < textLogCount(); ++i)
@@ -289,15 +304,7 @@ TEST_F(Screened, TheStatusStripShowsTheMovesOfTheHistoryAfterAnUndo) {
 TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
     // The player's files in a folder of this test's own.
     test::TempDir home("screens-home");
-    resetDataFolderForTests();
-#ifdef _WIN32
-    std::filesystem::create_directories(home.path / "Barrowdeep");  // Windows keeps them in the data folder
-    setDataRootOption(home.path.string().c_str());
-#else
-    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
-#endif
-    connectSession(*screens, *data);
-    data->saveProgressOn = 1;
+    withSession(home);
     playLevel(0, 3);
     walk('R');
     walk('R');  // out: the best replay is written
@@ -320,6 +327,63 @@ TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
     ASSERT_TRUE(findDrawnText("saved game", &x, &y));
     const std::string row = drawnAt(y, y + 1);
     EXPECT_NE(row.find("02|"), std::string::npos) << row;
+#ifndef _WIN32
+    unsetenv("XDG_DATA_HOME");
+#endif
+    resetDataFolderForTests();
+}
+
+// The moves and time of a finish as a player counts them, the same on the card, in the list, as
+// the best result and in the replay's file: from the last restart, keys that move nothing left
+// out, the clock from the first key, standing still under the note, never turned back by undo.
+TEST_F(Screened, TheCardTheListTheBestAndTheReplayCountAlike) {
+    test::TempDir home("screens-count");
+    withSession(home);
+    playLevel(0, 3);
+    frames(20);             // reading the note: no time
+    walk('R');
+    walk('L');
+    walk('X');              // restart: a new attempt
+    EXPECT_EQ(movesOf(), 0);
+    EXPECT_EQ(clock(), 0);
+    frames(5);              // no time before the first key
+    walk('U');              // into the wall: no move, but the clock starts
+    EXPECT_EQ(movesOf(), 0);
+    walk('R');
+    walk('L');
+    EXPECT_EQ(movesOf(), 2);
+    const int64_t beforeUndo = clock();
+    walk('Z');              // undo: one move back, the clock goes on
+    EXPECT_EQ(movesOf(), 1);
+    EXPECT_EQ(clock(), beforeUndo + 1);
+    press(kKeyInfo);        // the note again: the clock stands still under it
+    const int64_t underNote = clock();
+    frames(10);
+    EXPECT_EQ(clock(), underNote);
+    walk('D');              // into the wall again: a key puts the note away
+    frames(25);
+    walk('R');              // out
+    frames(2);
+    ASSERT_TRUE(findDrawnText("Level 0 done"));
+    const int32_t moves = screens->cardMoves, time = screens->cardFrames;
+    EXPECT_EQ(moves, 2);
+    EXPECT_GE(time, 30);
+    char shown[16];
+    formatTime(time, shown, sizeof shown);
+    EXPECT_TRUE(findDrawnText((std::to_string(moves) + " moves   " + shown).c_str()));
+    // The best, the replay's header and the list.
+    int64_t bestTime = 0, bestMoves = 0;
+    ASSERT_EQ(bestReplay(*data, 0, bestTime, bestMoves, nullptr), 1);
+    EXPECT_EQ(bestMoves, moves);
+    EXPECT_EQ(bestTime, time);
+    std::string text, error;
+    ASSERT_TRUE(readPlayerFile(replayName(0, true).c_str(), 1 << 20, text, error)) << error;
+    EXPECT_NE(text.find("# moves " + std::to_string(moves) + " time " + std::to_string(time) + "\n"), std::string::npos) << text;
+    resetScreens(*screens);
+    press(kKeyLevelList);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("First steps", &x, &y));
+    EXPECT_NE(drawnAt(y, y + 1).find("|" + std::to_string(moves) + "|" + shown + "|"), std::string::npos) << drawnAt(y, y + 1);
 #ifndef _WIN32
     unsetenv("XDG_DATA_HOME");
 #endif

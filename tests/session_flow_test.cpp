@@ -341,9 +341,10 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
     const std::string best = readText(playerFile("replays/10-best.txt"));
     EXPECT_EQ(best, readText(playerFile("replays/10-latest.txt")));
     EXPECT_EQ(best.rfind("# Barrowdeep replay of level 10\n# digest ", 0), 0u) << best;
-    EXPECT_NE(best.find("# frames 28 keys 27\n. 5L D 2L 7R 2D 10L\n"), std::string::npos) << best;
+    // One of the 27 keys moves nothing; the clock starts at the first key.
+    EXPECT_NE(best.find("# frames 28 keys 27\n# moves 26 time 27\n. 5L D 2L 7R 2D 10L\n"), std::string::npos) << best;
     {
-        // A slower finish is the latest, not the best.
+        // Waiting before the first key costs nothing, but it is no better: the latest, not the best.
         GameRun run(*levels, 10);
         run.intoPlay();
         run.frames("3. " + slow);
@@ -356,7 +357,8 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
     int64_t frames = 0, keys = 0;
     std::vector<ScriptRun> moves;
     ASSERT_EQ(bestReplay(*watch.data, 10, frames, keys, &moves), 1);
-    EXPECT_EQ(frames, 28);
+    EXPECT_EQ(frames, 27);
+    EXPECT_EQ(keys, 26);
     ASSERT_EQ(watch.pass(), PassFrame);
     ASSERT_EQ(startWatching(*watch.game, *watch.data, 10, moves, 0), 1);
     watch.key(kKeyWatchSpeed8);
