@@ -245,7 +245,10 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
         data.history.clockHeld = data.screens != nullptr && data.screens->captionFrames > 0 ? 1 : 0;
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
         drawPlayFrame(game, data.loaded.sprites, data.back);
-        if (data.hints != nullptr) drawHints(game, *data.hints, data.back);
+        if (data.hints != nullptr) {
+            const int32_t turned = data.screens != nullptr && data.screens->turnedOver && game.screenFlipped ? 1 : 0;
+            drawHints(game, *data.hints, data.back, turned);
+        }
     } else {
         drawPictureScreen(game, data.loaded.sprites, data.back);
     }
