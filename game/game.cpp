@@ -244,7 +244,7 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
         // The attempt's clock stands still while the level's note is read.
         data.history.clockHeld = data.screens != nullptr && data.screens->captionFrames > 0 ? 1 : 0;
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
-        drawPlayFrame(game, data.loaded.sprites, data.back);
+        drawPlayFrame(game, data.loaded.sprites, data.back, bannerRowFor(game, data.screens, data.loaded.sprites));
         if (data.hints != nullptr) {
             const int32_t turned = data.screens != nullptr && data.screens->turnedOver && game.screenFlipped ? 1 : 0;
             drawHints(game, *data.hints, data.back, turned);

@@ -10,6 +10,7 @@
 #include "game/screens/session.h"
 #include "game/text.h"
 #include "game/window.h"
+#include "gfx/compose.h"
 #include "platform/api/platform.h"
 #include "world/datafolder.h"
 
@@ -18,6 +19,9 @@ namespace bd {
 using namespace screens;
 
 namespace {
+
+constexpr int32_t kBannerOwnRow = -2;   // the banner where the handheld draws it
+constexpr int32_t kBannerToPlace = -3;  // a level has started: placed as its first frame is drawn
 
 void drawOpenScreen(const Game& game, GameData& data, Screens& s) {
     BackBuffer& back = data.back;
@@ -83,6 +87,8 @@ void resetScreens(Screens& s) {
     s.frames = 0;
     s.captionFrames = 0;
     s.titleFrames = 0;
+    s.bannerRow = kBannerOwnRow;
+    s.bannerGlyphH = 21;
     s.card = 0;
     s.cardPending = 0;
     s.cardLevel = 0;
@@ -191,9 +197,17 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     return 1;
 }
 
+int32_t bannerRowFor(const Game& game, Screens* s, const SpriteBank& bank) {
+    if (s != nullptr && s->bannerRow == kBannerToPlace) placeBanner(game, *s, bank);
+    return s == nullptr || s->bannerRow == kBannerOwnRow ? bannerRowOf(game) : s->bannerRow;
+}
+
 void screensAfterKeys(Game& game, Screens& s, int keyActed) {
-    // A direction accepted in play: one more move on the strip.
-    if (keyActed && game.phase == Playing && game.frameInput.key != 0) ++s.moves;
+    // A direction accepted in play: one more move on the strip, and the banner has had its say.
+    if (keyActed && game.phase == Playing && game.frameInput.key != 0) {
+        ++s.moves;
+        s.bannerRow = -1;
+    }
 }
 
 FrameWatch screensFrameStart(const Game& game) {
@@ -226,6 +240,7 @@ void screensLevelStarted(const Game& game, Screens& s) {
     s.frames = 0;
     s.captionFrames = kCaptionFrames;
     s.titleFrames = kTitleFrames;
+    s.bannerRow = kBannerToPlace;
 }
 
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w) {

@@ -65,6 +65,8 @@ struct Screens {
     int32_t frames;
     int32_t captionFrames;  // the note's frames left (0: hidden)
     int32_t titleFrames;
+    int32_t bannerRow;      // the row the level's banner is drawn on (of its glyphs' height); -1 none
+    int32_t bannerGlyphH;   // that height
 
     // The card of the level just finished.
     int32_t card;
@@ -104,6 +106,10 @@ void resetScreens(Screens& s);
 // and, while a screen is open, on every key, drawing it. 1 when a screen is open (the loop's
 // frame does not run), else 0.
 int screensBeforeKeys(Game& game, GameData& data, Screens& s);
+// The row the banner is drawn on in this frame (-1: none): where the handheld draws it without
+// the screens; with them, off the map's objects (placed in the first frame of a level), and gone
+// at the first key.
+int32_t bannerRowFor(const Game& game, Screens* s, const SpriteBank& bank);
 // After the handheld's keys were read: counts an accepted move.
 void screensAfterKeys(Game& game, Screens& s, int keyActed);
 // Around the loop's frame: before updatePhase, after it, and after the frame is composed (the

@@ -23,6 +23,7 @@
 #include "game/settings.h"
 #include "game/text.h"
 #include "game/window.h"
+#include "gfx/compose.h"
 #include "gfx/graphics_file.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -527,6 +528,69 @@ TEST_F(Screened, EscapeGoesBackAndPausesButNeverQuitsAtOnce) {
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(data->quitSequenceDone, 1);
     quitRequested = 0;
+}
+
+// The banner and the title under it keep off everything of the map but floor and wall: on a
+// level whose middle row holds a ball they go a row lower; at the first key they go.
+TEST_F(Screened, TheBannerCoversNothingOfTheMapAndGoesAtTheFirstKey) {
+    const LevelTable ball = test::tableFromText(test::dedent(R"(
+        title: Ball
+        note: x
+        ground:
+        ________
+        ________
+        ________
+        ________
+        ________
+        ________
+        ________
+        middle:
+        ########
+        #>.....#
+        #......#
+        #..o...#
+        #......#
+        #......#
+        ########
+        top:
+        ........
+        ......x.
+        ........
+        ........
+        ........
+        ........
+        ........
+    )"));
+    data->loaded.levels.levels[3] = ball.levels[0];
+    // Glyphs of a map cell's size, as our art has them (the test art's are smaller).
+    static uint8_t cellGlyph[21 * 21 * 4];
+    std::memset(cellGlyph, 255, sizeof cellGlyph);
+    for (Sprite& g : data->loaded.sprites.glyphs) g = Sprite{21, 21, cellGlyph, 0};
+    playLevel(3, 3);
+    ASSERT_EQ(game->world.map[mapIndex(3, 3, kMiddle)], Ball);
+    EXPECT_EQ(screens->bannerRow, 2) << "the banner's own row 3 holds the ball";
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("Key and lock", &x, &y));
+    const int32_t ballTop = 239 - 4 * 21 - game->camera.camY + 1, ballBottom = ballTop + 20;
+    EXPECT_TRUE(y < ballTop || y - 12 > ballBottom) << "the title at " << y << " is over the ball";
+    // The glyphs are drawn on that row and nowhere else.
+    ASSERT_TRUE(game->shown.banner);
+    auto with = std::make_unique<BackBuffer>(), without = std::make_unique<BackBuffer>();
+    drawPlayFrame(*game, data->loaded.sprites, *with, 2);
+    drawPlayFrame(*game, data->loaded.sprites, *without, -1);
+    int32_t first = kScreenH, last = -1;
+    for (int32_t py = 0; py < kScreenH; ++py)
+        for (int32_t px = 0; px < kScreenW; ++px)
+            if (with->pixels[py * kScreenW + px] != without->pixels[py * kScreenW + px]) {
+                first = std::min(first, py);
+                last = std::max(last, py);
+            }
+    EXPECT_EQ(first, ballBottom + 1) << "the banner's glyphs on the row below the ball";
+    EXPECT_EQ(last, ballBottom + 21);
+    walk('D');
+    EXPECT_EQ(screens->bannerRow, -1);
+    frames(1);
+    EXPECT_FALSE(findDrawnText("Key and lock"));
 }
 
 TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {

@@ -5,17 +5,66 @@
 #include <cstdio>
 
 #include "game/settings.h"
+#include "gfx/compose.h"
 
 namespace bd::screens {
 
-void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
+namespace {
+
+// The title's plate under the banner on row `row` (above it at the foot of the picture); w 0
+// when the level has no title.
+Rect titlePlateAt(const Game& game, const Screens& s, int32_t row) {
     const char* title = titleOf(s, game.progress.level);
-    if (title[0] == '\0') return;
+    if (title[0] == '\0') return Rect{0, 0, 0, 0};
     const int32_t w = textWidth(kFontBold, title) + 16;
-    const int32_t bannerY = 239 - (game.world.mapHeight >> 1) * 21 - game.camera.camY;  // the banner's bottom row
+    const int32_t bannerY = 239 - row * s.bannerGlyphH - game.camera.camY;  // the banner's bottom row
     int32_t y = bannerY + 3;
     if (y + 16 > 238) y = bannerY - 40;
-    const int32_t x = 160 - w / 2;
+    return Rect{160 - w / 2, y, w, 16};
+}
+
+// Whether anything of the map but bare floor and plain wall lies under the rectangle.
+bool coversAnObject(const Game& game, const Rect& r) {
+    const World& w = game.world;
+    for (int32_t x = 0; x < w.mapWidth; ++x)
+        for (int32_t y = 0; y < w.mapHeight; ++y) {
+            const int ground = w.map[mapIndex(x, y, kGround)], middle = w.map[mapIndex(x, y, kMiddle)];
+            const bool bare = (ground == Empty || ground == Floor) && (middle == Empty || middle == Wall) &&
+                              w.map[mapIndex(x, y, kTop)] == Empty;
+            if (!bare && overlaps(cellRect(game, x, y), r)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void placeBanner(const Game& game, Screens& s, const SpriteBank& bank) {
+    // The glyphs are drawn on a grid of their own size (a map cell's, in our art).
+    const Sprite& glyph = bank.glyphs[0];
+    const int32_t gw = glyph.width > 0 ? glyph.width : 21, gh = glyph.height > 0 ? glyph.height : 21;
+    s.bannerGlyphH = gh;
+    const int32_t own = bannerRowOf(game), h = game.world.mapHeight * 21 / gh;
+    const int32_t gx = bannerColumnOf(game), count = bannerGlyphsOf(game);
+    // Its own row first, then the rows nearest to it, below before above (row 0 is the bottom).
+    for (int32_t k = 0; k <= 2 * h; ++k) {
+        const int32_t row = own + (k % 2 == 0 ? -(k / 2) : (k + 1) / 2);  // own, own - 1, own + 1, ...
+        if (row < 0 || row >= h) continue;
+        const Rect glyphs{gx * gw + game.camera.camX, kScreenH - row * gh - game.camera.camY - gh, count * gw, gh};
+        const Rect plate = titlePlateAt(game, s, row);
+        if (!coversAnObject(game, glyphs) && (plate.w == 0 || !coversAnObject(game, plate))) {
+            s.bannerRow = row;
+            return;
+        }
+    }
+    s.bannerRow = -1;  // nowhere free: the note names the level
+}
+
+void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
+    if (s.bannerRow < 0) return;
+    const Rect p = titlePlateAt(game, s, s.bannerRow);
+    if (p.w == 0) return;
+    const char* title = titleOf(s, game.progress.level);
+    const int32_t x = p.x, y = p.y, w = p.w;
     fillRect(ink, x, y, w, 16, colour::slab, 230);
     fillRect(ink, x, y, w, 1, colour::goldDark);
     fillRect(ink, x, y + 15, w, 1, colour::goldDark);

@@ -30,6 +30,9 @@ const Screen* screenFor(int32_t kind);
 void drawCard(GameData& data, Screens& s, const Ink& ink);
 void drawWholeMap(const Game& game, GameData& data, const Ink& ink);
 void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
+// The banner and the title under it on the row nearest the banner's own that covers nothing of
+// the map but floor and wall (s.bannerRow; -1 when there is none).
+void placeBanner(const Game& game, Screens& s, const SpriteBank& bank);
 Rect drawCaption(const Game& game, const Screens& s, const Ink& ink);  // where the note went
 void drawTold(GameData& data, const Ink& ink, const Rect& caption);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
