@@ -89,6 +89,7 @@ void resetScreens(Screens& s) {
     s.titleFrames = 0;
     s.bannerRow = kBannerOwnRow;
     s.bannerGlyphH = 21;
+    s.byTouch = 0;
     s.card = 0;
     s.cardPending = 0;
     s.cardLevel = 0;
@@ -245,7 +246,7 @@ void screensLevelStarted(const Game& game, Screens& s) {
 
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w) {
     if (game.phase != Playing) return;
-    ++s.frames;
+    if (s.moves > 0) ++s.frames;  // without a session: the clock from the first key
     if (!w.starting && !w.advanceBefore && game.progress.advanceRequest && s.statLevel == game.progress.level &&
         game.progress.level >= 0 && game.progress.level < kLevelCount) {
         // The hero has reached the way out: what he did goes on the card of the next frame.

@@ -67,6 +67,7 @@ struct Screens {
     int32_t titleFrames;
     int32_t bannerRow;      // the row the level's banner is drawn on (of its glyphs' height); -1 none
     int32_t bannerGlyphH;   // that height
+    int32_t byTouch;        // the player's last input was a tap or a button, not a key: texts speak of those
 
     // The card of the level just finished.
     int32_t card;

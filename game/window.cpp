@@ -102,6 +102,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             codeUp(in, event.key);
             break;
         case EventKind::KeyDown:
+            if (data.screens != nullptr) data.screens->byTouch = 0;
             desktopKeyDown(data, in, event);
             break;
         case EventKind::KeyUp:
@@ -109,6 +110,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             codeUp(in, mapRelease(map.keyCode[event.key]));
             break;
         case EventKind::ButtonDown:
+            if (data.screens != nullptr) data.screens->byTouch = 1;
             if (event.key <= 0 || event.key >= kPadButtonCount) return;
             codeDown(in, mapPress(map.buttonCode[event.key], codeForPadButton(event.key)));
             break;
@@ -134,6 +136,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             return;
         }
         case EventKind::PenDown:
+            if (data.screens != nullptr) data.screens->byTouch = 1;
             in.stylusDown = 1;
             in.stylusX = event.x & 0xFFFF;
             in.stylusY = event.y & 0xFFFF;

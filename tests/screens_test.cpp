@@ -246,8 +246,20 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
     playLevel(0, 0);
     frames(1);
     EXPECT_TRUE(findDrawnText("Walk to the door."));
-    // Level 0 teaches its keys, as the settings have them.
+    // Level 0 teaches its keys, as the settings have them, undo among them.
     EXPECT_TRUE(findDrawnText("WASD"));
+    EXPECT_TRUE(findDrawnText("U or Z undoes"));
+    EXPECT_TRUE(findDrawnText("any key: close"));
+    // Played by taps and buttons, it speaks of those.
+    headless::pushEvent(PlatformEvent{EventKind::ButtonDown, PadDown, 0, 0});
+    drain();
+    headless::pushEvent(PlatformEvent{EventKind::ButtonUp, PadDown, 0, 0});
+    drain();
+    screens->captionFrames = kCaptionFrames;
+    frames(1);
+    EXPECT_TRUE(findDrawnText("Tap the picture for the menu"));
+    EXPECT_FALSE(findDrawnText("WASD"));
+    EXPECT_TRUE(findDrawnText("a tap or a button: close"));
     walk('U');  // into the wall: the key still goes to the game, and the note goes
     frames(1);
     EXPECT_FALSE(findDrawnText("Walk to the door."));

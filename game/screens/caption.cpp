@@ -77,17 +77,21 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
     char head[96];
     std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
-    char keys[200] = "";
-    if (level == 0 && s.settings != nullptr) {
-        // The first level teaches the keys it needs.
+    char keys[240] = "";
+    if (level == 0 && s.byTouch) {
+        // The first level teaches what it needs, in the player's own way of playing.
+        std::snprintf(keys, sizeof keys,
+                      "The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint.");
+    } else if (level == 0 && s.settings != nullptr) {
         const Settings& st = *s.settings;
-        char restart[40], help[40];
+        char undo[40], restart[40], help[40];
+        keysOf(s, ActUndo, undo, sizeof undo);
         keysOf(s, ActRestart, restart, sizeof restart);
         keysOf(s, ActHelp, help, sizeof help);
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
-        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s starts again, %s shows every key.",
-                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", restart, help);
+        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
+                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", undo, restart, help);
     }
     int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
     const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
@@ -106,7 +110,8 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     for (int32_t i = 0; i < keyLines; ++i, y += 11)
         drawText(ink, kFontSmall, r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
     char hint[64];
-    std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
+    if (s.byTouch) std::snprintf(hint, sizeof hint, "a tap or a button: close");
+    else std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
     drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
     return r;
 }
