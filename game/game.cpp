@@ -251,6 +251,7 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
         }
     } else {
         drawPictureScreen(game, data.loaded.sprites, data.back);
+        if (data.screens != nullptr) screensOverPicture(game, data, *data.screens);
     }
     if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);

@@ -40,6 +40,7 @@ void screenClosed(const Game& game, GameData& data, Screens& s, int32_t kind) {
     if (const Screen* screen = screenFor(kind); screen != nullptr && screen->close != nullptr) screen->close(s);
     if (game.phase == Playing) return;
     drawPictureScreen(game, data.loaded.sprites, data.back);
+    screensOverPicture(game, data, s);
     showFrame(game, data);
 }
 
@@ -295,6 +296,8 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
     drawStatus(game, s, ink, caption);
     drawTold(data, ink, caption);
 }
+
+void screensOverPicture(const Game& game, GameData& data, const Screens& s) { drawOverTitle(game, data, s); }
 
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) {
     s.lastFrame = back;

@@ -68,6 +68,7 @@ struct Screens {
     int32_t bannerRow;      // the row the level's banner is drawn on (of its glyphs' height); -1 none
     int32_t bannerGlyphH;   // that height
     int32_t byTouch;        // the player's last input was a tap or a button, not a key: texts speak of those
+    int32_t noSoundDevice;  // the front end plays without sound, having no device
 
     // The card of the level just finished.
     int32_t card;
@@ -124,6 +125,8 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w);
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w);
 // A level has just started (counted from zero, its title and note shown).
 void screensLevelStarted(const Game& game, Screens& s);
+// A picture has been drawn into the back buffer: what the screens write over it.
+void screensOverPicture(const Game& game, GameData& data, const Screens& s);
 // After the touch menu: keeps the frame for what is drawn behind a screen.
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
 // The window lost the focus: a level in play pauses.

@@ -605,6 +605,34 @@ TEST_F(Screened, TheBannerCoversNothingOfTheMapAndGoesAtTheFirstKey) {
     EXPECT_FALSE(findDrawnText("Key and lock"));
 }
 
+// A game left in the middle of a level shows on the title, low on the portrait picture.
+TEST_F(Screened, TheTitleSaysASavedGameWaits) {
+    // The frames as they go to the screen (the display writer clears the buffer after).
+    static BackBuffer shown;
+    data->writeDisplay = [](const Game&, BackBuffer& back) { shown = back; };
+    openGame(*game, 3);
+    frames(1);
+    EXPECT_FALSE(findDrawnText("saved game"));
+    const auto plain = std::make_unique<BackBuffer>(shown);
+    data->resumeLoaded = 1;
+    data->resume.level = 2;
+    openGame(*game, 3);
+    frames(1);
+    ASSERT_EQ(game->phase, Picture);
+    EXPECT_TRUE(findDrawnText("saved game: level 2"));
+    // Only a band across the picture's foot changed: buffer columns are the portrait's rows.
+    int32_t first = kScreenW, last = -1;
+    for (int32_t y = 0; y < kScreenH; ++y)
+        for (int32_t x = 0; x < kScreenW; ++x)
+            if (shown.pixels[y * kScreenW + x] != plain->pixels[y * kScreenW + x]) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    EXPECT_GE(first, 280);
+    EXPECT_LT(last, 304);
+    EXPECT_LE(first, last) << "nothing was written";
+}
+
 TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
     openGame(*game, 0);
     frames(1);
@@ -631,12 +659,18 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(kKeyMute);
     EXPECT_EQ(settings.mute, 1);
     EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(findDrawnText("off (M)"));
+    screens->noSoundDevice = 1;  // the front end found none
+    press(kKeyMute);
+    press(kKeyMute);
+    EXPECT_TRUE(findDrawnText("no sound device"));
+    EXPECT_EQ(changes, 4);
     // Down to the finishable light, on; then the first key row, its second slot, and a new key.
     for (int i = 0; i < 4; ++i) press(37);
     EXPECT_TRUE(findDrawnText("Finishable light"));
     press(38);
     EXPECT_EQ(settings.finishableLight, 1);
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 5);
     press(37);
     press(40);
     press(kKeyLeavePicture);

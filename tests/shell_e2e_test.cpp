@@ -472,6 +472,22 @@ TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
     }
 }
 
+// --scale 1: the window is the landscape picture's own size; the portrait title shrinks into it.
+TEST_F(DesktopGame, ScaleOneOpensAWindowOfThePicturesSize) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    auto game = start({"--scale", "1"});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    const std::string geometry = run("xdotool getwindowgeometry --shell " + w);
+    EXPECT_NE(geometry.find("WIDTH=320\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("HEIGHT=240\n"), std::string::npos) << geometry;
+    bd::png::Image title = waitForPicture(w, "title-small");
+    EXPECT_EQ(title.width, 320);
+    EXPECT_EQ(title.height, 240);
+    run("xdotool windowfocus --sync " + w);
+    endWithTheExitKey(*game);
+}
+
 TEST_F(DesktopGame, TerminateInterruptAndHangUpEndTheGameCleanly) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {

@@ -37,6 +37,9 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink);  // where 
 void drawTold(GameData& data, const Ink& ink, const Rect& caption);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
 
+// Over the title picture: "saved game" when a level left in the middle waits for the next key.
+void drawOverTitle(const Game& game, GameData& data, const Screens& s);
+
 // The settings screen's first rows (volume, sound, fit, full screen, the light); then the keys.
 inline constexpr int32_t kSettingValues = 5;
 

@@ -38,7 +38,7 @@ void drawSettings(const Screens& s, const Ink& ink) {
                 std::snprintf(line, sizeof line, "%d", static_cast<int>(st.volume));
                 drawText(ink, kFontBold, 246, base, line, text);
             } else {
-                const char* value = row == 1   ? (st.mute ? "off (M)" : "on (M)")
+                const char* value = row == 1   ? (s.noSoundDevice ? "no sound device" : st.mute ? "off (M)" : "on (M)")
                                     : row == 2 ? (st.scaling == ScaleFit ? "fit the window" : "whole multiples")
                                     : row == 3 ? (st.fullscreen ? "on" : "off")
                                                : (st.finishableLight ? "on" : "off");
