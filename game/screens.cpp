@@ -294,7 +294,7 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         caption = drawCaption(game, s, ink);
     }
     drawStatus(game, s, ink, caption);
-    drawTold(data, ink, caption);
+    drawTold(data, s, ink, caption);
 }
 
 void screensOverPicture(const Game& game, GameData& data, const Screens& s) { drawOverTitle(game, data, s); }

@@ -8,6 +8,8 @@
 //   fullscreen off      on or off
 //   finishable-light off  on or off: a small light in the corner says after every move whether
 //                       the level can still be finished
+//   reduced-motion off  on or off: the screens' notes and lines come and go without fading (the
+//                       game's own animation stays)
 //   key walk-up Up W    an action and one or two key names, or "none"
 //
 // The file is the player's to edit and may be damaged: a line that is not one of these makes the
@@ -43,6 +45,7 @@ struct Settings {
     int32_t scaling;
     int32_t fullscreen;
     int32_t finishableLight;
+    int32_t reducedMotion;
     uint8_t keys[kActionCount][2];
 };
 

@@ -176,6 +176,15 @@ struct Screened : ::testing::Test {
         connectSession(*screens, *data);
         data->saveProgressOn = 1;
     }
+    // The frames as they go to the screen, from now on (cleared after, as the display writers do).
+    const BackBuffer& catchShownFrames() {
+        static BackBuffer shown;
+        data->writeDisplay = [](const Game&, BackBuffer& back) {
+            shown = back;
+            std::memset(back.pixels, 0, sizeof back.pixels);
+        };
+        return shown;
+    }
     int32_t movesOf() const { return attemptMoves(*data); }
     int64_t clock() const { return attemptTime(*data); }
     std::string drawnAt(int32_t y0, int32_t y1) const {
@@ -514,7 +523,7 @@ TEST_F(Screened, EscapeGoesBackAndPausesButNeverQuitsAtOnce) {
     EXPECT_EQ(screens->open, ScreenNone);
     // A screen opened by its own key goes straight back to play.
     press(kKeySettings);
-    for (int i = 0; i < 5; ++i) press(37);  // past the five values to the first key row
+    for (int i = 0; i < 6; ++i) press(37);  // past the six values to the first key row
     press(kKeyLeavePicture);
     ASSERT_NE(screens->capture, 0);
     press(kKeyBack);
@@ -607,9 +616,7 @@ TEST_F(Screened, TheBannerCoversNothingOfTheMapAndGoesAtTheFirstKey) {
 
 // A game left in the middle of a level shows on the title, low on the portrait picture.
 TEST_F(Screened, TheTitleSaysASavedGameWaits) {
-    // The frames as they go to the screen (the display writer clears the buffer after).
-    static BackBuffer shown;
-    data->writeDisplay = [](const Game&, BackBuffer& back) { shown = back; };
+    const BackBuffer& shown = catchShownFrames();
     openGame(*game, 3);
     frames(1);
     EXPECT_FALSE(findDrawnText("saved game"));
@@ -631,6 +638,24 @@ TEST_F(Screened, TheTitleSaysASavedGameWaits) {
     EXPECT_GE(first, 280);
     EXPECT_LT(last, 304);
     EXPECT_LE(first, last) << "nothing was written";
+}
+
+// With reduced motion the note does not fade: its last frames look as the first.
+TEST_F(Screened, ReducedMotionShowsTheNoteWithoutFading) {
+    const BackBuffer& shown = catchShownFrames();
+    playLevel(0, 0);
+    // A pixel of the note's plate, just before its heading.
+    auto noteAt = [&](int32_t framesLeft) {
+        screens->captionFrames = framesLeft;
+        frames(1);
+        int32_t x = 0, y = 0;
+        EXPECT_TRUE(findDrawnText("Level 0", &x, &y));
+        return shown.pixels[(y - 4) * kScreenW + x - 3];
+    };
+    const uint16_t full = noteAt(50);
+    EXPECT_NE(noteAt(4), full) << "it fades";
+    settings.reducedMotion = 1;
+    EXPECT_EQ(noteAt(4), full);
 }
 
 TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
@@ -671,6 +696,11 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(38);
     EXPECT_EQ(settings.finishableLight, 1);
     EXPECT_EQ(changes, 5);
+    press(37);
+    EXPECT_TRUE(findDrawnText("Reduced motion"));
+    press(38);
+    EXPECT_EQ(settings.reducedMotion, 1);
+    EXPECT_EQ(changes, 6);
     press(37);
     press(40);
     press(kKeyLeavePicture);
@@ -767,6 +797,7 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     s.mute = 1;
     s.scaling = ScaleFit;
     s.finishableLight = 1;
+    s.reducedMotion = 1;
     bindKey(s, ActHelp, 1, 'Q');
     char text[kSettingsFileMax];
     const size_t n = formatSettings(s, text, sizeof text);
@@ -818,6 +849,9 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     EXPECT_EQ(parseSettings("finishable-light on\n", 20, light, notice, sizeof notice), 1);
     EXPECT_EQ(light.finishableLight, 1);
     EXPECT_EQ(parseSettings("finishable-light dim\n", 21, light, notice, sizeof notice), 0);
+    EXPECT_EQ(light.finishableLight, 0);
+    EXPECT_EQ(parseSettings("reduced-motion on\n", 18, light, notice, sizeof notice), 1);
+    EXPECT_EQ(light.reducedMotion, 1);
     EXPECT_EQ(light.finishableLight, 0);
     std::string huge(kSettingsFileMax + 1, '#');
     EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);

@@ -101,7 +101,7 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     Rect r{8, 240 - h - 6, 304, h};
     if (coversWhatMatters(game, ink, r)) r.y = 6;
     int32_t alpha = 235;
-    if (s.captionFrames < 10) alpha = 235 * s.captionFrames / 10;  // fades out
+    if (s.captionFrames < 10 && !reducedMotion(s)) alpha = 235 * s.captionFrames / 10;  // fades out
     drawPlate(ink, r.x, r.y, r.w, r.h, alpha);
     drawText(ink, kFontBold, r.x + 8, r.y + 15, head, colour::gold);
     int32_t y = r.y + 28;
@@ -119,7 +119,7 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
 // A line told to the player (a file of his that could not be read or written), near the top
 // for a few seconds: below the status strip's top corners, and below the note when the note is
 // up there too.
-void drawTold(GameData& data, const Ink& ink, const Rect& caption) {
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption) {
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
     int32_t starts[3], lengths[3];
@@ -128,7 +128,7 @@ void drawTold(GameData& data, const Ink& ink, const Rect& caption) {
     int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
     int32_t alpha = 235;
-    if (data.toldFrames < 10) alpha = 235 * data.toldFrames / 10;  // fades out
+    if (data.toldFrames < 10 && !reducedMotion(s)) alpha = 235 * data.toldFrames / 10;  // fades out
     drawPlate(ink, 8, y, 304, h, alpha);
     for (int32_t i = 0; i < lines; ++i)
         drawText(ink, kFontSmall, 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
