@@ -417,7 +417,7 @@ std::vector<ScriptMove> historyLine(const History& h, const Game& g, int32_t& wa
 size_t historyBytes(const History& h) {
     size_t n = sizeof h;
     n += h.path.capacity() * sizeof(ScriptMove) + h.log.capacity() * sizeof(ScriptMove);
-    n += h.steps.capacity() * sizeof(uint32_t);
+    n += h.steps.capacity() * sizeof(uint32_t) + h.moved.capacity() + h.clockAtRestart.capacity() * sizeof(int64_t);
     n += h.keyframes.capacity() * sizeof(History::Keyframe) + h.wholes.capacity() * sizeof(Snapshot);
     for (const History::Keyframe& k : h.keyframes) n += k.delta.capacity();
     n += h.redo.capacity() * sizeof(History::Redo);
