@@ -469,6 +469,14 @@ TEST_F(Screened, TheCardShowsOverTheNextLevelAndKeysStillAct) {
     EXPECT_TRUE(findDrawnText("Level 0 done"));
     EXPECT_FALSE(findDrawnText("New best!"));
     EXPECT_EQ(screens->results[0].bestMoves, 2);
+    EXPECT_TRUE(findDrawnText("Enter or any key"));
+    // To a player who plays by taps its rows say where to tap.
+    screens->byTouch = 1;
+    frames(1);
+    EXPECT_TRUE(findDrawnText("a tap or a button"));
+    EXPECT_TRUE(findDrawnText("tap here"));
+    EXPECT_FALSE(findDrawnText("any key"));
+    screens->byTouch = 0;
     // Any key puts it away and still does its work: here it moves the hero of level 1.
     walk('R');
     EXPECT_EQ(screens->card, 0);
@@ -673,6 +681,16 @@ TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
     press(kKeyHelp);
     EXPECT_EQ(screens->open, ScreenNone);
     EXPECT_EQ(game->phase, Picture);
+    // A tap closes it too, and to a player who taps it says so.
+    screens->byTouch = 1;
+    press(kKeyHelp);
+    EXPECT_TRUE(findDrawnText("a tap: back"));
+    headless::pushPen(EventKind::PenDown, 120, 160);
+    drain();
+    pass();
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    drain();
+    EXPECT_EQ(screens->open, ScreenNone);
 }
 
 TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {

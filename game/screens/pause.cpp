@@ -26,7 +26,8 @@ void drawPause(const Screens& s, const Ink& ink) {
     }
     char keys[40], line[64];
     keysOf(s, ActPause, keys, sizeof keys, ", ");
-    if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "Escape: go on");
+    if (s.byTouch) std::snprintf(line, sizeof line, "tap an entry");
+    else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "Escape: go on");
     else std::snprintf(line, sizeof line, "Escape, %s: go on", keys);
     drawTextAligned(ink, kFontSmall, 160, 188, line, colour::dim, Align::Centre, 0);
 }
