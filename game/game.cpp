@@ -206,6 +206,8 @@ void requestRestart(Game& game) {
 }
 int32_t currentMoves(const GameData& data) { return historyMoves(data.history); }
 int64_t currentFrames(const GameData& data) { return static_cast<int64_t>(historyFrames(data.history)); }
+int32_t attemptMoves(const GameData& data) { return historyAttemptMoves(data.history); }
+int64_t attemptTime(const GameData& data) { return historyClock(data.history); }
 
 void playLevelFrame(Game& game, GameData& data) {
     History& h = data.history;
@@ -239,11 +241,17 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
     updatePhase(game, data);
     if (data.screens != nullptr) screensAfterPhase(game, *data.screens, watch);
     if (game.phase == Playing) {
+        // The attempt's clock stands still while the level's note is read.
+        data.history.clockHeld = data.screens != nullptr && data.screens->captionFrames > 0 ? 1 : 0;
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
-        drawPlayFrame(game, data.loaded.sprites, data.back);
-        if (data.hints != nullptr) drawHints(game, *data.hints, data.back);
+        drawPlayFrame(game, data.loaded.sprites, data.back, bannerRowFor(game, data.screens, data.loaded.sprites));
+        if (data.hints != nullptr) {
+            const int32_t turned = data.screens != nullptr && data.screens->turnedOver && game.screenFlipped ? 1 : 0;
+            drawHints(game, *data.hints, data.back, turned);
+        }
     } else {
         drawPictureScreen(game, data.loaded.sprites, data.back);
+        if (data.screens != nullptr) screensOverPicture(game, data, *data.screens);
     }
     if (data.screens != nullptr) screensAfterCompose(game, data, *data.screens, watch);
     touchMenu(game, data.back);

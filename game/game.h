@@ -114,6 +114,10 @@ void requestRestart(Game& game);
 // Direction keys on the current line of play, and its frames since the level started.
 int32_t currentMoves(const GameData& data);
 int64_t currentFrames(const GameData& data);
+// The attempt as the player counts it (the strip, the card, the list, the replay's header): the
+// moves since the last restart that moved something, and the clock since its first key.
+int32_t attemptMoves(const GameData& data);
+int64_t attemptTime(const GameData& data);
 
 // One frame of the level in play, with its history: undo, redo, or stepFrame and the record of
 // it (and the replays when it finishes the level).

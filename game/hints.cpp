@@ -9,6 +9,7 @@
 #include "game/player_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "game/text.h"
 #include "session/level_start.h"
 #include "session/script.h"
 #include "world/datafolder.h"
@@ -37,58 +38,21 @@ void fill(BackBuffer& back, int x, int y, int w, int h, uint16_t c) {
         for (int i = x; i < x + w; ++i) putPixel(back, i, j, c);
 }
 
-// A small face of capitals, 3 x 5, drawn twice its size: one row of bits per line, top first.
-struct Glyph {
-    char c;
-    uint8_t rows[5];
-};
-constexpr Glyph kGlyphs[] = {
-    {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
-    {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
-    {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
-    {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}},
-    {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
-    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}},
-    {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}}, {'.', {0, 0, 0, 0, 2}}, {',', {0, 0, 0, 2, 4}},
-    {'-', {0, 0, 7, 0, 0}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}}, {':', {0, 2, 0, 2, 0}},
-    {'!', {2, 2, 2, 0, 2}},
-};
-constexpr int kGlyphScale = 2;
-constexpr int kAdvance = 4 * kGlyphScale;
-constexpr int kLineHeight = 7 * kGlyphScale;
-
-const Glyph* glyphFor(char c) {
-    for (const Glyph& g : kGlyphs)
-        if (g.c == c) return &g;
-    return nullptr;
-}
-
-// One line, centred, on a slab at pixel row y.
-void drawLine(BackBuffer& back, const char* text, size_t n, int y) {
-    const int width = static_cast<int>(n) * kAdvance;
-    const int x0 = (kScreenW - width) / 2;
-    fill(back, x0 - 4, y - 3, width + 6, kLineHeight + 2, kSlabColour);
-    for (size_t k = 0; k < n; ++k) {
-        const Glyph* g = glyphFor(text[k]);
-        if (g == nullptr) continue;
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col)
-                if (g->rows[row] & (4 >> col))
-                    fill(back, x0 + static_cast<int>(k) * kAdvance + col * kGlyphScale, y + row * kGlyphScale, kGlyphScale,
-                         kGlyphScale, kTextColour);
-    }
-}
-
-// The notice near the top of the picture; '\n' breaks its lines.
-void drawNotice(BackBuffer& back, const char* text) {
-    int y = 6;
-    while (*text) {
-        const char* end = std::strchr(text, '\n');
-        const size_t n = end != nullptr ? static_cast<size_t>(end - text) : std::strlen(text);
-        drawLine(back, text, n, y);
-        y += kLineHeight + 2;
-        text += n;
-        if (*text == '\n') ++text;
+// The notice near the top of the picture, in the game's own text face on a dark band; '\n'
+// breaks its lines.
+void drawNotice(BackBuffer& back, const std::string& text, int32_t turned) {
+    const Ink ink{&back, turned};
+    int32_t y = 4;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        const int32_t w = textWidth(kFontBold, line.c_str());
+        fillRect(ink, (kScreenW - w) / 2 - 5, y, w + 10, kFontBold.lineHeight + 3, colour::slab, 215);
+        drawTextAligned(ink, kFontBold, kScreenW / 2, y + 2 + kFontBold.ascent, line.c_str(), colour::pale, Align::Centre);
+        y += kFontBold.lineHeight + 3;
+        at = end + 1;
     }
 }
 
@@ -235,27 +199,34 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
     }
 }
 
-const char* hintNotice(const solver::Hint& hint) {
+std::string hintNotice(const solver::Hint& hint) {
     switch (hint.status) {
-        case solver::HintStatus::Searching: return "SEARCHING...";
-        case solver::HintStatus::Stuck: return "THIS LEVEL CAN NO LONGER BE FINISHED\nUNDO, OR R TO RESTART";
-        case solver::HintStatus::TooFar: return "NO HINT: THE WAY ON IS TOO LONG TO FIND";
-        case solver::HintStatus::Ready:
-            if (hint.key == 0) return "JUST WAIT";
-            return hint.waitFrames > 0 ? "WAIT A MOMENT, THEN" : nullptr;
-        case solver::HintStatus::None: return nullptr;
+        case solver::HintStatus::Searching: return "Searching...";
+        case solver::HintStatus::Stuck: return "This level can no longer be finished:\nundo, or restart";
+        case solver::HintStatus::TooFar: return "No hint: the way on is too long to find";
+        case solver::HintStatus::Ready: {
+            if (hint.key == 0) return "Just wait";
+            if (hint.waitFrames <= 0) return "";
+            // Ten frames a second, told to the tenth.
+            char line[64];
+            std::snprintf(line, sizeof line, "Wait %d.%d s, then", static_cast<int>(hint.waitFrames / 10),
+                          static_cast<int>(hint.waitFrames % 10));
+            return line;
+        }
+        case solver::HintStatus::None: return "";
     }
-    return nullptr;
+    return "";
 }
 
-void drawHints(const Game& game, const GameHints& hints, BackBuffer& back) {
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned) {
     if (game.phase != Playing) return;
     if (hints.shown && hints.level == game.progress.level) {
         const solver::Hint h = hints.asked.current();
         int32_t hx = 0, hy = 0;
         if (h.status == solver::HintStatus::Ready && h.key != 0 && solver::findHero(game, hx, hy))
             drawArrow(game, back, hx, hy, h.key);
-        if (const char* notice = hintNotice(h)) drawNotice(back, notice);
+        const std::string notice = hintNotice(h);
+        if (!notice.empty()) drawNotice(back, notice, turned);
     }
     if (hints.lightOn) {
         const solver::Hint l = hints.light.current();

@@ -1,6 +1,6 @@
 // Hints in the game: the H key (or the touch menu's Hint) asks the solver for the way on from
 // where the hero stands; while it works the map says "searching", then an arrow points the
-// hero's next step (after a wait, if the way on starts with one), or the game says that the
+// hero's next step (after a wait, if the way on needs one: solver/hint.h), or the game says that the
 // level can no longer be finished and offers undo or a restart. A small light can also tell,
 // after every move, whether the level can still be finished (a setting, off by default).
 //
@@ -53,10 +53,12 @@ solver::Hint hintState(const GameHints& hints);
 // the light asks again.
 void hintsAfterMove(GameHints& hints, const Game& game);
 
-// Draws the arrow, the notice and the light over the frame of play.
-void drawHints(const Game& game, const GameHints& hints, BackBuffer& back);
+// Draws the arrow, the notice and the light over the frame of play; the notice reads upright in
+// a window that shows the turned-over picture (`turned`).
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned = 0);
 
-// The notice for a state of the hint, or nullptr for none.
-const char* hintNotice(const solver::Hint& hint);
+// The notice for a state of the hint ("Wait 1.5 s, then" when the way on needs a wait first),
+// or empty for none.
+std::string hintNotice(const solver::Hint& hint);
 
 }  // namespace bd

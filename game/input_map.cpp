@@ -43,8 +43,9 @@ int32_t codeForAction(int32_t action) {
 }
 
 int32_t codeForDesktopKey(const Settings& s, int32_t key, int32_t mods) {
-    if (key == KeyEscape) return kExitKey;
+    if (key == KeyEscape) return kKeyBack;
     if (mods & KeyAlt) return 0;
+    if ((mods & KeyCtrl) && key == KeyA + ('Q' - 'A')) return kExitKey;
     if ((mods & KeyCtrl) && key == KeyA + ('Z' - 'A')) return (mods & KeyShift) ? kKeyRedo : kKeyUndo;
     if ((mods & KeyCtrl) && key == KeyA + ('Y' - 'A')) return kKeyRedo;
     const int32_t action = actionForKey(s, key);
@@ -101,7 +102,7 @@ void keysTaken(const Settings& s, int capturing, uint8_t out[32]) {
     for (int32_t key = 1; key < kKeyTableSize; ++key) {
         const bool taken = capturing ? keyName(key) != nullptr || key == KeyEscape
                                      : codeForDesktopKey(s, key, 0) != 0 || key == KeyA + ('Z' - 'A') ||
-                                           key == KeyA + ('Y' - 'A');
+                                           key == KeyA + ('Y' - 'A') || key == KeyA + ('Q' - 'A');
         if (taken) out[key >> 3] = static_cast<uint8_t>(out[key >> 3] | 1u << (key & 7));
     }
 }

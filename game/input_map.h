@@ -23,7 +23,8 @@ struct InputMap {
 int32_t codeForAction(int32_t action);
 
 // The game's code for a desktop key with its modifiers under these settings; 0 for keys the
-// game does not use. Escape is always the exit key; Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z
+// game does not use. Escape is always the back key (it closes what is open, and in play
+// pauses), Ctrl+Q always the exit key; Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z
 // redo whatever the settings say; the digits 1 2 4 8 and the full stop (either keyboard) set
 // the speed of a replay where no setting gives them another action; Delete, when it does
 // nothing else, clears a key on the settings screen. With Alt a key means nothing here.

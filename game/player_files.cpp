@@ -199,8 +199,8 @@ int bestReplay(const GameData& data, int32_t level, int64_t& frames, int64_t& ke
         return 0;
     }
     if (r.digest != levelDigest(data.loaded.levels.levels[level])) return 0;
-    frames = scriptFrames(r.moves);
-    keys = countKeys(r.moves);
+    frames = r.time >= 0 ? r.time : scriptFrames(r.moves);
+    keys = r.counted >= 0 ? r.counted : countKeys(r.moves);
     if (moves != nullptr) *moves = r.moves;
     return 1;
 }
@@ -211,15 +211,14 @@ void saveReplays(const Game& game, GameData& data) {
     removePlayerFile(kResumeName);  // nothing left in the middle now
     int32_t water = 0;
     const std::vector<ScriptMove> line = historyLine(h, game, water);
-    int64_t keys = 0;
-    for (ScriptMove m : line) keys += isDirection(m) ? 1 : 0;
+    // The result as the card and the list show it.
+    const int64_t moves = historyAttemptMoves(h), time = historyClock(h);
     const uint64_t digest = levelDigest(data.loaded.levels.levels[h.level]);
-    const std::string text = replayText(h.level, data.loaded.levelTitles[h.level], digest, water, line);
+    const std::string text = replayText(h.level, data.loaded.levelTitles[h.level], digest, water, line, moves, time);
     std::string error;
     int saved = writePlayerFile(replayName(h.level, false).c_str(), text, error);
-    int64_t bestFrames = 0, bestKeys = 0;
-    if (!bestReplay(data, h.level, bestFrames, bestKeys, nullptr) ||
-        betterReplay(static_cast<int64_t>(line.size()), keys, bestFrames, bestKeys)) {
+    int64_t bestTime = 0, bestMoves = 0;
+    if (!bestReplay(data, h.level, bestTime, bestMoves, nullptr) || betterResult(moves, time, bestMoves, bestTime)) {
         std::string bestError;
         const int best = writePlayerFile(replayName(h.level, true).c_str(), text, bestError);
         if (saved && !best) error = bestError;

@@ -40,8 +40,9 @@ int hasSavedResume(const GameData& data, int32_t level);
 // "replays/NN-latest.txt", and to "replays/NN-best.txt" when it beats the best so far.
 void saveReplays(const Game& game, GameData& data);
 
-// The player's best replay of a level: 1 with its frames, keys and moves, 0 when there is none
-// (or it is damaged, or made for another level set).
+// The player's best replay of a level: 1 with its result (the attempt's time in frames and its
+// moves, as the player counts them; for a file that does not say, its frames and keys) and its
+// script, 0 when there is none (or it is damaged, or made for another level set).
 int bestReplay(const GameData& data, int32_t level, int64_t& frames, int64_t& keys, std::vector<ScriptRun>* moves);
 
 // "replays/NN-best.txt" and "replays/NN-latest.txt".

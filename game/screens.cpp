@@ -10,6 +10,7 @@
 #include "game/screens/session.h"
 #include "game/text.h"
 #include "game/window.h"
+#include "gfx/compose.h"
 #include "platform/api/platform.h"
 #include "world/datafolder.h"
 
@@ -18,6 +19,9 @@ namespace bd {
 using namespace screens;
 
 namespace {
+
+constexpr int32_t kBannerOwnRow = -2;   // the banner where the handheld draws it
+constexpr int32_t kBannerToPlace = -3;  // a level has started: placed as its first frame is drawn
 
 void drawOpenScreen(const Game& game, GameData& data, Screens& s) {
     BackBuffer& back = data.back;
@@ -36,7 +40,27 @@ void screenClosed(const Game& game, GameData& data, Screens& s, int32_t kind) {
     if (const Screen* screen = screenFor(kind); screen != nullptr && screen->close != nullptr) screen->close(s);
     if (game.phase == Playing) return;
     drawPictureScreen(game, data.loaded.sprites, data.back);
+    screensOverPicture(game, data, s);
     showFrame(game, data);
+}
+
+// Escape: back out of whatever is open, innermost first; with nothing open, pause (where the
+// game can be left, also from the title).
+void goBack(Game& game, Screens& s) {
+    if (s.open == ScreenSettings && s.capture != 0) {
+        s.capture = 0;
+        s.dirty |= 1;
+    } else if (s.open != ScreenNone) {
+        openScreen(game, s, s.backTo);
+    } else if (s.card) {
+        s.card = 0;
+    } else if (game.menuShown) {
+        game.menuShown = 0;
+    } else if (s.captionFrames > 0) {
+        s.captionFrames = 0;
+    } else {
+        openScreen(game, s, ScreenPause);
+    }
 }
 
 }  // namespace
@@ -53,6 +77,7 @@ const Screen* screens::screenFor(int32_t kind) {
 
 void resetScreens(Screens& s) {
     s.open = ScreenNone;
+    s.backTo = ScreenNone;
     s.selected = 0;
     s.top = 0;
     s.capture = 0;
@@ -63,6 +88,9 @@ void resetScreens(Screens& s) {
     s.frames = 0;
     s.captionFrames = 0;
     s.titleFrames = 0;
+    s.bannerRow = kBannerOwnRow;
+    s.bannerGlyphH = 21;
+    s.byTouch = 0;
     s.card = 0;
     s.cardPending = 0;
     s.cardLevel = 0;
@@ -83,6 +111,7 @@ void formatTime(int32_t frames, char* out, int32_t room) {
 
 void openScreen(Game& game, Screens& s, int32_t kind) {
     if (kind == ScreenSettings && s.settings == nullptr) return;
+    s.backTo = s.open == ScreenPause && kind != ScreenNone && kind != ScreenPause ? ScreenPause : ScreenNone;
     s.open = kind;
     s.capture = 0;
     s.dirty = 1;
@@ -97,6 +126,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     bool anyKey = game.input.stylusDown != 0;
     for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
     if (anyKey) s.dirty |= 1;
+    if (pressed(game, kKeyBack)) goBack(game, s);
     // The screens' own keys, in any phase.
     if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? ScreenNone : ScreenHelp);
     if (pressed(game, kKeyLevelList)) openScreen(game, s, s.open == ScreenLevelList ? ScreenNone : ScreenLevelList);
@@ -149,6 +179,7 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     // The one place where the open screen is asked what its keys do.
     const int32_t shown = s.open;
     if (const Screen* screen = screenFor(s.open)) screen->keys(game, s);
+    if (quitRequested) quitFromScreens(game, data);  // the pause menu's Quit: at once
     // Nothing the handheld's keys ask for happens behind an open screen.
     for (int k = 0; k < 256; ++k)
         if (k != kExitKey) game.input.keyPressed[k] = 0;
@@ -168,9 +199,17 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     return 1;
 }
 
+int32_t bannerRowFor(const Game& game, Screens* s, const SpriteBank& bank) {
+    if (s != nullptr && s->bannerRow == kBannerToPlace) placeBanner(game, *s, bank);
+    return s == nullptr || s->bannerRow == kBannerOwnRow ? bannerRowOf(game) : s->bannerRow;
+}
+
 void screensAfterKeys(Game& game, Screens& s, int keyActed) {
-    // A direction accepted in play: one more move on the strip.
-    if (keyActed && game.phase == Playing && game.frameInput.key != 0) ++s.moves;
+    // A direction accepted in play: one more move on the strip, and the banner has had its say.
+    if (keyActed && game.phase == Playing && game.frameInput.key != 0) {
+        ++s.moves;
+        s.bannerRow = -1;
+    }
 }
 
 FrameWatch screensFrameStart(const Game& game) {
@@ -203,11 +242,12 @@ void screensLevelStarted(const Game& game, Screens& s) {
     s.frames = 0;
     s.captionFrames = kCaptionFrames;
     s.titleFrames = kTitleFrames;
+    s.bannerRow = kBannerToPlace;
 }
 
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w) {
     if (game.phase != Playing) return;
-    ++s.frames;
+    if (s.moves > 0) ++s.frames;  // without a session: the clock from the first key
     if (!w.starting && !w.advanceBefore && game.progress.advanceRequest && s.statLevel == game.progress.level &&
         game.progress.level >= 0 && game.progress.level < kLevelCount) {
         // The hero has reached the way out: what he did goes on the card of the next frame.
@@ -254,8 +294,10 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         caption = drawCaption(game, s, ink);
     }
     drawStatus(game, s, ink, caption);
-    drawTold(data, ink, caption);
+    drawTold(data, s, ink, caption);
 }
+
+void screensOverPicture(const Game& game, GameData& data, const Screens& s) { drawOverTitle(game, data, s); }
 
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) {
     s.lastFrame = back;

@@ -33,6 +33,8 @@ inline constexpr int kKeyWholeMap = 9;
 inline constexpr int kKeyHint = 72;
 inline constexpr int kKeySettings = 113;
 inline constexpr int kKeyWatch = kKeyWatchBest;  // watch the best replay (game/controls.h)
+// Back: closes what is open (a screen, the card, the note, the touch menu); in play it pauses.
+inline constexpr int kKeyBack = 27;
 
 enum ScreenKind : int32_t { ScreenNone = 0, ScreenLevelList, ScreenHelp, ScreenPause, ScreenSettings };
 
@@ -49,6 +51,7 @@ inline constexpr int32_t kTitleFrames = 30;
 
 struct Screens {
     int32_t open;          // ScreenKind
+    int32_t backTo;        // where Escape goes back to from the open screen (the pause menu, or none)
     int32_t selected;      // the highlighted row
     int32_t top;           // the first row shown of a long list
     int32_t capture;       // settings: a key is awaited for row `selected`, slot capture - 1
@@ -62,6 +65,10 @@ struct Screens {
     int32_t frames;
     int32_t captionFrames;  // the note's frames left (0: hidden)
     int32_t titleFrames;
+    int32_t bannerRow;      // the row the level's banner is drawn on (of its glyphs' height); -1 none
+    int32_t bannerGlyphH;   // that height
+    int32_t byTouch;        // the player's last input was a tap or a button, not a key: texts speak of those
+    int32_t noSoundDevice;  // the front end plays without sound, having no device
 
     // The card of the level just finished.
     int32_t card;
@@ -101,6 +108,10 @@ void resetScreens(Screens& s);
 // and, while a screen is open, on every key, drawing it. 1 when a screen is open (the loop's
 // frame does not run), else 0.
 int screensBeforeKeys(Game& game, GameData& data, Screens& s);
+// The row the banner is drawn on in this frame (-1: none): where the handheld draws it without
+// the screens; with them, off the map's objects (placed in the first frame of a level), and gone
+// at the first key.
+int32_t bannerRowFor(const Game& game, Screens* s, const SpriteBank& bank);
 // After the handheld's keys were read: counts an accepted move.
 void screensAfterKeys(Game& game, Screens& s, int keyActed);
 // Around the loop's frame: before updatePhase, after it, and after the frame is composed (the
@@ -114,6 +125,8 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w);
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w);
 // A level has just started (counted from zero, its title and note shown).
 void screensLevelStarted(const Game& game, Screens& s);
+// A picture has been drawn into the back buffer: what the screens write over it.
+void screensOverPicture(const Game& game, GameData& data, const Screens& s);
 // After the touch menu: keeps the frame for what is drawn behind a screen.
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
 // The window lost the focus: a level in play pauses.

@@ -231,9 +231,9 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
         } else if (sameWord(word, len, "mute") || sameWord(word, len, "fullscreen")) {
             if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
             (word[0] == 'm' || word[0] == 'M' ? read.mute : read.fullscreen) = v;
-        } else if (sameWord(word, len, "finishable-light")) {
+        } else if (sameWord(word, len, "finishable-light") || sameWord(word, len, "reduced-motion")) {
             if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
-            read.finishableLight = v;
+            (word[0] == 'f' || word[0] == 'F' ? read.finishableLight : read.reducedMotion) = v;
         } else if (sameWord(word, len, "scaling")) {
             if (w.count == 2 && sameWord(w.at[1], w.len[1], "whole")) read.scaling = ScaleWhole;
             else if (w.count == 2 && sameWord(w.at[1], w.len[1], "fit")) read.scaling = ScaleFit;
@@ -253,8 +253,8 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
                 if (keys[k] == 0) return refuse(lineNo, "names a key this game does not know");
             }
             if (keys[0] == kVkEscape || keys[1] == kVkEscape) {
-                // Escape always quits: the action keeps its default keys.
-                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always quits)");
+                // Escape always goes back: the action keeps its default keys.
+                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always goes back)");
                 continue;
             }
             read.keys[action][0] = static_cast<uint8_t>(keys[0]);
@@ -299,9 +299,10 @@ size_t formatSettings(const Settings& s, char* out, size_t room) {
     };
     char line[160];
     put("# Barrowdeep settings (the game rewrites this file when you change them in the game)\n");
-    std::snprintf(line, sizeof line, "volume %d\nmute %s\nscaling %s\nfullscreen %s\nfinishable-light %s\n",
+    std::snprintf(line, sizeof line,
+                  "volume %d\nmute %s\nscaling %s\nfullscreen %s\nfinishable-light %s\nreduced-motion %s\n",
                   static_cast<int>(s.volume), s.mute ? "on" : "off", s.scaling == ScaleFit ? "fit" : "whole",
-                  s.fullscreen ? "on" : "off", s.finishableLight ? "on" : "off");
+                  s.fullscreen ? "on" : "off", s.finishableLight ? "on" : "off", s.reducedMotion ? "on" : "off");
     put(line);
     for (int32_t a = 0; a < kActionCount; ++a) {
         const char* k0 = keyName(s.keys[a][0]);
@@ -359,7 +360,8 @@ int takeSettingsChange(SettingsRun& run) {
         if (!(run.overridden & f.bit)) run.file.*f.value = run.live.*f.value;
     }
     std::memcpy(run.file.keys, run.live.keys, sizeof run.file.keys);
-    run.file.finishableLight = run.live.finishableLight;  // no command line option sets it
+    run.file.finishableLight = run.live.finishableLight;  // no command line option sets these
+    run.file.reducedMotion = run.live.reducedMotion;
     run.seen = run.live;
     return std::memcmp(&before, &run.file, sizeof before) != 0;
 }

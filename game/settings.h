@@ -8,11 +8,13 @@
 //   fullscreen off      on or off
 //   finishable-light off  on or off: a small light in the corner says after every move whether
 //                       the level can still be finished
+//   reduced-motion off  on or off: the screens' notes and lines come and go without fading (the
+//                       game's own animation stays)
 //   key walk-up Up W    an action and one or two key names, or "none"
 //
 // The file is the player's to edit and may be damaged: a line that is not one of these makes the
 // whole file count as absent (one line says why, the defaults apply); a number out of range is
-// held to its range; a key that cannot be bound (Escape always quits) or is bound twice is
+// held to its range; a key that cannot be bound (Escape always goes back) or is bound twice is
 // refused and the action keeps its default.
 #pragma once
 
@@ -43,10 +45,12 @@ struct Settings {
     int32_t scaling;
     int32_t fullscreen;
     int32_t finishableLight;
+    int32_t reducedMotion;
     uint8_t keys[kActionCount][2];
 };
 
-// Escape: never bound to an action, it always quits the game.
+// Escape: never bound to an action, it always goes back (and in play pauses, where the game can
+// be left); Ctrl+Q and closing the window always quit. No key setting can take these away.
 inline constexpr int32_t kVkEscape = 27;
 
 void defaultSettings(Settings& s);

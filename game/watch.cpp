@@ -33,8 +33,14 @@ int startWatching(Game& game, GameData& data, int32_t level, const std::vector<S
     data.watch.paused = 0;
     data.watch.stepOnce = 0;
     data.watch.moves = expandScript(moves);
-    data.watch.next = 0;
     data.watch.borrowed = 1;
+    // The replay is watched from the counted attempt's first key: what came before it (the
+    // frames before the first key, earlier attempts) plays at once.
+    const size_t from = attemptStart(data.watch.moves);
+    for (size_t i = 0; i < from; ++i) historyPlay(data.history, game, data.watch.moves[i]);
+    game.sounds.count = 0;
+    game.sounds.dropped = 0;
+    data.watch.next = from;
     return 1;
 }
 

@@ -24,6 +24,15 @@ void runQuitSequence(const Game& game, GameData& data) {
     platformPostQuit(0);
 }
 
+}  // namespace
+
+void quitFromScreens(const Game& game, GameData& data) {
+    requestQuit();
+    if (!data.quitSequenceDone) runQuitSequence(game, data);
+}
+
+namespace {
+
 void codeDown(InputState& in, int32_t code) {
     code &= 0xFF;
     if (code == 0) return;
@@ -93,6 +102,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             codeUp(in, event.key);
             break;
         case EventKind::KeyDown:
+            if (data.screens != nullptr) data.screens->byTouch = 0;
             desktopKeyDown(data, in, event);
             break;
         case EventKind::KeyUp:
@@ -100,6 +110,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             codeUp(in, mapRelease(map.keyCode[event.key]));
             break;
         case EventKind::ButtonDown:
+            if (data.screens != nullptr) data.screens->byTouch = 1;
             if (event.key <= 0 || event.key >= kPadButtonCount) return;
             codeDown(in, mapPress(map.buttonCode[event.key], codeForPadButton(event.key)));
             break;
@@ -125,6 +136,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             return;
         }
         case EventKind::PenDown:
+            if (data.screens != nullptr) data.screens->byTouch = 1;
             in.stylusDown = 1;
             in.stylusX = event.x & 0xFFFF;
             in.stylusY = event.y & 0xFFFF;

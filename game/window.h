@@ -22,6 +22,9 @@ const Settings& keySettings(const GameData& data);
 // cannot go on); never cleared while the program runs.
 extern int32_t quitRequested;
 void requestQuit();
+// The player's screens quit at once (the pause menu's Quit): the quit sequence runs now, as
+// after the exit key, without waiting for the platform's next event.
+void quitFromScreens(const Game& game, GameData& data);
 
 // The virtual-key code of the exit key.
 inline constexpr int kExitKey = 197;

@@ -80,11 +80,10 @@ void drawMapLayers(const Game& game, const SpriteBank& bank, BackBuffer& buffer,
     }
 }
 
-void drawBannerGlyphs(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+void drawBannerGlyphs(const Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t gy) {
     const Banner& banner = game.banner;
-    const int32_t gx = (game.world.mapWidth - 5) >> 1;
-    const int32_t gy = game.world.mapHeight >> 1;
-    const int32_t count = banner.glyphCount < 16 ? banner.glyphCount : 16;
+    const int32_t gx = bannerColumnOf(game);
+    const int32_t count = bannerGlyphsOf(game);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t g = banner.glyphs[i];
         if (g >= 0 && g < kGlyphCount) drawSprite(buffer, game.camera, gx + i, gy, bank.glyphs[g]);
@@ -92,6 +91,10 @@ void drawBannerGlyphs(const Game& game, const SpriteBank& bank, BackBuffer& buff
 }
 
 }  // namespace
+
+int32_t bannerRowOf(const Game& game) { return game.world.mapHeight >> 1; }
+int32_t bannerColumnOf(const Game& game) { return (game.world.mapWidth - 5) >> 1; }
+int32_t bannerGlyphsOf(const Game& game) { return game.banner.glyphCount < 16 ? game.banner.glyphCount : 16; }
 
 void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t& effortCountdown) {
     // Each cell's animation steps on before it is drawn; drawing reads no other cell's frame, so
@@ -106,13 +109,17 @@ void animateAndDrawMap(Game& game, const SpriteBank& bank, BackBuffer& buffer, i
 void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer) {
     if (game.banner.bannerTicks <= 0) return;
     --game.banner.bannerTicks;
-    drawBannerGlyphs(game, bank, buffer);
+    drawBannerGlyphs(game, bank, buffer, bannerRowOf(game));
 }
 
 void drawPlayFrame(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {
+    drawPlayFrame(game, bank, buffer, bannerRowOf(game));
+}
+
+void drawPlayFrame(const Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t bannerRow) {
     drawMapLayers(game, bank, buffer, game.shown.effort);
     drawWaterTiles(game, bank, buffer);
-    if (game.shown.banner) drawBannerGlyphs(game, bank, buffer);
+    if (game.shown.banner && bannerRow >= 0) drawBannerGlyphs(game, bank, buffer, bannerRow);
 }
 
 void drawPictureScreen(const Game& game, const SpriteBank& bank, BackBuffer& buffer) {

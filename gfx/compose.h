@@ -27,6 +27,12 @@ int32_t groundShadeMask(const Game& game, const SpriteBank& bank, int32_t x, int
 // A frame of play as stepFrame left it: the three layers, the effort sprite and the banner as
 // game.shown says, the water tiles. Changes nothing.
 void drawPlayFrame(const Game& game, const SpriteBank& bank, BackBuffer& buffer);
+// The same with the banner on row `bannerRow` of the map instead of its own (-1: not drawn).
+void drawPlayFrame(const Game& game, const SpriteBank& bank, BackBuffer& buffer, int32_t bannerRow);
+// The row of the map the banner is drawn on, and the first column and the number of its glyphs.
+int32_t bannerRowOf(const Game& game);
+int32_t bannerColumnOf(const Game& game);
+int32_t bannerGlyphsOf(const Game& game);
 
 // The level banner's glyphs while its ticks last, centred on the map; counts the ticks down.
 void drawLevelBanner(Game& game, const SpriteBank& bank, BackBuffer& buffer);

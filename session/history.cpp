@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "rules/rules.h"
 #include "session/level_start.h"
 #include "session/step.h"
 
@@ -148,9 +149,38 @@ void dropKeyframesAfter(History& h, uint32_t pos) {
     }
 }
 
-void addStep(History& h, ScriptMove move) {
+void addStep(History& h, ScriptMove move, uint8_t moved) {
     h.steps.push_back(static_cast<uint32_t>(h.path.size()));
+    h.moved.push_back(moved);
     if (isDirection(move)) ++h.directions;
+}
+
+// One frame of play on the clock.
+void tickClock(History& h) {
+    if (h.clockRunning && !h.clockHeld) ++h.clock;
+}
+
+// A restart stops the clock at zero; the clock it stopped is kept for an undo of the restart.
+void clockRestarted(History& h) {
+    h.clockAtRestart.push_back(h.clockRunning ? h.clock : -1);
+    h.clock = 0;
+    h.clockRunning = 0;
+}
+
+void clockRestartUndone(History& h) {
+    if (h.clockAtRestart.empty()) return;
+    const int64_t before = h.clockAtRestart.back();
+    h.clockAtRestart.pop_back();
+    if (before >= 0) {
+        h.clock += before;
+        h.clockRunning = 1;
+    }
+}
+
+void clearClock(History& h) {
+    h.clock = 0;
+    h.clockRunning = 0;
+    h.clockAtRestart.clear();
 }
 
 }  // namespace
@@ -162,7 +192,9 @@ void historyBegin(History& h, const Game& g, const LevelTable& levels, int32_t l
     h.startSubmerged = g.hero.submergedCounter;
     h.path.clear();
     h.steps.clear();
+    h.moved.clear();
     h.directions = 0;
+    clearClock(h);
     h.keyframes.clear();
     h.wholes.clear();
     h.now = takeSnapshot(g);
@@ -176,7 +208,9 @@ void historyEnd(History& h) {
     h.level = -1;
     h.path.clear();
     h.steps.clear();
+    h.moved.clear();
     h.directions = 0;
+    clearClock(h);
     h.keyframes.clear();
     h.wholes.clear();
     h.redo.clear();
@@ -189,8 +223,11 @@ void historyRecord(History& h, const Game& g, ScriptMove move) {
     if (isStep(move)) {
         h.redo.clear();
         keyframeIfDue(h, h.now);
-        addStep(h, move);
+        addStep(h, move, isDirection(move) && keyMovedSomething(h.now, g) ? 1 : 0);
     }
+    if (move == kMoveRestart) clockRestarted(h);
+    if (isDirection(move)) h.clockRunning = 1;
+    tickClock(h);
     h.path.push_back(move);
     h.log.push_back(move);
     h.now = takeSnapshot(g);
@@ -199,11 +236,15 @@ void historyRecord(History& h, const Game& g, ScriptMove move) {
 int historyUndo(History& h, Game& g) {
     if (!historyActive(h)) return 0;
     h.log.push_back(kMoveUndo);
+    tickClock(h);
     if (h.steps.empty()) return 0;
     const uint32_t cut = h.steps.back();
+    const uint8_t moved = h.moved.back();
     h.steps.pop_back();
+    h.moved.pop_back();
     if (isDirection(h.path[cut])) --h.directions;
-    History::Redo r{cut, std::vector<ScriptMove>(h.path.begin() + cut, h.path.end()), false, {}};
+    if (h.path[cut] == kMoveRestart) clockRestartUndone(h);
+    History::Redo r{cut, moved, std::vector<ScriptMove>(h.path.begin() + cut, h.path.end()), false, {}};
     // Coming back here would run the whole undone stretch again: keep its end instead, told
     // against the state the undo returns to.
     const bool keepEnd = replayLength(h, cut) + r.frames.size() > kKeyframeFrames;
@@ -223,6 +264,7 @@ int historyUndo(History& h, Game& g) {
 int historyRedo(History& h, Game& g) {
     if (!historyActive(h)) return 0;
     h.log.push_back(kMoveRedo);
+    tickClock(h);
     if (h.redo.empty()) return 0;
     History::Redo r = std::move(h.redo.back());
     h.redo.pop_back();
@@ -235,7 +277,8 @@ int historyRedo(History& h, Game& g) {
         rebuild(h, g, r.cut, nullptr);
         if (keyframeDue) keyframeIfDue(h, takeSnapshot(g));
     }
-    addStep(h, r.frames.front());
+    addStep(h, r.frames.front(), r.moved);
+    if (r.frames.front() == kMoveRestart) clockRestarted(h);
     h.path.insert(h.path.end(), r.frames.begin(), r.frames.end());
     if (r.hasEnd) {
         Snapshot end = takeSnapshot(g);
@@ -261,6 +304,49 @@ void historyPlay(History& h, Game& g, ScriptMove move) {
         stepFrame(g, move);
         historyRecord(h, g, move);
     }
+}
+
+int32_t historyAttemptMoves(const History& h) {
+    int32_t n = 0;
+    for (size_t i = h.steps.size(); i-- > 0;) {
+        if (h.path[h.steps[i]] == kMoveRestart) break;
+        n += h.moved[i];
+    }
+    return n;
+}
+
+size_t attemptStart(const std::vector<ScriptMove>& line) {
+    size_t from = 0;
+    for (size_t i = line.size(); i-- > 0;) {
+        if (line[i] == kMoveRestart) {
+            from = i + 1;
+            break;
+        }
+    }
+    while (from < line.size() && !isDirection(line[from])) ++from;
+    return from;
+}
+
+bool keyMovedSomething(const Snapshot& before, const Game& after) {
+    // The same frame from the same state, its rule step brought forward as the key brings it,
+    // but with no key: what differs is the key's doing.
+    thread_local std::unique_ptr<Game> still;
+    if (!still) still = std::make_unique<Game>();
+    *still = after;
+    putSnapshot(*still, before);
+    bringRuleStepForward(*still);
+    stepFrame(*still, 0, false);
+    const Hero& a = after.hero;
+    if (a.heroCellX != still->hero.heroCellX || a.heroCellY != still->hero.heroCellY) return true;
+    // Where the hero stood as the step began, the key may only have turned him (or burnt him at
+    // the edge of a fire): no move, as long as he is still there.
+    auto heroForm = [](int id) { return isHero(id) || id == BurntHeroLeft || id == BurntHeroRight; };
+    const int heroCell = insideLevel(after.world, a.heroCellX, a.heroCellY) ? mapIndex(a.heroCellX, a.heroCellY, kMiddle) : -1;
+    for (int i = 0; i < static_cast<int>(sizeof after.world.map); ++i) {
+        const int x = after.world.map[i], y = still->world.map[i];
+        if (x != y && !(i == heroCell && heroForm(x) && heroForm(y))) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -331,7 +417,7 @@ std::vector<ScriptMove> historyLine(const History& h, const Game& g, int32_t& wa
 size_t historyBytes(const History& h) {
     size_t n = sizeof h;
     n += h.path.capacity() * sizeof(ScriptMove) + h.log.capacity() * sizeof(ScriptMove);
-    n += h.steps.capacity() * sizeof(uint32_t);
+    n += h.steps.capacity() * sizeof(uint32_t) + h.moved.capacity() + h.clockAtRestart.capacity() * sizeof(int64_t);
     n += h.keyframes.capacity() * sizeof(History::Keyframe) + h.wholes.capacity() * sizeof(Snapshot);
     for (const History::Keyframe& k : h.keyframes) n += k.delta.capacity();
     n += h.redo.capacity() * sizeof(History::Redo);

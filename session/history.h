@@ -50,7 +50,18 @@ struct History {
 
     std::vector<ScriptMove> path;   // the frames of the line of play that led here: waits, keys, restarts
     std::vector<uint32_t> steps;    // where in path the keys and restarts are
+    std::vector<uint8_t> moved;     // for each step: a direction key that moved something
     int32_t directions = 0;         // how many of those steps are direction keys
+
+    // The attempt's clock, in frames: it starts with the first direction key after the level's
+    // start or the last restart, and counts every frame of play from there, undo and redo
+    // included (an undo never takes time back); a restart sets it to zero and stops it until the
+    // next key. Undoing the restart brings the clock of the attempt before it back, with the time
+    // since added. While `clockHeld` (a note over the level) it stands still.
+    int64_t clock = 0;
+    int32_t clockRunning = 0;
+    int32_t clockHeld = 0;
+    std::vector<int64_t> clockAtRestart;  // for each restart on the path: the clock it stopped
 
     struct Keyframe {
         uint32_t pos;               // the state before path[pos]
@@ -63,6 +74,7 @@ struct History {
 
     struct Redo {
         uint32_t cut;                   // path length after the undo
+        uint8_t moved;                  // the step undone moved something
         std::vector<ScriptMove> frames; // what the undo took off the path: the step and its waits
         bool hasEnd;                    // the state at the undo is kept (a long stretch to replay)
         std::vector<uint8_t> end;       // as the bytes in which it differs from the state at cut
@@ -98,6 +110,19 @@ inline size_t historySteps(const History& history) { return history.steps.size()
 inline int32_t historyMoves(const History& history) { return history.directions; }
 // Frames on the current line of play since the level started.
 inline size_t historyFrames(const History& history) { return history.path.size(); }
+// The moves of the attempt, as the player counts them: direction keys on the line of play since
+// its last restart that moved something (a step, a push, a switch thrown); a key into a wall,
+// which only turns the hero, is none.
+int32_t historyAttemptMoves(const History& history);
+// The attempt's clock (above).
+inline int64_t historyClock(const History& history) { return history.clock; }
+// Where the counted attempt starts on the line `line`: the first direction key after its last
+// restart (line.size() when there is none). A replay is watched from there.
+size_t attemptStart(const std::vector<ScriptMove>& line);
+
+// Whether the direction key that led from `before` to `after` moved something (a step, a push, a
+// switch thrown): compared with the same frame run without the key.
+bool keyMovedSomething(const Snapshot& before, const Game& after);
 
 // The line of play for a replay: a script that, played from a fresh start of the level with the
 // water steps `water` (0 even, 1 odd) before it, gives the same frames and finishes where it

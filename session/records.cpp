@@ -161,7 +161,7 @@ int64_t countKeys(const std::vector<ScriptRun>& runs) {
 }
 
 std::string replayText(int32_t level, const std::string& title, uint64_t digest, int32_t water,
-                       const std::vector<ScriptMove>& moves) {
+                       const std::vector<ScriptMove>& moves, int64_t counted, int64_t time) {
     int64_t keys = 0;
     for (ScriptMove m : moves) keys += isDirection(m) ? 1 : 0;
     // A title is one line of plain text.
@@ -172,9 +172,27 @@ std::string replayText(int32_t level, const std::string& title, uint64_t digest,
     out += "\n# digest " + digestText(digest) + "\n";
     out += std::string("# water ") + parityName(water) + "\n";
     out += "# frames " + std::to_string(moves.size()) + " keys " + std::to_string(keys) + "\n";
+    if (counted >= 0 && time >= 0) out += "# moves " + std::to_string(counted) + " time " + std::to_string(time) + "\n";
     out += scriptText(moves);
     return out;
 }
+
+namespace {
+
+// "N<between>M", two counts of frames or keys.
+bool twoCounts(const std::string& value, const char* between, int64_t& a, int64_t& b) {
+    const size_t at = value.find(between);
+    const size_t skip = std::char_traits<char>::length(between);
+    int64_t x = 0, y = 0;
+    if (at == std::string::npos || !number(value.substr(0, at), 0, kMaxScriptFrames, x) ||
+        !number(value.substr(at + skip), 0, kMaxScriptFrames, y))
+        return false;
+    a = x;
+    b = y;
+    return true;
+}
+
+}  // namespace
 
 int parseReplay(const std::string& text, const std::string& source, ReplayRecord& out, std::string& error) {
     out = ReplayRecord{};
@@ -207,13 +225,9 @@ int parseReplay(const std::string& text, const std::string& source, ReplayRecord
         } else if (headerValue(l, "# water", value)) {
             if (!parity(value, out.water)) return refuse(i, "water is even or odd");
         } else if (headerValue(l, "# frames", value)) {
-            const size_t space = value.find(" keys ");
-            int64_t f = 0, k = 0;
-            if (space == std::string::npos || !number(value.substr(0, space), 0, kMaxScriptFrames, f) ||
-                !number(value.substr(space + 6), 0, kMaxScriptFrames, k))
-                return refuse(i, "expected \"# frames N keys K\"");
-            out.frames = f;
-            out.keys = k;
+            if (!twoCounts(value, " keys ", out.frames, out.keys)) return refuse(i, "expected \"# frames N keys K\"");
+        } else if (headerValue(l, "# moves", value)) {
+            if (!twoCounts(value, " time ", out.counted, out.time)) return refuse(i, "expected \"# moves N time T\"");
         }
     }
     return 1;

@@ -40,11 +40,14 @@ std::string resumeText(const ResumeRecord& record);
 int parseResume(const std::string& text, const std::string& source, ResumeRecord& out, std::string& error);
 
 // replays/NN-best.txt and NN-latest.txt: an ordinary script whose header comments say which
-// level it finishes, in how many frames and keys, and on which water parity it was made:
+// level it finishes, in how many frames and keys, and on which water parity it was made, and
+// the result as the player counts it (the moves that moved something and the attempt's clock in
+// frames, from its first key; older files do not say):
 //   # Barrowdeep replay of level 7: Title
 //   # digest 0123456789abcdef
 //   # water even
 //   # frames 123 keys 45
+//   # moves 40 time 96
 struct ReplayRecord {
     int32_t level = -1;     // -1: the file does not say
     std::string title;
@@ -52,12 +55,15 @@ struct ReplayRecord {
     int32_t water = -1;     // 0 even, 1 odd, -1: the file does not say
     int64_t frames = 0;     // as the header says (0: it does not)
     int64_t keys = 0;
+    int64_t counted = -1;   // the player's moves as the header says (-1: it does not)
+    int64_t time = -1;      // the attempt's clock, in frames (-1: it does not say)
     std::vector<ScriptRun> moves;
 };
 
 // The text of a replay of `moves` (waits and direction keys).
+// With `counted` and `time` at 0 or more, the header gives the result as the player counts it.
 std::string replayText(int32_t level, const std::string& title, uint64_t digest, int32_t water,
-                       const std::vector<ScriptMove>& moves);
+                       const std::vector<ScriptMove>& moves, int64_t counted = -1, int64_t time = -1);
 // Any script is a replay (the tools and --watch play undo and redo too); its header, where it
 // has one, must be well formed.
 int parseReplay(const std::string& text, const std::string& source, ReplayRecord& out, std::string& error);
@@ -65,9 +71,9 @@ int parseReplay(const std::string& text, const std::string& source, ReplayRecord
 // Direction keys among the moves.
 int64_t countKeys(const std::vector<ScriptRun>& runs);
 
-// The better of two finished replays: fewer frames, then fewer keys.
-inline bool betterReplay(int64_t frames, int64_t keys, int64_t thanFrames, int64_t thanKeys) {
-    return frames < thanFrames || (frames == thanFrames && keys < thanKeys);
+// The better of two results of a level: fewer moves, then less time.
+inline bool betterResult(int64_t moves, int64_t time, int64_t thanMoves, int64_t thanTime) {
+    return moves < thanMoves || (moves == thanMoves && time < thanTime);
 }
 
 }  // namespace bd

@@ -10,6 +10,7 @@
 #include <thread>
 #endif
 
+#include "session/history.h"
 #include "session/step.h"
 #include "solver/digest_set.h"
 #include "solver/workers.h"
@@ -316,22 +317,42 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
     }
 }
 
+namespace {
+
+// The way on from `from`: up to the known ways where there are any (else to the exit, the way
+// found joining the known ones).
+SearchResult searchWayOn(const Game& from, const HintBudget& budget, const std::atomic<bool>* cancel, KnownWays* known) {
+    if (known != nullptr && known->size() > 0) return searchToKnown(from, *known, budget, cancel);
+    SearchOptions o;
+    o.threads = budget.threads;
+    o.memoryLimit = budget.memoryLimit;
+    o.maxStates = budget.maxStates;
+    o.cancel = cancel;
+    SearchResult r = search(from, o);
+    if (known != nullptr && r.outcome == Outcome::Solved) known->add(from, r.moves);
+    return r;
+}
+
+// A way on that starts by waiting may only wait because the way found does: the wait is needed
+// only when the key pressed now would do nothing, or would leave a level that can no longer be
+// finished. Else the hint is the key now.
+void waitOnlyIfNeeded(const Game& now, Hint& h, const HintBudget& budget, const std::atomic<bool>* cancel,
+                      KnownWays* known) {
+    auto after = std::make_unique<Game>(now);
+    stepFrame(*after, h.key, false);
+    if (!keyMovedSomething(takeSnapshot(now), *after)) return;
+    const SearchResult r = searchWayOn(*after, budget, cancel, known);
+    if (r.outcome != Outcome::Solved) return;
+    h.waitFrames = 0;
+    h.framesLeft = 1 + static_cast<int32_t>(r.moves.size());
+}
+
+}  // namespace
+
 Hint HintService::answer(const Game& now, const HintBudget& budget, const std::atomic<bool>* cancel, KnownWays* known) {
     Hint h;
     findHero(now, h.heroX, h.heroY);
-    SearchResult r;
-    if (known != nullptr && known->size() > 0) {
-        r = searchToKnown(now, *known, budget, cancel);
-    } else {
-        SearchOptions o;
-        o.threads = budget.threads;
-        o.memoryLimit = budget.memoryLimit;
-        o.maxStates = budget.maxStates;
-        o.cancel = cancel;
-        r = search(now, o);
-        // Found once, the way is known from here on.
-        if (known != nullptr && r.outcome == Outcome::Solved) known->add(now, r.moves);
-    }
+    const SearchResult r = searchWayOn(now, budget, cancel, known);
     switch (r.outcome) {
         case Outcome::Solved:
             h.status = HintStatus::Ready;
@@ -343,6 +364,7 @@ Hint HintService::answer(const Game& now, const HintBudget& budget, const std::a
                 }
                 ++h.waitFrames;
             }
+            if (h.key != 0 && h.waitFrames > 0) waitOnlyIfNeeded(now, h, budget, cancel, known);
             break;
         case Outcome::NoSolution: h.status = HintStatus::Stuck; break;
         case Outcome::Cancelled: h.status = HintStatus::None; break;

@@ -191,7 +191,7 @@ TEST(Hints, ALostLevelIsSaidToBeLostAndTheLightTurnsRed) {
     ASSERT_EQ(requestHint(*g, hints.get()), 1);
     const solver::Hint h = awaitAnswer(hints->asked);
     EXPECT_EQ(h.status, solver::HintStatus::Stuck);
-    EXPECT_NE(std::string(hintNotice(h)).find("CAN NO LONGER BE FINISHED"), std::string::npos);
+    EXPECT_NE(hintNotice(h).find("can no longer be finished"), std::string::npos);
     hints->lightOn = 0;  // off: no light drawn
     std::memset(back.get(), 0, sizeof *back);
     drawHints(*g, *hints, *back);

@@ -18,9 +18,12 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/level_text.h"
+#include "game/player_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/text.h"
+#include "game/window.h"
+#include "gfx/compose.h"
 #include "gfx/graphics_file.h"
 #include "platform/headless/clock_events.h"
 #include "platform/headless/script.h"
@@ -161,6 +164,29 @@ struct Screened : ::testing::Test {
         frames(1);
         ASSERT_EQ(game->progress.level, n);
     }
+    // The game's session, its player's files in `home`.
+    void withSession(const test::TempDir& home) {
+        resetDataFolderForTests();
+#ifdef _WIN32
+        std::filesystem::create_directories(home.path / "Barrowdeep");  // Windows keeps them in the data folder
+        setDataRootOption(home.path.string().c_str());
+#else
+        setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+#endif
+        connectSession(*screens, *data);
+        data->saveProgressOn = 1;
+    }
+    // The frames as they go to the screen, from now on (cleared after, as the display writers do).
+    const BackBuffer& catchShownFrames() {
+        static BackBuffer shown;
+        data->writeDisplay = [](const Game&, BackBuffer& back) {
+            shown = back;
+            std::memset(back.pixels, 0, sizeof back.pixels);
+        };
+        return shown;
+    }
+    int32_t movesOf() const { return attemptMoves(*data); }
+    int64_t clock() const { return attemptTime(*data); }
     std::string drawnAt(int32_t y0, int32_t y1) const {
         std::string all;
         for (int32_t i = 0; i < textLogCount(); ++i)
@@ -229,8 +255,20 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
     playLevel(0, 0);
     frames(1);
     EXPECT_TRUE(findDrawnText("Walk to the door."));
-    // Level 0 teaches its keys, as the settings have them.
+    // Level 0 teaches its keys, as the settings have them, undo among them.
     EXPECT_TRUE(findDrawnText("WASD"));
+    EXPECT_TRUE(findDrawnText("U or Z undoes"));
+    EXPECT_TRUE(findDrawnText("any key: close"));
+    // Played by taps and buttons, it speaks of those.
+    headless::pushEvent(PlatformEvent{EventKind::ButtonDown, PadDown, 0, 0});
+    drain();
+    headless::pushEvent(PlatformEvent{EventKind::ButtonUp, PadDown, 0, 0});
+    drain();
+    screens->captionFrames = kCaptionFrames;
+    frames(1);
+    EXPECT_TRUE(findDrawnText("Tap the picture for the menu"));
+    EXPECT_FALSE(findDrawnText("WASD"));
+    EXPECT_TRUE(findDrawnText("a tap or a button: close"));
     walk('U');  // into the wall: the key still goes to the game, and the note goes
     frames(1);
     EXPECT_FALSE(findDrawnText("Walk to the door."));
@@ -324,15 +362,7 @@ TEST_F(Screened, TheScreensNameThePlayersKeys) {
 TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
     // The player's files in a folder of this test's own.
     test::TempDir home("screens-home");
-    resetDataFolderForTests();
-#ifdef _WIN32
-    std::filesystem::create_directories(home.path / "Barrowdeep");  // Windows keeps them in the data folder
-    setDataRootOption(home.path.string().c_str());
-#else
-    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
-#endif
-    connectSession(*screens, *data);
-    data->saveProgressOn = 1;
+    withSession(home);
     playLevel(0, 3);
     walk('R');
     walk('R');  // out: the best replay is written
@@ -355,6 +385,63 @@ TEST_F(Screened, TheListAndTheCardShowWhatTheSessionKeeps) {
     ASSERT_TRUE(findDrawnText("saved game", &x, &y));
     const std::string row = drawnAt(y, y + 1);
     EXPECT_NE(row.find("02|"), std::string::npos) << row;
+#ifndef _WIN32
+    unsetenv("XDG_DATA_HOME");
+#endif
+    resetDataFolderForTests();
+}
+
+// The moves and time of a finish as a player counts them, the same on the card, in the list, as
+// the best result and in the replay's file: from the last restart, keys that move nothing left
+// out, the clock from the first key, standing still under the note, never turned back by undo.
+TEST_F(Screened, TheCardTheListTheBestAndTheReplayCountAlike) {
+    test::TempDir home("screens-count");
+    withSession(home);
+    playLevel(0, 3);
+    frames(20);             // reading the note: no time
+    walk('R');
+    walk('L');
+    walk('X');              // restart: a new attempt
+    EXPECT_EQ(movesOf(), 0);
+    EXPECT_EQ(clock(), 0);
+    frames(5);              // no time before the first key
+    walk('U');              // into the wall: no move, but the clock starts
+    EXPECT_EQ(movesOf(), 0);
+    walk('R');
+    walk('L');
+    EXPECT_EQ(movesOf(), 2);
+    const int64_t beforeUndo = clock();
+    walk('Z');              // undo: one move back, the clock goes on
+    EXPECT_EQ(movesOf(), 1);
+    EXPECT_EQ(clock(), beforeUndo + 1);
+    press(kKeyInfo);        // the note again: the clock stands still under it
+    const int64_t underNote = clock();
+    frames(10);
+    EXPECT_EQ(clock(), underNote);
+    walk('D');              // into the wall again: a key puts the note away
+    frames(25);
+    walk('R');              // out
+    frames(2);
+    ASSERT_TRUE(findDrawnText("Level 0 done"));
+    const int32_t moves = screens->cardMoves, time = screens->cardFrames;
+    EXPECT_EQ(moves, 2);
+    EXPECT_GE(time, 30);
+    char shown[16];
+    formatTime(time, shown, sizeof shown);
+    EXPECT_TRUE(findDrawnText((std::to_string(moves) + " moves   " + shown).c_str()));
+    // The best, the replay's header and the list.
+    int64_t bestTime = 0, bestMoves = 0;
+    ASSERT_EQ(bestReplay(*data, 0, bestTime, bestMoves, nullptr), 1);
+    EXPECT_EQ(bestMoves, moves);
+    EXPECT_EQ(bestTime, time);
+    std::string text, error;
+    ASSERT_TRUE(readPlayerFile(replayName(0, true).c_str(), 1 << 20, text, error)) << error;
+    EXPECT_NE(text.find("# moves " + std::to_string(moves) + " time " + std::to_string(time) + "\n"), std::string::npos) << text;
+    resetScreens(*screens);
+    press(kKeyLevelList);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("First steps", &x, &y));
+    EXPECT_NE(drawnAt(y, y + 1).find("|" + std::to_string(moves) + "|" + shown + "|"), std::string::npos) << drawnAt(y, y + 1);
 #ifndef _WIN32
     unsetenv("XDG_DATA_HOME");
 #endif
@@ -418,6 +505,14 @@ TEST_F(Screened, TheCardShowsOverTheNextLevelAndKeysStillAct) {
     EXPECT_TRUE(findDrawnText("Level 0 done"));
     EXPECT_FALSE(findDrawnText("New best!"));
     EXPECT_EQ(screens->results[0].bestMoves, 2);
+    EXPECT_TRUE(findDrawnText("Enter or any key"));
+    // To a player who plays by taps its rows say where to tap.
+    screens->byTouch = 1;
+    frames(1);
+    EXPECT_TRUE(findDrawnText("a tap or a button"));
+    EXPECT_TRUE(findDrawnText("tap here"));
+    EXPECT_FALSE(findDrawnText("any key"));
+    screens->byTouch = 0;
     // Any key puts it away and still does its work: here it moves the hero of level 1.
     walk('R');
     EXPECT_EQ(screens->card, 0);
@@ -449,6 +544,164 @@ TEST_F(Screened, PauseAndLostFocusStopTheWorld) {
     EXPECT_EQ(screens->open, ScreenLevelList);
 }
 
+// Escape goes back one step at a time: the note, then the pause menu; a screen opened from the
+// pause menu back to it, then to play; the key a setting waits for; the touch menu. Only the
+// pause menu's Quit ends the game.
+TEST_F(Screened, EscapeGoesBackAndPausesButNeverQuitsAtOnce) {
+    playLevel(0, 0);
+    ASSERT_GT(screens->captionFrames, 0);
+    press(kKeyBack);
+    EXPECT_EQ(screens->captionFrames, 0);
+    EXPECT_EQ(screens->open, ScreenNone);
+    press(kKeyBack);
+    ASSERT_EQ(screens->open, ScreenPause);
+    EXPECT_TRUE(findDrawnText("Escape, Pause, K: go on"));
+    press(37);
+    press(37);
+    press(kKeyLeavePicture);  // Controls
+    ASSERT_EQ(screens->open, ScreenHelp);
+    EXPECT_TRUE(findDrawnText("Ctrl+Q"));
+    press(kKeyBack);
+    EXPECT_EQ(screens->open, ScreenPause);
+    press(kKeyBack);
+    EXPECT_EQ(screens->open, ScreenNone);
+    // A screen opened by its own key goes straight back to play.
+    press(kKeySettings);
+    for (int i = 0; i < 6; ++i) press(37);  // past the six values to the first key row
+    press(kKeyLeavePicture);
+    ASSERT_NE(screens->capture, 0);
+    press(kKeyBack);
+    EXPECT_EQ(screens->capture, 0) << "no key bound";
+    EXPECT_EQ(screens->open, ScreenSettings);
+    press(kKeyBack);
+    EXPECT_EQ(screens->open, ScreenNone);
+    // The touch menu.
+    headless::pushPen(EventKind::PenDown, 120, 160);
+    drain();
+    frames(1);
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    drain();
+    ASSERT_EQ(game->menuShown, 1);
+    press(kKeyBack);
+    EXPECT_EQ(game->menuShown, 0);
+    EXPECT_EQ(screens->open, ScreenNone);
+    EXPECT_EQ(quitRequested, 0);
+    // Quit, the pause menu's last entry.
+    press(kKeyBack);
+    press(39);
+    press(kKeyLeavePicture);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(data->quitSequenceDone, 1);
+    quitRequested = 0;
+}
+
+// The banner and the title under it keep off everything of the map but floor and wall: on a
+// level whose middle row holds a ball they go a row lower; at the first key they go.
+TEST_F(Screened, TheBannerCoversNothingOfTheMapAndGoesAtTheFirstKey) {
+    const LevelTable ball = test::tableFromText(test::dedent(R"(
+        title: Ball
+        note: x
+        ground:
+        ________
+        ________
+        ________
+        ________
+        ________
+        ________
+        ________
+        middle:
+        ########
+        #>.....#
+        #......#
+        #..o...#
+        #......#
+        #......#
+        ########
+        top:
+        ........
+        ......x.
+        ........
+        ........
+        ........
+        ........
+        ........
+    )"));
+    data->loaded.levels.levels[3] = ball.levels[0];
+    // Glyphs of a map cell's size, as our art has them (the test art's are smaller).
+    static uint8_t cellGlyph[21 * 21 * 4];
+    std::memset(cellGlyph, 255, sizeof cellGlyph);
+    for (Sprite& g : data->loaded.sprites.glyphs) g = Sprite{21, 21, cellGlyph, 0};
+    playLevel(3, 3);
+    ASSERT_EQ(game->world.map[mapIndex(3, 3, kMiddle)], Ball);
+    EXPECT_EQ(screens->bannerRow, 2) << "the banner's own row 3 holds the ball";
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(findDrawnText("Key and lock", &x, &y));
+    const int32_t ballTop = 239 - 4 * 21 - game->camera.camY + 1, ballBottom = ballTop + 20;
+    EXPECT_TRUE(y < ballTop || y - 12 > ballBottom) << "the title at " << y << " is over the ball";
+    // The glyphs are drawn on that row and nowhere else.
+    ASSERT_TRUE(game->shown.banner);
+    auto with = std::make_unique<BackBuffer>(), without = std::make_unique<BackBuffer>();
+    drawPlayFrame(*game, data->loaded.sprites, *with, 2);
+    drawPlayFrame(*game, data->loaded.sprites, *without, -1);
+    int32_t first = kScreenH, last = -1;
+    for (int32_t py = 0; py < kScreenH; ++py)
+        for (int32_t px = 0; px < kScreenW; ++px)
+            if (with->pixels[py * kScreenW + px] != without->pixels[py * kScreenW + px]) {
+                first = std::min(first, py);
+                last = std::max(last, py);
+            }
+    EXPECT_EQ(first, ballBottom + 1) << "the banner's glyphs on the row below the ball";
+    EXPECT_EQ(last, ballBottom + 21);
+    walk('D');
+    EXPECT_EQ(screens->bannerRow, -1);
+    frames(1);
+    EXPECT_FALSE(findDrawnText("Key and lock"));
+}
+
+// A game left in the middle of a level shows on the title, low on the portrait picture.
+TEST_F(Screened, TheTitleSaysASavedGameWaits) {
+    const BackBuffer& shown = catchShownFrames();
+    openGame(*game, 3);
+    frames(1);
+    EXPECT_FALSE(findDrawnText("saved game"));
+    const auto plain = std::make_unique<BackBuffer>(shown);
+    data->resumeLoaded = 1;
+    data->resume.level = 2;
+    openGame(*game, 3);
+    frames(1);
+    ASSERT_EQ(game->phase, Picture);
+    EXPECT_TRUE(findDrawnText("saved game: level 2"));
+    // Only a band across the picture's foot changed: buffer columns are the portrait's rows.
+    int32_t first = kScreenW, last = -1;
+    for (int32_t y = 0; y < kScreenH; ++y)
+        for (int32_t x = 0; x < kScreenW; ++x)
+            if (shown.pixels[y * kScreenW + x] != plain->pixels[y * kScreenW + x]) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    EXPECT_GE(first, 280);
+    EXPECT_LT(last, 304);
+    EXPECT_LE(first, last) << "nothing was written";
+}
+
+// With reduced motion the note does not fade: its last frames look as the first.
+TEST_F(Screened, ReducedMotionShowsTheNoteWithoutFading) {
+    const BackBuffer& shown = catchShownFrames();
+    playLevel(0, 0);
+    // A pixel of the note's plate, just before its heading.
+    auto noteAt = [&](int32_t framesLeft) {
+        screens->captionFrames = framesLeft;
+        frames(1);
+        int32_t x = 0, y = 0;
+        EXPECT_TRUE(findDrawnText("Level 0", &x, &y));
+        return shown.pixels[(y - 4) * kScreenW + x - 3];
+    };
+    const uint16_t full = noteAt(50);
+    EXPECT_NE(noteAt(4), full) << "it fades";
+    settings.reducedMotion = 1;
+    EXPECT_EQ(noteAt(4), full);
+}
+
 TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
     openGame(*game, 0);
     frames(1);
@@ -464,6 +717,16 @@ TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
     press(kKeyHelp);
     EXPECT_EQ(screens->open, ScreenNone);
     EXPECT_EQ(game->phase, Picture);
+    // A tap closes it too, and to a player who taps it says so.
+    screens->byTouch = 1;
+    press(kKeyHelp);
+    EXPECT_TRUE(findDrawnText("a tap: back"));
+    headless::pushPen(EventKind::PenDown, 120, 160);
+    drain();
+    pass();
+    headless::pushPen(EventKind::PenUp, 0, 0);
+    drain();
+    EXPECT_EQ(screens->open, ScreenNone);
 }
 
 TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
@@ -478,12 +741,23 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(kKeyMute);
     EXPECT_EQ(settings.mute, 1);
     EXPECT_EQ(changes, 4) << "every change is handed on, to be applied and saved";
+    EXPECT_TRUE(findDrawnText("off (M)"));
+    screens->noSoundDevice = 1;  // the front end found none
+    press(kKeyMute);
+    press(kKeyMute);
+    EXPECT_TRUE(findDrawnText("no sound device"));
+    EXPECT_EQ(changes, 6);
     // Down to the finishable light, on; then the first key row, its second slot, and a new key.
     for (int i = 0; i < 4; ++i) press(37);
     EXPECT_TRUE(findDrawnText("Finishable light"));
     press(38);
     EXPECT_EQ(settings.finishableLight, 1);
-    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(changes, 7);
+    press(37);
+    EXPECT_TRUE(findDrawnText("Reduced motion"));
+    press(38);
+    EXPECT_EQ(settings.reducedMotion, 1);
+    EXPECT_EQ(changes, 8);
     press(37);
     press(40);
     press(kKeyLeavePicture);
@@ -580,6 +854,7 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     s.mute = 1;
     s.scaling = ScaleFit;
     s.finishableLight = 1;
+    s.reducedMotion = 1;
     bindKey(s, ActHelp, 1, 'Q');
     char text[kSettingsFileMax];
     const size_t n = formatSettings(s, text, sizeof text);
@@ -631,6 +906,9 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     EXPECT_EQ(parseSettings("finishable-light on\n", 20, light, notice, sizeof notice), 1);
     EXPECT_EQ(light.finishableLight, 1);
     EXPECT_EQ(parseSettings("finishable-light dim\n", 21, light, notice, sizeof notice), 0);
+    EXPECT_EQ(light.finishableLight, 0);
+    EXPECT_EQ(parseSettings("reduced-motion on\n", 18, light, notice, sizeof notice), 1);
+    EXPECT_EQ(light.reducedMotion, 1);
     EXPECT_EQ(light.finishableLight, 0);
     std::string huge(kSettingsFileMax + 1, '#');
     EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);

@@ -60,6 +60,7 @@ class GameRun {
 public:
     std::unique_ptr<Game> game = std::make_unique<Game>();
     std::unique_ptr<GameData> data = std::make_unique<GameData>();
+    std::unique_ptr<Screens> screens;
 
     GameRun(const LevelTable& levels, int32_t highest) {
         headless::reset();
@@ -70,6 +71,21 @@ public:
         loadResume(*data);
     }
     int pass() { return framePass(*game, *data); }
+    // The player's screens over the game, on its session.
+    void withScreens() {
+        screens = std::make_unique<Screens>();
+        resetScreens(*screens);
+        connectSession(*screens, *data);
+        data->screens = screens.get();
+    }
+    // A desktop key with its modifiers, seen by a pass, released.
+    void desktopKey(int32_t key, int32_t mods = 0) {
+        headless::pushEvent(PlatformEvent{EventKind::KeyDown, key, 0, 0, mods});
+        headless::drainEvents(*game, *data);
+        if (!data->quitSequenceDone) pass();
+        headless::pushEvent(PlatformEvent{EventKind::KeyUp, key, 0, 0, mods});
+        headless::drainEvents(*game, *data);
+    }
     void frames(const std::string& script) {
         std::vector<ScriptRun> runs;
         std::string error;
@@ -209,6 +225,42 @@ TEST_F(SessionFlow, LeavingWithEscapeSavesAndTheEndPictureForgets) {
     }
 }
 
+// Every way out of the game writes the resume file as the level stands: the handheld's exit
+// key, the window closed, Ctrl+Q, and Quit in the pause menu that Escape opens (the move has
+// put the level's note away).
+TEST_F(SessionFlow, EveryWayOutSavesTheLevelInPlay) {
+    enum Way { ExitKey, WindowClosed, CtrlQ, PauseMenu };
+    for (Way way : {ExitKey, WindowClosed, CtrlQ, PauseMenu}) {
+        std::error_code ec;
+        fs::remove(playerFile("resume.txt"), ec);
+        quitRequested = 0;
+        GameRun run(*levels, 3);
+        run.withScreens();
+        run.intoPlay();
+        run.frames("R 2.");
+        switch (way) {
+            case ExitKey: run.quit(); break;
+            case WindowClosed:
+                headless::pushEvent(PlatformEvent{EventKind::Close, 0, 0, 0});
+                headless::drainEvents(*run.game, *run.data);
+                break;
+            case CtrlQ: run.desktopKey(KeyA + ('Q' - 'A'), KeyCtrl); break;
+            case PauseMenu:
+                run.desktopKey(KeyEscape);
+                ASSERT_EQ(run.screens->open, ScreenPause);
+                EXPECT_EQ(quitRequested, 0);
+                run.desktopKey(KeyUp);  // from the first entry round to the last: Quit
+                run.desktopKey(KeyEnter);
+                break;
+        }
+        EXPECT_EQ(quitRequested, 1) << way;
+        EXPECT_EQ(run.data->quitSequenceDone, 1) << way;
+        ASSERT_TRUE(fs::exists(playerFile("resume.txt"))) << way;
+        EXPECT_NE(readText(playerFile("resume.txt")).find("level 3\n"), std::string::npos) << way;
+    }
+    quitRequested = 0;
+}
+
 // A resume file that cannot be used is said in one line and the level starts afresh. A damaged
 // one is kept aside under another name, and the line says so; what is no file (a FIFO, a
 // folder) is left where it is, never waited on, and nothing claims it was set aside.
@@ -295,9 +347,10 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
     const std::string best = readText(playerFile("replays/10-best.txt"));
     EXPECT_EQ(best, readText(playerFile("replays/10-latest.txt")));
     EXPECT_EQ(best.rfind("# Barrowdeep replay of level 10\n# digest ", 0), 0u) << best;
-    EXPECT_NE(best.find("# frames 27 keys 26\n. " + slow + "\n"), std::string::npos) << best;
+    // The clock starts at the first key; every key of this solution moves something.
+    EXPECT_NE(best.find("# frames 27 keys 26\n# moves 26 time 26\n. " + slow + "\n"), std::string::npos) << best;
     {
-        // A slower finish is the latest, not the best.
+        // Waiting before the first key costs nothing, but it is no better: the latest, not the best.
         GameRun run(*levels, 10);
         run.intoPlay();
         run.frames("3. " + slow);
@@ -310,7 +363,8 @@ TEST_F(SessionFlow, AFinishedLevelLeavesReplaysThatFinishItAgain) {
     int64_t frames = 0, keys = 0;
     std::vector<ScriptRun> moves;
     ASSERT_EQ(bestReplay(*watch.data, 10, frames, keys, &moves), 1);
-    EXPECT_EQ(frames, 27);
+    EXPECT_EQ(frames, 26) << "the time counts from the first key";
+    EXPECT_EQ(keys, 26);
     ASSERT_EQ(watch.pass(), PassFrame);
     ASSERT_EQ(startWatching(*watch.game, *watch.data, 10, moves, 0), 1);
     watch.key(kKeyWatchSpeed8);

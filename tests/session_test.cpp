@@ -18,6 +18,7 @@
 #include "session/step.h"
 #include "world/level.h"
 #include "world/level_pack.h"
+#include "tests/support/text_map.h"
 
 using namespace bd;
 
@@ -222,6 +223,48 @@ TEST(History, TheLineOfPlayReplaysOnItsWaterParity) {
     }
 }
 
+// A move as the player counts it: a step, a push or a switch thrown; a key into a wall, which
+// only turns the hero, is none. Moves count from the last restart; undo takes them back, and an
+// undone restart brings the attempt before it back.
+TEST(History, OnlyKeysThatMoveSomethingAreMoves) {
+    const LevelTable table = test::tableFromText(test::dedent(R"(
+        title: Counting
+        ground:
+        _______
+        _______
+        _______
+        middle:
+        #######
+        #w>b..#
+        #######
+        top:
+        .......
+        .......
+        .......
+    )"));
+    auto game = std::make_unique<Game>();
+    game->phase = Playing;
+    startLevel(*game, table, 0);
+    History h;
+    historyBegin(h, *game, table, 0);
+    struct Key {
+        char letter;
+        int32_t movesAfter;
+    };
+    const Key keys[] = {
+        {'U', 0}, {'.', 0}, {'D', 0}, {'.', 0},  // walls above and below: the hero only turns
+        {'L', 1}, {'.', 1},                       // the switch on his left is thrown
+        {'L', 1},                                // thrown already, it does not move: nothing
+        {'R', 2}, {'R', 3},                      // a step right, then the box pushed
+        {'Z', 2}, {'Y', 3},                      // undo and redo take the count along
+        {'X', 0}, {'R', 1}, {'Z', 0}, {'Z', 3},  // a restart and a move; undoing both is back before it
+    };
+    for (const Key& k : keys) {
+        historyPlay(h, *game, static_cast<ScriptMove>(moveOfLetter(k.letter)));
+        EXPECT_EQ(historyAttemptMoves(h), k.movesAfter) << "after " << k.letter;
+    }
+}
+
 TEST(Script, ReadsEveryTokenAndWritesThemBack) {
     std::vector<ScriptRun> runs;
     std::string error;
@@ -316,6 +359,12 @@ TEST(Records, AReplayIsAPlainScriptWithItsHeader) {
     EXPECT_EQ(r.frames, 5);
     EXPECT_EQ(r.keys, 3);
     EXPECT_EQ(expandScript(r.moves), (std::vector<ScriptMove>{0, 1, 1, 0, 3}));
+    EXPECT_EQ(r.counted, -1) << "no result as the player counts it was given";
+    ASSERT_EQ(parseReplay(replayText(4, "", digest, 0, {0, 1, 1}, 1, 2), "04-best.txt", r, error), 1) << error;
+    EXPECT_EQ(r.counted, 1);
+    EXPECT_EQ(r.time, 2);
+    EXPECT_EQ(parseReplay("# moves 3\nR\n", "bad", r, error), 0);
+    EXPECT_EQ(error, "bad:1: expected \"# moves N time T\"");
     // Any script is a replay; a header that says something must say it right.
     ASSERT_EQ(parseReplay("R . L", "plain", r, error), 1);
     EXPECT_EQ(r.level, -1);

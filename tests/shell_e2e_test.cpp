@@ -138,9 +138,9 @@ protected:
         return spawn(args, dir / logName);
     }
 
-    // Ends the game with the exit key; what it wrote (it must end at once, with code 0).
+    // Ends the game with the quit key (Ctrl+Q); what it wrote (it must end at once, with code 0).
     std::string endWithTheExitKey(Process& game) {
-        pressKey("Escape");
+        pressKey("ctrl+q");
         EXPECT_TRUE(game.wait(5000ms));
         EXPECT_EQ(game.exitCode, 0);
         return game.output();
@@ -293,7 +293,7 @@ TEST_F(DesktopGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     EXPECT_LT(mismatch(crop(menu, 96 * 3, 11 * 3, 128 * 3, 32 * 3), fromRgb565(button.data(), 128, 32, 3)), 0.001);
 
     // The exit key ends the game with code 0.
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(game->wait(5000ms));
     EXPECT_EQ(game->exitCode, 0) << game->output();
     EXPECT_EQ(countWindows("Barrowdeep"), 0);
@@ -330,7 +330,7 @@ TEST_F(DesktopGame, ASecondStartRaisesTheFirstAndEnds) {
 
     other->kill();
     run("xdotool windowfocus --sync " + w);
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(first->wait(5000ms));
     EXPECT_EQ(first->exitCode, 0) << first->output();
 }
@@ -472,6 +472,22 @@ TEST_F(DesktopGame, WithoutAnAudioDeviceItPlaysInSilenceAndSaysSoOnce) {
     }
 }
 
+// --scale 1: the window is the landscape picture's own size; the portrait title shrinks into it.
+TEST_F(DesktopGame, ScaleOneOpensAWindowOfThePicturesSize) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    auto game = start({"--scale", "1"});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    const std::string geometry = run("xdotool getwindowgeometry --shell " + w);
+    EXPECT_NE(geometry.find("WIDTH=320\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("HEIGHT=240\n"), std::string::npos) << geometry;
+    bd::png::Image title = waitForPicture(w, "title-small");
+    EXPECT_EQ(title.width, 320);
+    EXPECT_EQ(title.height, 240);
+    run("xdotool windowfocus --sync " + w);
+    endWithTheExitKey(*game);
+}
+
 TEST_F(DesktopGame, TerminateInterruptAndHangUpEndTheGameCleanly) {
     if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -597,7 +613,7 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
         }
         for (int i = 0; i < 30 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
     }
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(game->wait(5000ms));
     EXPECT_EQ(game->exitCode, 0) << game->output();
     EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 finished, level 1 reached";

@@ -188,7 +188,7 @@ TEST_F(WindowsGame, PlaysFromTheTitleIntoALevelAndEndsCleanly) {
     EXPECT_LT(moved, still) << "the hero did not move";
 
     // The exit key ends the game with code 0, its window gone.
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(game->wait(10000ms)) << game->output();
     EXPECT_EQ(game->exitCode, 0) << game->output();
     EXPECT_EQ(countWindows("Barrowdeep"), 0);
@@ -210,7 +210,7 @@ void WindowsGame::playLevel0(Process& game, const fs::path& progress) {
     playOnKeys(solution);
     for (int i = 0; i < 50 && !fs::exists(progress); ++i) std::this_thread::sleep_for(100ms);
     EXPECT_EQ(bd::loadProgressFrom(progress.c_str()), 1) << "level 0 was not finished";
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(game.wait(10000ms));
     EXPECT_EQ(game.exitCode, 0) << game.output();
 }
@@ -283,7 +283,7 @@ TEST_F(WindowsGame, ASecondStartRaisesTheFirstAndEnds) {
 
     other->kill();
     run("xdotool windowfocus --sync " + w);
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(first->wait(10000ms));
     EXPECT_EQ(first->exitCode, 0) << first->output();
 }
@@ -304,7 +304,7 @@ TEST_F(WindowsGame, WithoutASoundDevicePlaysSilentlyAfterANotice) {
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_LT(out.find("playing without sound", at), out.find('\n', at)) << out;
     run("xdotool windowfocus --sync " + w);
-    pressKey("Escape");
+    pressKey("ctrl+q");
     ASSERT_TRUE(game->wait(10000ms));
     EXPECT_EQ(game->exitCode, 0) << out;
 }

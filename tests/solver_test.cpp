@@ -430,8 +430,9 @@ TEST_F(SolveTool, HintsPointTheWayOnOrSayTheLevelIsLost) {
         const char* notice;
     } cases[] = {
         {wait.get(), solver::HintStatus::Ready, 1, 0, nullptr},
-        {stepped.get(), solver::HintStatus::Ready, 3, 15, "WAIT A MOMENT, THEN"},
-        {shut.get(), solver::HintStatus::Stuck, 0, 0, "THIS LEVEL CAN NO LONGER BE FINISHED\nUNDO, OR R TO RESTART"},
+        // Up now only bumps into the shut door: the wait is needed, and how long is said.
+        {stepped.get(), solver::HintStatus::Ready, 3, 15, "Wait 1.5 s, then"},
+        {shut.get(), solver::HintStatus::Stuck, 0, 0, "This level can no longer be finished:\nundo, or restart"},
     };
     solver::HintService service;
     for (const Case& c : cases) {
@@ -440,9 +441,21 @@ TEST_F(SolveTool, HintsPointTheWayOnOrSayTheLevelIsLost) {
         EXPECT_EQ(h.status, c.status);
         EXPECT_EQ(h.key, c.key);
         EXPECT_EQ(h.waitFrames, c.waitFrames);
-        const char* notice = hintNotice(h);
-        EXPECT_STREQ(notice == nullptr ? "" : notice, c.notice == nullptr ? "" : c.notice);
+        EXPECT_EQ(hintNotice(h), c.notice == nullptr ? "" : c.notice);
     }
+    // A known way that dawdles first: its wait is not needed, pressing the key now finishes too.
+    solver::KnownWays known(*wait);
+    // 2 waits, R, 15 waits, U.
+    std::vector<solver::Move> dawdling(2, 0);
+    dawdling.push_back(1);
+    dawdling.insert(dawdling.end(), 15, 0);
+    dawdling.push_back(3);
+    ASSERT_EQ(known.add(*wait, dawdling), 1);
+    const solver::Hint now = solver::HintService::answer(*wait, solver::HintBudget{}, nullptr, &known);
+    EXPECT_EQ(now.status, solver::HintStatus::Ready);
+    EXPECT_EQ(now.key, 1);
+    EXPECT_EQ(now.waitFrames, 0);
+    EXPECT_EQ(hintNotice(now), "");
     // A dropped question shows nothing, even when its answer comes in later.
     service.request(*wait);
     service.drop();

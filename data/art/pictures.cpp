@@ -156,13 +156,14 @@ Canvas controlsPicture(Fonts& fonts) {
     arrowCap(cv, fonts, 54, y, 2);
     arrowCap(cv, fonts, 72, y, 1);
     drawLabel(cv, fonts.sans, "Walk and push", 12, 118, y + 12, text, Align::Left, rgb(10, 8, 12), 0);
+    // What a new player needs first; the help screen (F1) has every key as it is bound.
     const Row rows[] = {
-        {{"Enter", "Space"}, "Go on"},       {{"R", "Bksp"}, "Restart level"}, {{"P", "PgUp"}, "Previous level"},
-        {{"N", "PgDn"}, "Next level"},       {{"Esc"}, "Quit"},                {{"F11"}, "Full screen"},
-        {{"Click"}, "Menu"},
+        {{"Enter", "Space"}, "Go on"},    {{"U", "Z"}, "Undo a move"},    {{"Y"}, "Redo"},
+        {{"R", "Bksp"}, "Restart level"}, {{"H"}, "Hint"},                {{"L"}, "Level list"},
+        {{"F1", "?"}, "Every key"},       {{"Esc"}, "Back, pause, quit"}, {{"Click"}, "Menu"},
     };
     for (const Row& r : rows) {
-        y += 20;
+        y += 19;
         float x = 18;
         for (const std::string& k : r.keys) {
             float w = std::max(18.0f, fonts.sansBold.measure(k, 10) + 10);
@@ -171,10 +172,6 @@ Canvas controlsPicture(Fonts& fonts) {
         }
         drawLabel(cv, fonts.sans, r.what, 12, 118, y + 12, text, Align::Left, rgb(10, 8, 12), 0);
     }
-    y += 28;
-    drawLabel(cv, fonts.sansBold, "Game pad", 11, 18, y, pal::gold, Align::Left, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "stick or pad: walk   A: go on   B: restart", 10, 18, y + 13, text, Align::Left, rgb(10, 8, 12), 0);
-    drawLabel(cv, fonts.sans, "shoulders: level   Back: quit", 10, 18, y + 25, text, Align::Left, rgb(10, 8, 12), 0);
     // The goal, told with the game's own pictures; its words stay inside the gold frame.
     const float goal = 253;
     fill(cv, box(30, goal, 210, goal + 1), tone(pal::goldDark, 0.8f));

@@ -5,17 +5,66 @@
 #include <cstdio>
 
 #include "game/settings.h"
+#include "gfx/compose.h"
 
 namespace bd::screens {
 
-void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
+namespace {
+
+// The title's plate under the banner on row `row` (above it at the foot of the picture); w 0
+// when the level has no title.
+Rect titlePlateAt(const Game& game, const Screens& s, int32_t row) {
     const char* title = titleOf(s, game.progress.level);
-    if (title[0] == '\0') return;
+    if (title[0] == '\0') return Rect{0, 0, 0, 0};
     const int32_t w = textWidth(kFontBold, title) + 16;
-    const int32_t bannerY = 239 - (game.world.mapHeight >> 1) * 21 - game.camera.camY;  // the banner's bottom row
+    const int32_t bannerY = 239 - row * s.bannerGlyphH - game.camera.camY;  // the banner's bottom row
     int32_t y = bannerY + 3;
     if (y + 16 > 238) y = bannerY - 40;
-    const int32_t x = 160 - w / 2;
+    return Rect{160 - w / 2, y, w, 16};
+}
+
+// Whether anything of the map but bare floor and plain wall lies under the rectangle.
+bool coversAnObject(const Game& game, const Rect& r) {
+    const World& w = game.world;
+    for (int32_t x = 0; x < w.mapWidth; ++x)
+        for (int32_t y = 0; y < w.mapHeight; ++y) {
+            const int ground = w.map[mapIndex(x, y, kGround)], middle = w.map[mapIndex(x, y, kMiddle)];
+            const bool bare = (ground == Empty || ground == Floor) && (middle == Empty || middle == Wall) &&
+                              w.map[mapIndex(x, y, kTop)] == Empty;
+            if (!bare && overlaps(cellRect(game, x, y), r)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void placeBanner(const Game& game, Screens& s, const SpriteBank& bank) {
+    // The glyphs are drawn on a grid of their own size (a map cell's, in our art).
+    const Sprite& glyph = bank.glyphs[0];
+    const int32_t gw = glyph.width > 0 ? glyph.width : 21, gh = glyph.height > 0 ? glyph.height : 21;
+    s.bannerGlyphH = gh;
+    const int32_t own = bannerRowOf(game), h = game.world.mapHeight * 21 / gh;
+    const int32_t gx = bannerColumnOf(game), count = bannerGlyphsOf(game);
+    // Its own row first, then the rows nearest to it, below before above (row 0 is the bottom).
+    for (int32_t k = 0; k <= 2 * h; ++k) {
+        const int32_t row = own + (k % 2 == 0 ? -(k / 2) : (k + 1) / 2);  // own, own - 1, own + 1, ...
+        if (row < 0 || row >= h) continue;
+        const Rect glyphs{gx * gw + game.camera.camX, kScreenH - row * gh - game.camera.camY - gh, count * gw, gh};
+        const Rect plate = titlePlateAt(game, s, row);
+        if (!coversAnObject(game, glyphs) && (plate.w == 0 || !coversAnObject(game, plate))) {
+            s.bannerRow = row;
+            return;
+        }
+    }
+    s.bannerRow = -1;  // nowhere free: the note names the level
+}
+
+void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
+    if (s.bannerRow < 0) return;
+    const Rect p = titlePlateAt(game, s, s.bannerRow);
+    if (p.w == 0) return;
+    const char* title = titleOf(s, game.progress.level);
+    const int32_t x = p.x, y = p.y, w = p.w;
     fillRect(ink, x, y, w, 16, colour::slab, 230);
     fillRect(ink, x, y, w, 1, colour::goldDark);
     fillRect(ink, x, y + 15, w, 1, colour::goldDark);
@@ -28,17 +77,21 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
     char head[96];
     std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
-    char keys[200] = "";
-    if (level == 0 && s.settings != nullptr) {
-        // The first level teaches the keys it needs.
+    char keys[240] = "";
+    if (level == 0 && s.byTouch) {
+        // The first level teaches what it needs, in the player's own way of playing.
+        std::snprintf(keys, sizeof keys,
+                      "The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint.");
+    } else if (level == 0 && s.settings != nullptr) {
         const Settings& st = *s.settings;
-        char restart[40], help[40];
+        char undo[40], restart[40], help[40];
+        keysOf(s, ActUndo, undo, sizeof undo);
         keysOf(s, ActRestart, restart, sizeof restart);
         keysOf(s, ActHelp, help, sizeof help);
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
-        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s starts again, %s shows every key.",
-                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", restart, help);
+        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
+                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", undo, restart, help);
     }
     int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
     const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
@@ -48,7 +101,7 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     Rect r{8, 240 - h - 6, 304, h};
     if (coversWhatMatters(game, ink, r)) r.y = 6;
     int32_t alpha = 235;
-    if (s.captionFrames < 10) alpha = 235 * s.captionFrames / 10;  // fades out
+    if (s.captionFrames < 10 && !reducedMotion(s)) alpha = 235 * s.captionFrames / 10;  // fades out
     drawPlate(ink, r.x, r.y, r.w, r.h, alpha);
     drawText(ink, kFontBold, r.x + 8, r.y + 15, head, colour::gold);
     int32_t y = r.y + 28;
@@ -57,7 +110,8 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     for (int32_t i = 0; i < keyLines; ++i, y += 11)
         drawText(ink, kFontSmall, r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
     char hint[64];
-    std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
+    if (s.byTouch) std::snprintf(hint, sizeof hint, "a tap or a button: close");
+    else std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
     drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
     return r;
 }
@@ -65,7 +119,7 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
 // A line told to the player (a file of his that could not be read or written), near the top
 // for a few seconds: below the status strip's top corners, and below the note when the note is
 // up there too.
-void drawTold(GameData& data, const Ink& ink, const Rect& caption) {
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption) {
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
     int32_t starts[3], lengths[3];
@@ -74,7 +128,7 @@ void drawTold(GameData& data, const Ink& ink, const Rect& caption) {
     int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
     int32_t alpha = 235;
-    if (data.toldFrames < 10) alpha = 235 * data.toldFrames / 10;  // fades out
+    if (data.toldFrames < 10 && !reducedMotion(s)) alpha = 235 * data.toldFrames / 10;  // fades out
     drawPlate(ink, 8, y, 304, h, alpha);
     for (int32_t i = 0; i < lines; ++i)
         drawText(ink, kFontSmall, 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);

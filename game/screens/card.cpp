@@ -32,14 +32,16 @@ void drawCard(GameData& data, Screens& s, const Ink& ink) {
         drawTextAligned(ink, kFontSmall, 160, 114, line, colour::dim, Align::Centre, 0);
     }
     fillRect(ink, 90, 124, 140, 1, colour::goldDark);
-    std::snprintf(line, sizeof line, "%s or any key", firstKey(s, ActGoOn, "Enter"));
+    // Each row is also a place to tap; a player who plays by taps is told so.
+    if (s.byTouch) std::snprintf(line, sizeof line, "a tap or a button");
+    else std::snprintf(line, sizeof line, "%s or any key", firstKey(s, ActGoOn, "Enter"));
     drawText(ink, kFontBold, 80, 161, line, colour::pale);
     drawTextAligned(ink, kFontSmall, 240, 161, "next level", colour::parchment, Align::Right, 0);
-    std::snprintf(line, sizeof line, "%s", firstKey(s, ActPrevLevel, "P"));
+    std::snprintf(line, sizeof line, "%s", s.byTouch ? "tap here" : firstKey(s, ActPrevLevel, "P"));
     drawText(ink, kFontBold, 80, 176, line, colour::pale);
     drawTextAligned(ink, kFontSmall, 240, 176, "play it again", colour::parchment, Align::Right, 0);
     if (offersReplay(s) && s.cardCanWatch) {
-        drawText(ink, kFontBold, 80, 191, firstKey(s, ActWatch, "V"), colour::pale);
+        drawText(ink, kFontBold, 80, 191, s.byTouch ? "tap here" : firstKey(s, ActWatch, "V"), colour::pale);
         drawTextAligned(ink, kFontSmall, 240, 191, "watch the replay", colour::parchment, Align::Right, 0);
     }
 }

@@ -66,11 +66,11 @@ const char* titleOf(const Screens& s, int32_t level) {
     return s.texts->title[level];
 }
 
-int32_t movesOf(const Game&, const Screens& s) { return s.session != nullptr ? currentMoves(*s.session) : s.moves; }
+int32_t movesOf(const Game&, const Screens& s) { return s.session != nullptr ? attemptMoves(*s.session) : s.moves; }
 
 int32_t framesOf(const Game&, const Screens& s) {
     if (s.session == nullptr) return s.frames;
-    const int64_t f = currentFrames(*s.session);
+    const int64_t f = attemptTime(*s.session);
     return f < 0 ? 0 : f > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f);
 }
 

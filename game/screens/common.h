@@ -43,6 +43,9 @@ int32_t framesOf(const Game& game, const Screens& s);
 // The card offers the best replay of the level just finished.
 inline bool offersReplay(const Screens& s) { return s.session != nullptr || s.offerReplay != 0; }
 
+// The player asked for reduced motion: nothing of the screens fades or slides.
+inline bool reducedMotion(const Screens& s) { return s.settings != nullptr && s.settings->reducedMotion != 0; }
+
 // The settings changed: into effect and into their file.
 void changed(Screens& s);
 

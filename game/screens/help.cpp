@@ -44,7 +44,8 @@ void drawHelp(const Screens& s, const Ink& ink) {
         if (s.settings == nullptr || std::strcmp(keyText[a], "-") == 0) continue;
         rows[n++] = {keyText[a], actionLabel(a)};
     }
-    rows[n++] = {"Escape", "Quit the game"};
+    rows[n++] = {"Escape", "Back; in play, pause"};
+    rows[n++] = {"Ctrl+Q", "Quit the game"};
     rows[n++] = {"F11", "Full screen"};
     rows[n++] = {"Click", "Touch menu"};
     const int32_t perColumn = (n + 1) / 2;
@@ -64,14 +65,16 @@ void drawHelp(const Screens& s, const Ink& ink) {
     drawTextAligned(ink, kFontSmall, 160, 216, "Nothing can hurt you: restart a level whenever you like.", colour::parchment,
                     Align::Centre, 0);
     char line[96];
-    std::snprintf(line, sizeof line, "%s or Backspace: back", firstKey(s, ActHelp, "F1"));
+    if (s.byTouch) std::snprintf(line, sizeof line, "a tap: back");
+    else std::snprintf(line, sizeof line, "Escape, %s or Backspace: back", firstKey(s, ActHelp, "F1"));
     drawTextAligned(ink, kFontSmall, 160, 229, line, colour::dim, Align::Centre, 0);
 }
 
 void helpKeys(Game& game, Screens& s) {
-    if (pressedEither(game, kKeyRestart, kKeyRestart2) || pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2))
+    int32_t x = 0, y = 0;
+    if (pressedEither(game, kKeyRestart, kKeyRestart2) || pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2) ||
+        tapOf(game, s, x, y))
         s.open = ScreenNone;
-    game.input.stylusDown = 0;
 }
 
 void drawHelpScreen(const Game&, const Screens& s, const Ink& ink) { drawHelp(s, ink); }

@@ -2,6 +2,7 @@
 #include "game/screens/screen.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/controls.h"
 #include "game/window.h"
@@ -24,8 +25,10 @@ void drawPause(const Screens& s, const Ink& ink) {
                         Align::Centre);
     }
     char keys[40], line[64];
-    keysOf(s, ActPause, keys, sizeof keys);
-    std::snprintf(line, sizeof line, "%s: go on", keys);
+    keysOf(s, ActPause, keys, sizeof keys, ", ");
+    if (s.byTouch) std::snprintf(line, sizeof line, "tap an entry");
+    else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "Escape: go on");
+    else std::snprintf(line, sizeof line, "Escape, %s: go on", keys);
     drawTextAligned(ink, kFontSmall, 160, 188, line, colour::dim, Align::Centre, 0);
 }
 

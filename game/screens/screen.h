@@ -30,11 +30,18 @@ const Screen* screenFor(int32_t kind);
 void drawCard(GameData& data, Screens& s, const Ink& ink);
 void drawWholeMap(const Game& game, GameData& data, const Ink& ink);
 void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
+// The banner and the title under it on the row nearest the banner's own that covers nothing of
+// the map but floor and wall (s.bannerRow; -1 when there is none).
+void placeBanner(const Game& game, Screens& s, const SpriteBank& bank);
 Rect drawCaption(const Game& game, const Screens& s, const Ink& ink);  // where the note went
-void drawTold(GameData& data, const Ink& ink, const Rect& caption);
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
 
-// The settings screen's first rows (volume, sound, fit, full screen, the light); then the keys.
-inline constexpr int32_t kSettingValues = 5;
+// Over the title picture: "saved game" when a level left in the middle waits for the next key.
+void drawOverTitle(const Game& game, GameData& data, const Screens& s);
+
+// The settings screen's first rows (volume, sound, fit, full screen, the light, reduced motion);
+// then the keys.
+inline constexpr int32_t kSettingValues = 6;
 
 }  // namespace bd::screens

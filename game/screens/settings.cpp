@@ -30,7 +30,8 @@ void drawSettings(const Screens& s, const Ink& ink) {
         if (sel) fillRect(ink, 10, y, 300, 15, colour::highlight, 220);
         const uint16_t text = sel ? colour::pale : colour::parchment;
         if (row < kSettingValues) {
-            static const char* kNames[kSettingValues] = {"Volume", "Sound", "Picture", "Full screen", "Finishable light"};
+            static const char* kNames[kSettingValues] = {"Volume",      "Sound",           "Picture",
+                                                         "Full screen", "Finishable light", "Reduced motion"};
             drawText(ink, kFontBold, 20, base, kNames[row], text);
             if (row == 0) {
                 for (int32_t k = 0; k < kVolumeMax; ++k)
@@ -38,10 +39,11 @@ void drawSettings(const Screens& s, const Ink& ink) {
                 std::snprintf(line, sizeof line, "%d", static_cast<int>(st.volume));
                 drawText(ink, kFontBold, 246, base, line, text);
             } else {
-                const char* value = row == 1   ? (st.mute ? "off (M)" : "on (M)")
+                const char* value = row == 1   ? (s.noSoundDevice ? "no sound device" : st.mute ? "off (M)" : "on (M)")
                                     : row == 2 ? (st.scaling == ScaleFit ? "fit the window" : "whole multiples")
                                     : row == 3 ? (st.fullscreen ? "on" : "off")
-                                               : (st.finishableLight ? "on" : "off");
+                                    : row == 4 ? (st.finishableLight ? "on" : "off")
+                                               : (st.reducedMotion ? "on" : "off");
                 std::snprintf(line, sizeof line, "%c %s %c", kMarkLeft, value, kMarkRight);
                 drawText(ink, kFontBold, 150, base, line, text);
             }
@@ -79,6 +81,7 @@ void changeSetting(Screens& s, int32_t step) {
         case 2: st.scaling = st.scaling == ScaleFit ? ScaleWhole : ScaleFit; break;
         case 3: st.fullscreen = !st.fullscreen; break;
         case 4: st.finishableLight = !st.finishableLight; break;
+        case 5: st.reducedMotion = !st.reducedMotion; break;
         default: return;
     }
     changed(s);

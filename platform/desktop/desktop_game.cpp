@@ -157,6 +157,8 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
     return GameStart::Started;
 }
 
+void setNoSoundDevice(int none) { run.screens.noSoundDevice = none; }
+
 int runGame() {
     // The hints' workers wait beside the frame loop for the H key.
     auto hints = std::make_unique<GameHints>();

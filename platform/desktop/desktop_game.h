@@ -22,6 +22,9 @@ enum class GameStart : int { Started, Failed, WatchRefused };
 GameStart startGame(const Options& options, const char* (*deviceError)(), const char* folderHint, char* error,
                     int room);
 
+// The front end found no sound device and plays without sound: the settings screen says so.
+void setNoSoundDevice(int none);
+
 // The frame loop with the hints' workers beside it, until the quit event; the exit code.
 int runGame();
 

@@ -59,7 +59,8 @@ const ControlDoc kControlDocs[] = {
     {"Pause or K", "pause"},
     {"F2", "settings"},
     {"M", "sound on and off"},
-    {"Escape", "exit the game (closing the window does the same)"},
+    {"Escape", "back: closes the open screen, the note or the touch menu; in play,\nthe pause menu (go on, level list, controls, settings, quit)"},
+    {"Ctrl+Q", "exit the game (closing the window does the same)"},
     {"F11 or Alt+Enter", "full screen on and off"},
     {"mouse click", "a tap on the screen: opens the touch menu (restart, previous and\nnext level, undo, level list, hint, reverse screen, exit)"},
 #ifndef _WIN32
@@ -113,8 +114,8 @@ std::string usage() {
            "Controls (the settings screen changes the keys):\n";
     for (const ControlDoc& c : kControlDocs) appendRow(out, c.keys, c.what, 22);
     out += "\n"
-           "Leaving in the middle of a level (Escape, closing the window) brings you back to it, with\n"
-           "its undo history, at the next start.\n";
+           "Leaving in the middle of a level (Quit in the pause menu, Ctrl+Q, closing the window)\n"
+           "brings you back to it, with its undo history, at the next start.\n";
     return out;
 }
 

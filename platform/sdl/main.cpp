@@ -85,5 +85,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "barrowdeep: %s\n", error);
         return finish(started == bd::shell::GameStart::Failed ? 1 : 2);
     }
+    bd::shell::setNoSoundDevice(bd::sdlAudioSilentFallback() ? 1 : 0);
     return finish(bd::shell::runGame());
 }

@@ -333,7 +333,8 @@ OpenResult openGameWindow(const WindowOptions& options, char* error, int errorRo
         std::snprintf(error, errorRoom, "no window: %s", SDL_GetError());
         return OpenResult::WindowFailed;
     }
-    SDL_SetWindowMinimumSize(desk.window, kPanelH, kPanelH);
+    // As small as the landscape picture at 1x: the portrait pictures shrink to fit it.
+    SDL_SetWindowMinimumSize(desk.window, kPanelH, kPanelW);
     setWindowIcon(desk.window);
     desk.renderer = SDL_CreateRenderer(desk.window, -1, 0);
     if (desk.renderer == nullptr) desk.renderer = SDL_CreateRenderer(desk.window, -1, SDL_RENDERER_SOFTWARE);

@@ -138,5 +138,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showMode) {
         report(error);
         return finish(started == bd::shell::GameStart::Failed ? 1 : 2);
     }
+    bd::shell::setNoSoundDevice(bd::win32::audioHasNoDevice() ? 1 : 0);
     return finish(bd::shell::runGame());
 }

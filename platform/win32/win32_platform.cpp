@@ -187,7 +187,7 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             sh.events.push(EventKind::Close, 0);
             return 0;
         case WM_GETMINMAXINFO: {
-            RECT r{0, 0, kPanelH, kPanelH};
+            RECT r{0, 0, kPanelH, kPanelW};  // the landscape picture at 1x; the portrait ones shrink to fit
             AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0);
             auto* info = reinterpret_cast<MINMAXINFO*>(lp);
             info->ptMinTrackSize.x = r.right - r.left;

@@ -31,5 +31,7 @@ void closeGameWindow();
 // With `muted` the wave output opens no device but takes the same time for every block.
 // Without a device the output is muted all the same, after a one-line notice.
 void setAudioMuted(bool muted);
+// No sound device could be opened: the game plays without sound.
+bool audioHasNoDevice();
 
 }  // namespace bd::win32

@@ -33,6 +33,7 @@ struct Win32Wave {
     std::mutex lock;  // guards the queue and the flags; never held while a notice runs
     bool mutedAsked = false;
     bool muted = false;  // asked for, or no device
+    bool noDevice = false;  // no device could be opened
     bool open = false;
     WaveBlockDone blockDone = nullptr;
     void* user = nullptr;
@@ -150,6 +151,11 @@ void setAudioMuted(bool muted) {
     if (!wave.open) wave.mutedAsked = muted;
 }
 
+bool audioHasNoDevice() {
+    std::lock_guard<std::mutex> guard(wave.lock);
+    return wave.noDevice;
+}
+
 }  // namespace win32
 
 int platformWaveOpen(WaveBlockDone blockDone, void* user) {
@@ -182,6 +188,7 @@ int platformWaveOpen(WaveBlockDone blockDone, void* user) {
             std::fprintf(stderr, "barrowdeep: no sound device to play on (waveOutOpen error %u); playing without sound\n",
                          static_cast<unsigned>(rc));
             wave.muted = true;
+            wave.noDevice = true;
         }
     }
     wave.open = true;

@@ -308,11 +308,15 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
   });
 });
 
-test('the exit key ends the game and the page says so', { skip }, async () => {
+test('quitting from the pause menu ends the game and the page says so', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
     await enterLevel(page, 0, level0.hero);
+    // Escape puts the level's note away, then pauses; the last entry quits.
     await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
     await until(page, () => !document.getElementById('failure').hidden);
     assert.match(await page.$eval('#failure', (f) => f.textContent), /The game has ended/);
     assert.equal((await state(page)).ended, 1);
