@@ -45,6 +45,7 @@ char dataNotices[4096];  // what the last successful search passed over, one lin
 
 char userFolderCache[kPathMax];
 int userFolderTried = 0;
+char playerSubfolder[kFileNameRoom] = "";
 char userProblem[kPathMax + 256];
 
 int installedOverridden = 0;
@@ -539,9 +540,7 @@ void getEarlierDataFolder(char* buf) {
 #endif
 }
 
-namespace {
-char playerSubfolder[kFileNameRoom] = "";
-}  // namespace
+const char* playerFilesSubfolder() { return playerSubfolder; }
 
 int setPlayerFilesSubfolder(const char* subfolder) {
     if (subfolder == nullptr || subfolder[0] == '\0') {

@@ -66,6 +66,8 @@ int userFilePath(char* buf, const char* name);
 // ours (letters, digits and '/', ending in '/', no "." or ".." parts); nullptr or "" goes back to
 // the main set. Returns 0 (and changes nothing) for a subfolder that is not of that form.
 int setPlayerFilesSubfolder(const char* subfolder);
+// The subfolder given, "" for the main set.
+const char* playerFilesSubfolder();
 // The data folder earlier versions of the game read and wrote by default,
 // $XDG_DATA_HOME/Barrowdeep/ (else ~/.local/share/Barrowdeep/): where a player's progress may
 // still lie. Empty when there is no data home.
