@@ -213,6 +213,21 @@ TEST(ShareCode, EncoderRefusesWhatNoCodeCanHold) {
     EXPECT_EQ(scriptText(back->solution), "5R .\n");
 }
 
+TEST(ShareCode, EveryByteATextMayHoldComesBack) {
+    auto m = unchecked("title: T\nnote: N\nmiddle:\n#>E#\n");
+    std::string note = "x";
+    for (int c = 1; c < 256; ++c)
+        if (c != '\n' && c != '\r') note += static_cast<char>(c);
+    std::snprintf(m->note, sizeof m->note, "%s", note.c_str());
+    std::snprintf(m->title, sizeof m->title, "%s", std::string(sizeof m->title - 1, 'W').c_str());
+    const std::string code = codeOf(*m, nullptr);
+    auto back = std::make_unique<SharedLevel>();
+    ShareCodeRefusal refusal;
+    ASSERT_TRUE(decodeShareCode(code, *back, refusal)) << shareCodeRefusalText(refusal);
+    EXPECT_EQ(std::string(back->map.note), note);
+    EXPECT_EQ(std::string(back->map.title), std::string(sizeof m->title - 1, 'W'));
+}
+
 // The tool as a player runs it: code, then --decode into files that `check` plays as it plays
 // the shipped pair, and refusals with exit 2 that leave no file behind.
 using test::ToolRun;
