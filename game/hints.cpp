@@ -151,8 +151,9 @@ void giveKnownWays(GameHints& hints, const Game& game, GameData& data) {
         for (const LevelSetEntry& e : data.loaded.ownSet->levels) {
             if (!e.loaded) continue;
             if (k++ != level) continue;
-            if (e.hasSolution && !asWay(e.solution, e.name, scripts))
-                tell(data, e.name.substr(0, e.name.size() - 4) + ".solution: holds more than waits and keys; the hints leave it aside");
+            const std::string solution = e.name.substr(0, e.name.size() - 4) + ".solution";
+            if (e.hasSolution && !asWay(e.solution, solution, scripts))
+                tell(data, solution + ": holds more than waits and keys; the hints leave it aside");
             break;
         }
     } else if (dataFilePath(path, name.c_str()) && readScriptFile(path, text, error)) {
