@@ -34,7 +34,7 @@ endif()
 
 # Tests that drive Linux programs, check the Linux data build or the Linux places of the data
 # folder: they run in the Linux build only (Windows' own places: platform/win32/tests).
-set(BD_WINDOWS_SKIPPED_TESTS file_fault_test safe_file_test solver_narrow_test data_test datafolder_test gfx_tool_test trace_test solver_test design_tool_test shell_e2e_test shell_wine_test tiled_test)
+set(BD_WINDOWS_SKIPPED_TESTS file_fault_test safe_file_test solver_narrow_test data_test datafolder_test gfx_tool_test trace_test solver_test design_tool_test shell_e2e_test shell_wine_test tiled_test share_code_test level_set_test)
 
 # Every wine run of this build uses a private wine prefix and home in the build tree: the home
 # holds an ALSA set-up whose default device plays into nothing, so the wave output opens in a

@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/hints.h"
+#include "game/level_set.h"
 #include "game/player_files.h"
 #include "game/progress.h"
 #include "game/screens.h"
@@ -24,13 +26,16 @@ namespace bd {
 int initGame(Game& game, GameData& data) {
     // Sounds first, then levels, then pictures: the first that fails stops the start.
     if (!initAudio()) return 0;
-    if (!loadLevelFile(data.loaded.levels)) return 0;
+    if (data.loaded.ownSet != nullptr)
+        data.loaded.levelCount = levelSetTable(*data.loaded.ownSet, data.loaded.levels);
+    else if (!loadLevelFile(data.loaded.levels))
+        return 0;
     if (!loadSpriteBank(data.loaded.sprites)) return 0;
     // A picture the game cannot show ends it at once: such a game must not start at all.
     if (data.loaded.sprites.tooWide) requestQuit();
     if (quitRequested) return 0;
     seedRandom(platformTicks());
-    openGame(game, loadProgress());
+    openGame(game, std::min(loadProgress(), data.loaded.levelCount));
     loadResume(data);
     return 1;
 }
@@ -146,7 +151,8 @@ void updatePhase(Game& game, GameData& data) {
     if (game.phase == Resume) {
         // One below, and the advance of the next frame starts the highest level reached (or the
         // last level again once every level is done), or the level left in the middle last time.
-        p.level = p.highestLevel == kLevelCount ? kLevelCount - 2 : p.highestLevel - 1;
+        const int32_t count = data.loaded.levelCount;
+        p.level = p.highestLevel == count ? count - 2 : p.highestLevel - 1;
         if (data.resumeLoaded && data.resume.level <= p.level + 1) p.level = data.resume.level - 1;
         p.advanceRequest = 1;
         game.phase = Playing;
@@ -157,7 +163,7 @@ void updatePhase(Game& game, GameData& data) {
         p.advanceRequest = 0;
         p.level += 1;
         advanced = true;
-        if (p.level >= kLevelCount) {
+        if (p.level >= data.loaded.levelCount) {
             game.phase = Picture;
             game.pictureIndex = 2;
             historyEnd(data.history);
@@ -173,7 +179,7 @@ void updatePhase(Game& game, GameData& data) {
     if (p.restartRequest) {
         p.restartRequest = 0;
         // After the last level the end picture shows and no level starts.
-        if (p.level >= 0 && p.level < kLevelCount) {
+        if (p.level >= 0 && p.level < data.loaded.levelCount) {
             History& h = data.history;
             const bool again = !advanced && historyActive(h) && h.level == p.level;
             const bool resuming = !again && data.resumeLoaded && data.resume.level == p.level;

@@ -31,8 +31,14 @@ struct Watch {
 };
 
 // What the game loads once at the start (initGame) and only reads after it.
+struct LevelSet;
+
 struct LoadedData {
     LevelTable levels;
+    // The levels played: all of the main set, or those of a set of the player's own (--levels)
+    // that load, which `ownSet` then holds, with those that do not and the solutions beside them.
+    int32_t levelCount = kLevelCount;
+    const LevelSet* ownSet = nullptr;
     SpriteBank sprites;
     std::string levelTitles[kLevelCount];  // for the replays' headers; empty where unknown
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/level_set.h"
 #include "game/player_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -107,8 +108,19 @@ void giveKnownWays(GameHints& hints, const Game& game, GameData& data) {
     std::string text, error;
     std::vector<ScriptMove> moves;
     const std::string name = solutionFileName(level);
-    // No such file (a level set of the player's own) is no fault: those hints search further.
-    if (dataFilePath(path, name.c_str()) && readScriptFile(path, text, error)) {
+    if (data.loaded.ownSet != nullptr) {
+        // A set of the player's own: the solution beside the level's source, when it has one
+        // (without, the hints search further).
+        int32_t k = 0;
+        for (const LevelSetEntry& e : data.loaded.ownSet->levels) {
+            if (!e.loaded) continue;
+            if (k++ != level) continue;
+            const std::string solution = e.name.substr(0, e.name.size() - 4) + ".solution";
+            if (e.hasSolution && !asWay(e.solution, solution, scripts))
+                tell(data, solution + ": holds more than waits and keys; the hints leave it aside");
+            break;
+        }
+    } else if (dataFilePath(path, name.c_str()) && readScriptFile(path, text, error)) {
         if (!parseScript(text, name, moves, error) || !asWay(moves, name, scripts))
             tell(data, (error.empty() ? name + ": holds more than waits and keys" : error) + "; the hints leave it aside");
     }

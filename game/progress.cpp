@@ -172,8 +172,10 @@ int saveProgress(int32_t level, char* why, size_t room) {
 
 int32_t loadProgress() {
     char path[kPathMax];
-    if (!userFilePath(path, kProgressName)) return dataFilePath(path, kProgressName) ? loadProgressFrom(path) : 0;
-    carryOverProgress(path);
+    // A set of the player's own starts from nothing: never from the main set's progress.
+    const bool ownSet = playerFilesSubfolder()[0] != '\0';
+    if (!userFilePath(path, kProgressName)) return !ownSet && dataFilePath(path, kProgressName) ? loadProgressFrom(path) : 0;
+    if (!ownSet) carryOverProgress(path);
     return loadProgressFrom(path);
 }
 

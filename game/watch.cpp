@@ -20,7 +20,7 @@ bool take(InputState& in, int key) {
 }  // namespace
 
 int startWatching(Game& game, GameData& data, int32_t level, const std::vector<ScriptRun>& moves, int32_t water) {
-    if (level < 0 || level >= kLevelCount || level > game.progress.highestLevel) return 0;
+    if (level < 0 || level >= data.loaded.levelCount || level > game.progress.highestLevel) return 0;
     game.progress.level = level;
     game.progress.advanceRequest = 0;
     game.progress.restartRequest = 0;

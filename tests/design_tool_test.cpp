@@ -1,7 +1,6 @@
 // The designer's commands of barrowdeep-tool as a designer runs them: solve --fewest-keys, evolve
 // (its files play, and read back as levels) and measure, and how they refuse bad input.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,25 +10,14 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kTool = std::string(BD_BINARY_DIR) + "/barrowdeep-tool";
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using bd::test::ToolRun;
 
 // The ball must go right into the box and the door waits for it; pushed left it is lost.
 const char* const kRoom =
@@ -48,20 +36,7 @@ protected:
         std::ofstream(dir.path / name, std::ios::binary) << text;
         return dir.path / name;
     }
-    ToolRun run(const std::string& args) {
-        const fs::path err = dir.path / "stderr.txt";
-        const std::string cmd = kTool + " " + args + " 2>" + err.string();
-        ToolRun r{};
-        FILE* p = popen(cmd.c_str(), "r");
-        if (p == nullptr) return ToolRun{-1, "", "popen failed"};
-        char buf[4096];
-        size_t got;
-        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = readText(err);
-        return r;
-    }
+    ToolRun run(const std::string& args) { return bd::test::runTool(dir.path, args); }
     static int keysOf(const std::string& script) {
         int keys = 0;
         std::istringstream words(script);

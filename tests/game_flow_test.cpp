@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/level_set.h"
 #include "game/progress.h"
 #include "game/window.h"
 #include "gfx/graphics_file.h"
@@ -485,4 +487,42 @@ TEST(HeadlessEvents, TheQueueKeepsItsOrderWhenItWrapsAround) {
     }
     EXPECT_EQ(platformPollEvent(e), 0);
     headless::reset();
+}
+
+// A set of the player's own (--levels): its levels in the order of their names, the one that
+// does not load left out, the end picture after its last level, and its progress in its own
+// folder, never in the main set's LevelInfo.dat.
+TEST_F(FrameLoop, AnOwnSetEndsAfterItsLastLevelAndKeepsItsProgressApart) {
+    const fs::path folder = root / "my-levels";
+    fs::create_directories(folder);
+    const char* room = "title: Room\nnote: Walk out.\nmiddle:\n#####\n#>..E\n#####\n";
+    std::ofstream(folder / "a.txt") << room;
+    std::ofstream(folder / "b-broken.txt") << "title: T\nnote: N\nmiddle:\n#>E\n##\n";
+    std::ofstream(folder / "c.txt") << "title: Wide\nnote: Walk out.\nmiddle:\n#######\n#>....E\n#######\n";
+    LevelSet set;
+    std::string error;
+    ASSERT_TRUE(readLevelSet(folder.c_str(), set, error)) << error;
+    ASSERT_TRUE(setPlayerFilesSubfolder(levelSetSubfolder(set).c_str()));
+    data->loaded.ownSet = &set;
+    data->loaded.levelCount = levelSetTable(set, data->loaded.levels);
+    ASSERT_EQ(data->loaded.levelCount, 2);
+
+    open(loadProgress());
+    playFromTitle();
+    EXPECT_EQ(game->progress.level, 0);
+    EXPECT_EQ(game->world.mapWidth, 5);
+    game->progress.advanceRequest = 1;
+    frame();
+    EXPECT_EQ(game->progress.level, 1);
+    EXPECT_EQ(game->world.mapWidth, 7) << "the broken source is left out, the next one plays";
+    game->progress.advanceRequest = 1;
+    frame();
+    EXPECT_EQ(game->phase, Picture);
+    EXPECT_EQ(game->pictureIndex, 2) << "the end picture after the set's last level";
+    EXPECT_EQ(game->progress.highestLevel, 2);
+    EXPECT_EQ(loadProgress(), 2);
+    EXPECT_TRUE(fs::exists(bd::test::playerFolderIn(root) / "sets" / set.digest / "LevelInfo.dat"));
+    EXPECT_FALSE(fs::exists(progressFile())) << "the main set's progress is never touched";
+    ASSERT_TRUE(setPlayerFilesSubfolder(nullptr));
+    EXPECT_EQ(loadProgress(), 0);
 }

@@ -16,6 +16,7 @@
 #include "platform/headless/clock_events.h"
 #include "game/game.h"
 #include "game/hints.h"
+#include "game/level_set.h"
 #include "session/level_start.h"
 #include "session/script.h"
 #include "session/step.h"
@@ -229,6 +230,39 @@ TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {
     const solver::Hint again = hints->asked.current();
     EXPECT_EQ(again.status, solver::HintStatus::Ready);
     EXPECT_GT(again.question, first);
+    setDataRootOption(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// A set of the player's own: the solution beside the level's source is the known way, never the
+// main set's file of that number.
+TEST(Hints, AnOwnSetHandsOnTheSolutionBesideItsSource) {
+    const std::filesystem::path dir = test::makeTempDir("hints-set");
+    std::filesystem::create_directories(dir / "Barrowdeep");
+    std::filesystem::create_directories(dir / "set");
+    std::ofstream(dir / "Barrowdeep" / solutionFileName(0)) << kRoomWay << "\n";  // the main set's: it finishes
+    std::ofstream(dir / "set" / "a.txt") << "title: Room\nnote: N\n" << test::dedent(kRoom);
+    std::ofstream(dir / "set" / "a.solution") << "2D 3R  # one short\n";
+    test::usePlayerFolderIn(dir);
+    setDataRootOption(dir.string().c_str());
+    LevelSet set;
+    std::string error;
+    ASSERT_TRUE(readLevelSet((dir / "set").c_str(), set, error)) << error;
+    ASSERT_EQ(set.levels.size(), 1u);
+    ASSERT_TRUE(set.levels[0].loaded) << set.levels[0].reason;
+    auto data = std::make_unique<GameData>();
+    data->loaded.ownSet = &set;
+    data->loaded.levelCount = levelSetTable(set, data->loaded.levels);
+    headless::reset();
+    const std::vector<std::string>& notices = headless::linesTold();
+    auto g = roomStart();
+    auto hints = std::make_unique<GameHints>();
+    hintsForPlay(*hints, *g, *data);
+    ASSERT_EQ(requestHint(*g, hints.get()), 1);
+    EXPECT_EQ(awaitAnswer(hints->asked).status, solver::HintStatus::Ready);
+    for (int pass = 0; pass < 20; ++pass) hintsForPlay(*hints, *g, *data);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("a.solution does not finish"), std::string::npos) << notices[0];
     setDataRootOption(nullptr);
     std::filesystem::remove_all(dir);
 }

@@ -17,6 +17,7 @@
 #include "tests/support/folder_seam.h"
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/level_set.h"
 #include "game/level_text.h"
 #include "game/player_files.h"
 #include "game/screens.h"
@@ -1017,3 +1018,37 @@ TEST(ShippedArt, TheBannerPlateHidesWhatIsUnderIt) {
 }
 
 }  // namespace
+
+TEST_F(Screened, AnOwnSetsListEndsWithTheSourcesThatDoNotLoadAndTheirReasons) {
+    // A set of four levels, and a source that does not load.
+    LevelSet set;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        LevelSetEntry e;
+        e.name = name;
+        e.loaded = 1;
+        set.levels.push_back(e);
+    }
+    LevelSetEntry broken;
+    broken.name = "e-broken.txt";
+    broken.reason = "e-broken.txt:5: ragged row: not as wide as the rows above it";
+    set.levels.push_back(broken);
+    data->loaded.ownSet = &set;
+    data->loaded.levelCount = 4;
+    screens->session = data.get();
+    playLevel(3, 4);
+    press(kKeyLevelList);
+    ASSERT_EQ(screens->open, ScreenLevelList);
+    EXPECT_TRUE(findDrawnText("e-broken.txt:5: ragged row: not as wide as the rows above it"));
+    EXPECT_TRUE(findDrawnText("Enter: play   L: back   PgUp/PgDn: page   reached 4 of 4")) << drawnAt(220, 240);
+    // The list ends with it; it cannot be chosen.
+    for (int i = 0; i < 3; ++i) press(37);  // down, as the list is turned
+    EXPECT_EQ(screens->selected, 4);
+    press(kKeyLeavePicture);
+    EXPECT_EQ(screens->open, ScreenLevelList);
+    screens->selected = 3;
+    press(kKeyLeavePicture);
+    EXPECT_EQ(screens->open, ScreenNone);
+    data->loaded.ownSet = nullptr;
+    data->loaded.levelCount = kLevelCount;
+    screens->session = nullptr;
+}

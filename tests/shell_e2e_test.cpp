@@ -625,3 +625,32 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
 }
 
 }  // namespace
+
+// --levels DIR plays a folder of the player's own: a source that does not load is named on the
+// way and the game starts all the same; the first level's solution finishes it, and that set's
+// progress lands in its own folder, never in the main set's LevelInfo.dat.
+TEST_F(DesktopGame, AnOwnLevelSetPlaysAndKeepsItsProgressApart) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+    const fs::path set = dir / "my-levels";
+    fs::create_directories(set);
+    for (const auto& e : fs::directory_iterator(fs::path(BD_SOURCE_DIR) / "data" / "levels"))
+        if (e.path().filename().string().rfind("00-", 0) == 0) fs::copy(e.path(), set / e.path().filename());
+    std::ofstream(set / "01-broken.txt") << "title: T\nnote: N\nmiddle:\n####\n#>E\n";
+    auto game = start({"--levels", set.string()});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(400ms);
+    playSolutionOfLevelZero();
+    std::this_thread::sleep_for(300ms);
+    const std::string out = endWithTheExitKey(*game);
+    EXPECT_NE(out.find("01-broken.txt:5: ragged row"), std::string::npos) << out;
+    const fs::path sets = dir / "home" / "barrowdeep" / "sets";
+    ASSERT_TRUE(fs::is_directory(sets)) << out;
+    const fs::path own = fs::directory_iterator(sets)->path();
+    EXPECT_TRUE(fs::exists(own / "LevelInfo.dat")) << out;
+    EXPECT_FALSE(fs::exists(dir / "home" / "barrowdeep" / "LevelInfo.dat")) << "the main set's progress is never touched";
+}

@@ -2,7 +2,6 @@
 // answers are the shortest and the same on any number of threads, and `solve` and `check` say
 // plainly what they found.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "tests/support/shipped_levels.h"
 #include "solver/state_pack.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/text_map.h"
 #include "session/level_start.h"
 #include "world/level.h"
@@ -35,7 +35,6 @@ using namespace bd;
 
 namespace {
 
-const std::string kTool = std::string(BD_BINARY_DIR) + "/barrowdeep-tool";
 const fs::path kLevels = fs::path(BD_SOURCE_DIR) / "data" / "levels";
 
 // The door opens by itself but slowly, and each rule step brings the lava nearer to carrying
@@ -88,13 +87,6 @@ fs::path shipped(int n) {
     return source;
 }
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // A game at the start of a level source file.
 std::unique_ptr<Game> startOf(const fs::path& source, bool odd = false) {
     auto g = test::levelStartOf(source.string(), odd);
@@ -105,11 +97,7 @@ std::unique_ptr<Game> startOf(const fs::path& source, bool odd = false) {
     return g;
 }
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using bd::test::ToolRun;
 
 class SolveTool : public ::testing::Test {
 protected:
@@ -123,20 +111,7 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << text;
         return dir / name;
     }
-    ToolRun run(const std::string& args) {
-        const fs::path err = dir / "stderr.txt";
-        const std::string cmd = kTool + " " + args + " 2>" + err.string();
-        ToolRun r{};
-        FILE* p = popen(cmd.c_str(), "r");
-        if (p == nullptr) return ToolRun{-1, "", "popen failed"};
-        char buf[4096];
-        size_t got;
-        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = readText(err);
-        return r;
-    }
+    ToolRun run(const std::string& args) { return test::runTool(dir, args); }
 };
 
 // Plays random keys and waits from the start of a level; now and then the state is packed and

@@ -110,7 +110,7 @@ int runImport(const char* inPath, const char* outPath) {
         bd::tool::sayError(withFile(inPath, error));
         return 2;
     }
-    const std::string source = bd::design::levelSourceText(*map);
+    const std::string source = bd::levelSourceText(*map);
     return bd::tool::writeWholeFile("tiled", outPath, source.data(), source.size());
 }
 

@@ -511,20 +511,4 @@ double rankCorrelation(const std::vector<double>& a, const std::vector<double>& 
     return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0;
 }
 
-std::string levelSourceText(const TextMap& map) {
-    std::string out = std::string("title: ") + map.title + "\nnote: " + map.note + "\n";
-    if (map.needs[0] != '\0') out += std::string("needs: ") + map.needs + "\n";
-    static const char* const kNames[kLayers] = {"ground", "middle", "top"};
-    const int w = map.level.width, h = map.level.height;
-    for (int k = 0; k < kLayers; ++k) {
-        out += std::string(kNames[k]) + ":\n";
-        for (int y = h - 1; y >= 0; --y) {
-            for (int x = 0; x < w; ++x) out += kLegend[static_cast<uint8_t>(map.level.cells[x * h * 3 + y * 3 + k])];
-            out += '\n';
-        }
-        if (k + 1 < kLayers) out += '\n';
-    }
-    return out;
-}
-
 }  // namespace bd::design

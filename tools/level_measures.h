@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "session/script.h"
+#include "world/level_pack.h"
 #include "world/state.h"
 #include "world/text_map.h"
 
@@ -112,8 +113,5 @@ double difficultyOf(int actions, double trapShare, double nearDeadShare, long st
 
 // Spearman's rank correlation of two series (ties share their mean rank); 0 for fewer than two.
 double rankCorrelation(const std::vector<double>& a, const std::vector<double>& b);
-
-// The text of a level source for a map (title, note, needs and the three layers).
-std::string levelSourceText(const TextMap& map);
 
 }  // namespace bd::design

@@ -45,6 +45,7 @@ char dataNotices[4096];  // what the last successful search passed over, one lin
 
 char userFolderCache[kPathMax];
 int userFolderTried = 0;
+char playerSubfolder[kFileNameRoom] = "";
 char userProblem[kPathMax + 256];
 
 int installedOverridden = 0;
@@ -539,23 +540,44 @@ void getEarlierDataFolder(char* buf) {
 #endif
 }
 
+const char* playerFilesSubfolder() { return playerSubfolder; }
+
+int setPlayerFilesSubfolder(const char* subfolder) {
+    if (subfolder == nullptr || subfolder[0] == '\0') {
+        playerSubfolder[0] = '\0';
+        return 1;
+    }
+    const size_t n = std::strlen(subfolder);
+    if (n + 1 > sizeof playerSubfolder / 2 || subfolder[0] == '/' || subfolder[n - 1] != '/') return 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = subfolder[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-')) return 0;
+        if (c == '/' && i > 0 && subfolder[i - 1] == '/') return 0;
+    }
+    std::memcpy(playerSubfolder, subfolder, n + 1);
+    return 1;
+}
+
 int userFilePath(char* buf, const char* name) {
     char folder[kPathMax];
     getUserFolder(folder);
-    size_t lf = std::strlen(folder), ln = std::strlen(name);
-    if (lf == 0 || lf + ln + 1 > static_cast<size_t>(kPathMax)) {
+    // A set of the player's own keeps its files in its own folder within ours.
+    char within[kPathMax];
+    const int ln = std::snprintf(within, sizeof within, "%s%s", playerSubfolder, name);
+    const size_t lf = std::strlen(folder);
+    if (lf == 0 || ln < 0 || lf + static_cast<size_t>(ln) + 1 > static_cast<size_t>(kPathMax)) {
         buf[0] = '\0';
         return 0;
     }
     std::memcpy(buf, folder, lf);
-    std::memcpy(buf + lf, name, ln + 1);
-    // A folder within ours ("replays/") is made on the way.
-    const char* slash = std::strrchr(name, '/');
+    std::memcpy(buf + lf, within, static_cast<size_t>(ln) + 1);
+    // A folder within ours ("replays/", "sets/.../") is made on the way.
+    const char* slash = std::strrchr(within, '/');
     if (slash != nullptr) {
         char why[kPathMax + 128];
-        buf[lf + static_cast<size_t>(slash - name) + 1] = '\0';
+        buf[lf + static_cast<size_t>(slash - within) + 1] = '\0';
         int made = makeFolders(buf, why, sizeof why);
-        std::memcpy(buf + lf, name, ln + 1);
+        std::memcpy(buf + lf, within, static_cast<size_t>(ln) + 1);
         if (!made) {
             buf[0] = '\0';
             return 0;

@@ -60,6 +60,14 @@ void getUserFolder(char* buf);
 // no per-user folder or the result would not fit.
 int userFilePath(char* buf, const char* name);
 
+// The player's files of a level set of his own live in a folder of their own within the
+// per-user one ("sets/0123456789abcdef/"): from this call on, userFilePath puts every name under
+// it, so that set's progress, resume and replays never meet the main set's. The subfolder is
+// ours (letters, digits and '/', ending in '/', no "." or ".." parts); nullptr or "" goes back to
+// the main set. Returns 0 (and changes nothing) for a subfolder that is not of that form.
+int setPlayerFilesSubfolder(const char* subfolder);
+// The subfolder given, "" for the main set.
+const char* playerFilesSubfolder();
 // The data folder earlier versions of the game read and wrote by default,
 // $XDG_DATA_HOME/Barrowdeep/ (else ~/.local/share/Barrowdeep/): where a player's progress may
 // still lie. Empty when there is no data home.

@@ -14,6 +14,7 @@ extern char dataNotices[4096];  // what the last successful search passed over, 
 
 extern char userFolderCache[kPathMax];  // empty until made
 extern int userFolderTried;
+extern char playerSubfolder[kFileNameRoom];  // a set of the player's own: its folder within ours
 extern char userProblem[kPathMax + 256];
 
 // With installedOverridden, installedOverride is the one installed data folder (empty: none) in

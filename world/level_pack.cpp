@@ -225,6 +225,30 @@ int readLevelSource(const std::string& path, TextMap& out, std::string& error) {
     return 1;
 }
 
+std::string levelSourceText(const TextMap& m) {
+    std::string out = std::string("title: ") + m.title + "\nnote: " + m.note + "\n";
+    if (m.needs[0] != '\0') out += std::string("needs: ") + m.needs + "\n";
+    const int w = m.level.width, h = m.level.height;
+    bool layerBefore = false;
+    for (int k = 0; k < kLayers; ++k) {
+        bool empty = true;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) empty = empty && cellCode(m, x, y, k) == Empty;
+        if (empty && k != kMiddle) continue;
+        if (layerBefore) out += '\n';
+        layerBefore = true;
+        out += std::string(kLayerNames[k]) + ":\n";
+        for (int y = h - 1; y >= 0; --y) {
+            for (int x = 0; x < w; ++x) {
+                const int id = cellCode(m, x, y, k);
+                out += isObjectCode(id) ? kLegend[id] : '?';
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
 std::vector<uint8_t> levelFileBytes(const std::vector<TextMap>& levels) {
     std::vector<uint8_t> out;
     auto put32 = [&out](int32_t v) {

@@ -33,6 +33,11 @@ int findLevelSources(const char* dir, std::vector<LevelSource>& out, std::string
 // Reads, parses and checks one source file. Returns 1, or 0 with "FILE:LINE: reason".
 int readLevelSource(const std::string& path, TextMap& out, std::string& error);
 
+// The level as a source file: its title:, note: and (when it has one) needs: line, then the
+// layers that are not all empty (the middle one always), top row first. Parsed again it gives
+// the same level, title, note and needs.
+std::string levelSourceText(const TextMap& map);
+
 // The level file for the 51 levels, in order: the count, then each level's width, height and
 // cells column by column.
 std::vector<uint8_t> levelFileBytes(const std::vector<TextMap>& levels);

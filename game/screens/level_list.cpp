@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "game/controls.h"
+#include "game/game.h"
+#include "game/level_set.h"
 
 namespace bd::screens {
 
@@ -14,11 +16,27 @@ constexpr int32_t kListRows = 12;
 constexpr int32_t kRowHeight = 14;
 constexpr int32_t kListTop = 38;
 
-int32_t listCount() { return kLevelCount; }
+// The levels played: the main set's, or those of a set of the player's own that load.
+int32_t levelCount(const Screens& s) { return s.session != nullptr ? s.session->loaded.levelCount : kLevelCount; }
 
-bool levelOpen(const Game& game, int32_t level) {
+// The sources of the player's set that do not load, listed after its levels with their reason.
+const LevelSetEntry* unloaded(const Screens& s, int32_t k) {
+    if (s.session == nullptr || s.session->loaded.ownSet == nullptr) return nullptr;
+    for (const LevelSetEntry& e : s.session->loaded.ownSet->levels)
+        if (!e.loaded && k-- == 0) return &e;
+    return nullptr;
+}
+
+int32_t listCount(const Screens& s) {
+    int32_t n = levelCount(s);
+    while (unloaded(s, n - levelCount(s)) != nullptr) ++n;
+    return n;
+}
+
+bool levelOpen(const Game& game, const Screens& s, int32_t level) {
     // As the level keys allow: every level up to the highest reached.
-    const int32_t highest = game.progress.highestLevel >= kLevelCount ? kLevelCount - 1 : game.progress.highestLevel;
+    const int32_t count = levelCount(s);
+    const int32_t highest = game.progress.highestLevel >= count ? count - 1 : game.progress.highestLevel;
     return level >= 0 && level <= highest;
 }
 
@@ -29,7 +47,7 @@ void keepSelectedShown(Screens& s, int32_t rows) {
 }
 
 void chooseLevel(Game& game, Screens& s, int32_t level) {
-    if (!levelOpen(game, level)) return;
+    if (!levelOpen(game, s, level)) return;
     s.open = ScreenNone;
     // As the level keys do it: one below, and the advance starts it.
     game.progress.level = level - 1;
@@ -56,16 +74,22 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     char line[96];
     for (int32_t row = 0; row < kListRows; ++row) {
         const int32_t level = s.top + row;
-        if (level >= listCount()) break;
+        if (level >= listCount(s)) break;
         const int32_t y = kListTop + row * kRowHeight;
         const int32_t base = y + 10;
-        const bool open = levelOpen(game, level);
-        const LevelResult r = resultOf(s, level);
-        const bool finished = r.finished || level < game.progress.highestLevel;
         if (level == s.selected) {
             fillRect(ink, 10, y, 300, kRowHeight - 1, colour::highlight, 220);
             fillRect(ink, 10, y, 2, kRowHeight - 1, colour::gold);
         }
+        if (const LevelSetEntry* e = unloaded(s, level - levelCount(s))) {
+            // A source that does not load: its reason, where its title would be.
+            std::snprintf(line, sizeof line, "%s", e->reason.c_str());
+            drawText(ink, kFontSmall, 16, base, line, colour::dim, 0);
+            continue;
+        }
+        const bool open = levelOpen(game, s, level);
+        const LevelResult r = resultOf(s, level);
+        const bool finished = r.finished || level < game.progress.highestLevel;
         const uint16_t text = open ? colour::parchment : colour::dim;
         std::snprintf(line, sizeof line, "%02d", static_cast<int>(level));
         drawTextAligned(ink, kFontBold, 34, base, line, open ? colour::gold : colour::dim, Align::Right);
@@ -98,15 +122,16 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     // A scroll bar: where the rows shown lie among all.
     const int32_t barH = kListRows * kRowHeight;
     fillRect(ink, 313, kListTop, 1, barH, colour::goldDark, 160);
-    fillRect(ink, 312, kListTop + barH * s.top / listCount(), 3, barH * kListRows / listCount(), colour::gold);
+    const int32_t rows = listCount(s) > kListRows ? listCount(s) : kListRows;
+    fillRect(ink, 312, kListTop + barH * s.top / rows, 3, barH * kListRows / rows, colour::gold);
     std::snprintf(line, sizeof line, "Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d", firstKey(s, ActLevelList, "L"),
-                  static_cast<int>(game.progress.highestLevel >= kLevelCount ? kLevelCount : game.progress.highestLevel + 1),
-                  static_cast<int>(kLevelCount));
+                  static_cast<int>(game.progress.highestLevel >= levelCount(s) ? levelCount(s) : game.progress.highestLevel + 1),
+                  static_cast<int>(levelCount(s)));
     drawTextAligned(ink, kFontSmall, 160, 228, line, colour::dim, Align::Centre, 0);
 }
 
 void listKeys(Game& game, Screens& s) {
-    const int32_t count = listCount();
+    const int32_t count = listCount(s);
     if (pressed(game, kSeenUp)) --s.selected;
     if (pressed(game, kSeenDown)) ++s.selected;
     if (pressed(game, kSeenLeft) || pressedEither(game, kKeyPrevLevel, kKeyPrevLevel2)) s.selected -= kListRows;
@@ -131,7 +156,7 @@ void openList(Game& game, Screens& s) {
     readKeptResults(s);
     // The level in play, or the one to play next.
     int32_t level = game.phase == Playing ? game.progress.level : game.progress.highestLevel;
-    if (level >= kLevelCount) level = kLevelCount - 1;
+    if (level >= levelCount(s)) level = levelCount(s) - 1;
     if (level < 0) level = 0;
     s.selected = level;
     keepSelectedShown(s, kListRows);

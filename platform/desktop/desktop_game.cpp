@@ -78,11 +78,38 @@ void openScreens() {
     run.data.screens = &s;
 }
 
+// The titles and notes of a set of the player's own, as the screens' faces can show them.
+void textsOfOwnSet() {
+    auto shown = [](char* out, size_t room, const char* text) {
+        size_t n = 0;
+        for (; text[n] != '\0' && n + 1 < room; ++n)
+            out[n] = text[n] >= 0x20 && text[n] < 0x7f ? text[n] : '?';
+        out[n] = '\0';
+    };
+    int32_t level = 0;
+    for (const LevelSetEntry& e : run.levelSet.levels) {
+        if (!e.loaded) {
+            char line[600];
+            std::snprintf(line, sizeof line, "%s (the level list names it; the set plays on without it)", e.reason.c_str());
+            say(line);
+            continue;
+        }
+        if (!e.solutionReason.empty()) say((e.solutionReason + " (its hints search without it)").c_str());
+        shown(run.levelTexts.title[level], kLevelTitleMax, e.map->title);
+        shown(run.levelTexts.note[level], kLevelNoteMax, e.map->note);
+        run.data.loaded.levelTitles[level] = run.levelTexts.title[level];
+        ++level;
+    }
+    run.screens.texts = &run.levelTexts;
+}
+
 // Once the game has loaded: the levels' titles and notes when they are there, and the session.
 void connectScreens() {
     Screens& s = run.screens;
     char why[200];
-    if (loadLevelTexts(run.levelTexts, why, sizeof why)) {
+    if (run.data.loaded.ownSet != nullptr) {
+        textsOfOwnSet();
+    } else if (loadLevelTexts(run.levelTexts, why, sizeof why)) {
         s.texts = &run.levelTexts;
         for (int n = 0; n < kLevelCount; ++n) run.data.loaded.levelTitles[n] = run.levelTexts.title[n];  // for the replays
     } else {
@@ -146,8 +173,36 @@ int prepareGame(const Options& options, void (*sayLine)(const char* line)) {
     return run.settingsRun.live.fullscreen;
 }
 
+// --levels DIR: the set read, its player files in a folder of their own. 1, or 0 with the reason.
+int useOwnSet(const char* folder, char* error, int room) {
+    std::string why;
+    if (!readLevelSet(folder, run.levelSet, why)) {
+        std::snprintf(error, room, "--levels %s", why.c_str());
+        return 0;
+    }
+    const LevelSetEntry* first = nullptr;
+    for (const LevelSetEntry& e : run.levelSet.levels) {
+        if (e.loaded) {
+            first = &e;
+            break;
+        }
+    }
+    if (first == nullptr) {
+        std::snprintf(error, room, "--levels %s: no level source loads%s%s", folder, run.levelSet.levels.empty() ? " (no NAME.txt)" : ": ",
+                      run.levelSet.levels.empty() ? "" : run.levelSet.levels[0].reason.c_str());
+        return 0;
+    }
+    if (!setPlayerFilesSubfolder(levelSetSubfolder(run.levelSet).c_str())) {
+        std::snprintf(error, room, "--levels %s: no folder of its own for its progress", folder);
+        return 0;
+    }
+    run.data.loaded.ownSet = &run.levelSet;
+    return 1;
+}
+
 GameStart startGame(const Options& options, const char* (*deviceError)(), const char* folderHint, char* error,
                     int room) {
+    if (options.levels != nullptr && !useOwnSet(options.levels, error, room)) return GameStart::Failed;
     if (!loadGame()) {
         // The handheld ends silently; a player at a desktop is told what is missing.
         explainStartFailure(deviceError != nullptr ? deviceError() : "", folderHint, error, room);

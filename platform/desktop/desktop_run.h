@@ -5,6 +5,7 @@
 
 #include "game/game.h"
 #include "game/hints.h"
+#include "game/level_set.h"
 #include "game/level_text.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -19,6 +20,7 @@ struct DesktopRun {
     GameData data;
     Screens screens;
     LevelTexts levelTexts;
+    LevelSet levelSet;              // --levels DIR: the player's own set
     SettingsRun settingsRun;
     char settingsPath[kPathMax];
     void (*say)(const char* line);  // a line for the player that does not stop the game

@@ -35,6 +35,9 @@ const OptionDoc kOptionDocs[] = {
     {"--fullscreen", nullptr, nullptr, "start on the whole screen"},
     {"--windowed", nullptr, nullptr, "start in a window"},
     {"--watch", "LEVEL SCRIPT", "0 replay.txt", "play back a replay or solution of a level reached (0 to 50)"},
+    {"--levels", "DIR", "my-levels", "play a set of your own: the level sources NAME.txt of DIR in the order\n"
+     "of their names (NAME.solution beside one gives its hints); its progress\n"
+     "and replays are kept apart from the main set's"},
     {"--help", nullptr, nullptr, "show the options and the controls, and exit"},
     {"--version", nullptr, nullptr, "show the version and exit"},
 };
@@ -95,7 +98,7 @@ void appendRow(std::string& out, const std::string& name, const char* text, int 
 std::string usage() {
     std::string out =
         "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-        "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
+        "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT] [--levels DIR]\n"
         "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
         "\n";
     for (const OptionDoc& o : kOptionDocs)
@@ -191,6 +194,12 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
                 std::snprintf(error, room, "--watch wants a level number from 0 to 50, not '%s'", o.watchLevel);
                 return 0;
             }
+        } else if (std::strcmp(a, "--levels") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::snprintf(error, room, "--levels needs a folder of level sources (see --help)");
+                return 0;
+            }
+            o.levels = argv[++i];
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
             o.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
             o.overridden |= kGivenScaling;

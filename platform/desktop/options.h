@@ -16,6 +16,7 @@ struct Options {
     bool version = false;
     const char* watchLevel = nullptr;  // --watch LEVEL SCRIPT
     const char* watchScript = nullptr;
+    const char* levels = nullptr;  // --levels DIR: a set of the player's own
     // What the command line sets of the settings for this run, and which of them it sets.
     int32_t volume = 0;
     int32_t scaling = 0;      // 0 whole multiples, 1 fit

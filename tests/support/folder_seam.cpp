@@ -16,6 +16,7 @@ void resetDataFolderForTests() {
     userFolderCache[0] = '\0';
     userFolderTried = 0;
     userProblem[0] = '\0';
+    playerSubfolder[0] = '\0';
     installedOverridden = 0;
     quitRequested = 0;  // a test that asked to quit leaves the next one playing
 }
