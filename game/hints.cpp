@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint16_t kArrowColour = 0xFFE0;   // yellow
 constexpr uint16_t kEdgeColour = 0x0000;
-constexpr uint16_t kSlabColour = 0x18E3;    // dark grey behind the notices
-constexpr uint16_t kTextColour = 0xFFFF;
 constexpr uint16_t kLightGreen = 0x07E0;
 constexpr uint16_t kLightRed = 0xF800;
 constexpr uint16_t kLightGrey = 0x8410;
