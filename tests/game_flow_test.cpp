@@ -501,7 +501,7 @@ TEST_F(FrameLoop, AnOwnSetEndsAfterItsLastLevelAndKeepsItsProgressApart) {
     std::ofstream(folder / "c.txt") << "title: Wide\nnote: Walk out.\nmiddle:\n#######\n#>....E\n#######\n";
     LevelSet set;
     std::string error;
-    ASSERT_TRUE(readLevelSet(folder.c_str(), set, error)) << error;
+    ASSERT_TRUE(readLevelSet(folder.string().c_str(), set, error)) << error;
     ASSERT_TRUE(setPlayerFilesSubfolder(levelSetSubfolder(set).c_str()));
     data->loaded.ownSet = &set;
     data->loaded.levelCount = levelSetTable(set, data->loaded.levels);

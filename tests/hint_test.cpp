@@ -247,7 +247,7 @@ TEST(Hints, AnOwnSetHandsOnTheSolutionBesideItsSource) {
     setDataRootOption(dir.string().c_str());
     LevelSet set;
     std::string error;
-    ASSERT_TRUE(readLevelSet((dir / "set").c_str(), set, error)) << error;
+    ASSERT_TRUE(readLevelSet((dir / "set").string().c_str(), set, error)) << error;
     ASSERT_EQ(set.levels.size(), 1u);
     ASSERT_TRUE(set.levels[0].loaded) << set.levels[0].reason;
     auto data = std::make_unique<GameData>();
