@@ -116,4 +116,42 @@ int importPlayerFiles(const uint8_t* data, size_t size, int& count, std::string&
     return 1;
 }
 
+int exportPlayerFilesToFolder(std::string& line) {
+    std::string archive, error;
+    int count = 0;
+    char path[kPathMax];
+    if (!userFilePath(path, kPlayerArchiveName)) {
+        line = "there is no per-user folder to export the player's files to";
+        return 0;
+    }
+    if (!exportPlayerFiles(archive, count, error) || !writePlayerFile(kPlayerArchiveName, archive, error)) {
+        line = "cannot export the player's files: " + error;
+        return 0;
+    }
+    line = std::to_string(count) + (count == 1 ? " file" : " files") + " exported to " + path;
+    return 1;
+}
+
+int importPlayerFilesFromFolder(std::string& line) {
+    std::string text, error;
+    int count = 0, missing = 0;
+    char path[kPathMax];
+    if (!userFilePath(path, kPlayerArchiveName)) {
+        line = "there is no per-user folder to import the player's files from";
+        return 0;
+    }
+    if (!readPlayerFile(kPlayerArchiveName, kArchiveMax, text, error, &missing)) {
+        line = missing ? std::string("nothing to import: put an exported file at ") + path
+                       : "cannot import the player's files: " + error;
+        return 0;
+    }
+    if (!importPlayerFiles(reinterpret_cast<const uint8_t*>(text.data()), text.size(), count, error)) {
+        line = std::string("cannot import ") + path + ": " + error;
+        return 0;
+    }
+    line = std::to_string(count) + (count == 1 ? " file" : " files") + " imported from " + path +
+           "; start the game again to play with them";
+    return 1;
+}
+
 }  // namespace bd

@@ -48,4 +48,11 @@ int exportPlayerFiles(std::string& archive, int& count, std::string& error);
 // not read; 0 with a reason when a write fails (the files before it are written).
 int importPlayerFiles(const uint8_t* data, size_t size, int& count, std::string& error);
 
+// The game's own export and import (the pause menu's entries): the archive is kPlayerArchiveName in
+// the per-user folder, where the player finds it and puts one to bring in. Each returns 1 or 0 and
+// the one line to tell the player (the file's full path, how many files, or the reason).
+inline constexpr char kPlayerArchiveName[] = "player-files.txt";
+int exportPlayerFilesToFolder(std::string& line);
+int importPlayerFilesFromFolder(std::string& line);
+
 }  // namespace bd

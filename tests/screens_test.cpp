@@ -452,6 +452,47 @@ TEST_F(Screened, TheCardTheListTheBestAndTheReplayCountAlike) {
 #ifndef _WIN32
 // A replay that cannot be written (a file where the replays folder should be) is said once; the
 // card neither claims it was kept nor offers to watch what is not there.
+// The pause menu's export writes the player's files into one file in the per-user folder and
+// says where; its import brings that file's files back in (and a missing file is said, not
+// silently passed over).
+TEST_F(Screened, ThePauseMenuExportsAndImportsThePlayersFiles) {
+    test::TempDir home("screens-export");
+    resetDataFolderForTests();
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    char folder[kPathMax];
+    getUserFolder(folder);
+    ASSERT_NE(folder[0], '\0');
+    const std::string settingsFile = std::string(folder) + "settings.txt";
+    std::ofstream(settingsFile) << "volume 4\n";
+    connectSession(*screens, *data);
+    playLevel(0, 3);
+    press(kKeyBack);  // the level's note closes first
+    auto choose = [&](int entry) {
+        press(kKeyBack);  // the pause menu
+        ASSERT_EQ(screens->open, ScreenPause);
+        for (int i = 0; i < entry; ++i) press(37);
+        press(kKeyLeavePicture);
+        EXPECT_EQ(screens->open, ScreenNone);
+    };
+    testing::internal::CaptureStderr();
+    choose(5);  // Import my files: there is nothing to import yet
+    EXPECT_NE(std::string(data->toldLine).find("nothing to import"), std::string::npos) << data->toldLine;
+    choose(4);  // Export my files
+    const std::string archive = std::string(folder) + "player-files.txt";
+    EXPECT_NE(std::string(data->toldLine).find("exported to " + archive), std::string::npos) << data->toldLine;
+    std::ifstream in(archive);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("file settings.txt"), std::string::npos) << text;
+    std::ofstream(settingsFile) << "volume 9\n";
+    choose(5);  // Import my files: the exported settings come back
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string(data->toldLine).find("imported from " + archive), std::string::npos) << data->toldLine;
+    std::ifstream again(settingsFile);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "volume 4\n");
+    unsetenv("XDG_DATA_HOME");
+    resetDataFolderForTests();
+}
+
 TEST_F(Screened, TheCardOffersNoReplayThatCouldNotBeWritten) {
     test::TempDir home("screens-home");
     resetDataFolderForTests();
