@@ -61,8 +61,13 @@ void pauseKeys(Game& game, Screens& s) {
             // The player's files as one file in the per-user folder, and back.
             if (s.session != nullptr) {
                 std::string line;
+#ifdef __EMSCRIPTEN__
+                // The page's own folder is out of the player's reach: its buttons do this.
+                line = "the Export and Import buttons above the game take your files out and in";
+#else
                 if (s.selected == 4) exportPlayerFilesToFolder(line);
                 else importPlayerFilesFromFolder(line);
+#endif
                 tellPlayer(*s.session, line.c_str());
             }
             s.open = ScreenNone;
