@@ -60,19 +60,10 @@ PictureRect fitPicture(int32_t windowW, int32_t windowH, int32_t pictureW, int32
     PictureRect rect{0, 0, pictureW, pictureH};
     if (windowW <= 0 || windowH <= 0 || pictureW <= 0 || pictureH <= 0) return rect;
     int32_t scale = windowW / pictureW < windowH / pictureH ? windowW / pictureW : windowH / pictureH;
-    if (scale >= 1) {
-        rect.w = pictureW * scale;
-        rect.h = pictureH * scale;
-    } else if (int64_t(windowW) * pictureH <= int64_t(windowH) * pictureW) {
-        // Too small for the picture even once: shrink it, keeping its shape.
-        rect.w = windowW;
-        rect.h = static_cast<int32_t>(int64_t(windowW) * pictureH / pictureW);
-    } else {
-        rect.h = windowH;
-        rect.w = static_cast<int32_t>(int64_t(windowH) * pictureW / pictureH);
-    }
-    if (rect.w < 1) rect.w = 1;
-    if (rect.h < 1) rect.h = 1;
+    // Too small for the picture even once: shrink it, keeping its shape.
+    if (scale < 1) return fitPictureAnySize(windowW, windowH, pictureW, pictureH);
+    rect.w = pictureW * scale;
+    rect.h = pictureH * scale;
     rect.x = (windowW - rect.w) / 2;
     rect.y = (windowH - rect.h) / 2;
     return rect;
