@@ -283,6 +283,7 @@ uint32_t sincePreviousFrame(const Game& game, uint32_t now) {
 }  // namespace
 
 int framePass(Game& game, GameData& data) {
+    if (data.beforePass != nullptr) data.beforePass(game, data, data.beforePassUser);
     PlatformEvent event{};
     if (platformPollEvent(event)) {
         if (event.kind == EventKind::Quit) return PassQuit;

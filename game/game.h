@@ -63,6 +63,10 @@ struct GameData {
     // requests go to the mixer (the tools read the frame here).
     void (*afterFrame)(const Game& game, const GameData& data, void* user);
     void* afterFrameUser;
+    // Called at the start of every pass of the frame loop, before its event (the desktop's live
+    // reload of a set's folder looks here); nullptr for none.
+    void (*beforePass)(Game& game, GameData& data, void* user) = nullptr;
+    void* beforePassUser = nullptr;
     // A line for the player about something that went wrong with his files (progress that could
     // not be saved, a resume file that was set aside) goes into the view, and the platform
     // writes it where it can (stderr, the window's title). The game also shows it over the

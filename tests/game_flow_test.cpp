@@ -9,6 +9,7 @@
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/level_reload.h"
 #include "game/level_set.h"
 #include "game/progress.h"
 #include "game/window.h"
@@ -525,4 +526,56 @@ TEST_F(FrameLoop, AnOwnSetEndsAfterItsLastLevelAndKeepsItsProgressApart) {
     EXPECT_FALSE(fs::exists(progressFile())) << "the main set's progress is never touched";
     ASSERT_TRUE(setPlayerFilesSubfolder(nullptr));
     EXPECT_EQ(loadProgress(), 0);
+}
+
+// The live reload of a set of the player's own: the level in play starts afresh with its new
+// map (and forgets the old attempt), a source that breaks keeps the level playing as it was and
+// says why, and a source new before it keeps the player on the same level by name.
+TEST_F(FrameLoop, AReloadedSetStartsTheChangedLevelAfreshAndKeepsThePlayersPlaceByName) {
+    const fs::path folder = root / "my-levels";
+    fs::create_directories(folder);
+    const char* room = "title: Room\nnote: Walk out.\nmiddle:\n#####\n#>..E\n#####\n";
+    const char* wide = "title: Wide\nnote: Walk out.\nmiddle:\n#######\n#>....E\n#######\n";
+    const char* tall = "title: Tall\nnote: Walk out.\nmiddle:\n###\n#E#\n#.#\n#>#\n###\n";
+    std::ofstream(folder / "b.txt") << room;
+    LevelSet set;
+    std::string error;
+    ASSERT_TRUE(readLevelSet(folder.string().c_str(), set, error)) << error;
+    ASSERT_TRUE(setPlayerFilesSubfolder(levelSetSubfolder(set).c_str()));
+    data->loaded.ownSet = &set;
+    data->loaded.levelCount = levelSetTable(set, data->loaded.levels);
+    LevelTexts texts{};
+    open(0);
+    playFromTitle();
+    ASSERT_EQ(game->world.mapWidth, 5);
+    press(kKeyRight);
+    frame();
+    ASSERT_TRUE(historyActive(data->history));
+    const size_t stepsBefore = data->history.log.size();
+    ASSERT_GT(stepsBefore, 0u);
+
+    EXPECT_EQ(reloadOwnSet(*game, *data, set, &texts), 0) << "nothing changed";
+    std::ofstream(folder / "b.txt") << wide;
+    EXPECT_EQ(reloadOwnSet(*game, *data, set, &texts), 1);
+    frame();
+    EXPECT_EQ(game->progress.level, 0);
+    EXPECT_EQ(game->world.mapWidth, 7) << "the level in play starts with its new map";
+    EXPECT_STREQ(texts.title[0], "Wide");
+    EXPECT_LT(data->history.log.size(), stepsBefore) << "a fresh attempt, not a restart to undo into the old map";
+    EXPECT_NE(std::string(data->toldLine).find("b.txt: reloaded"), std::string::npos) << data->toldLine;
+
+    std::ofstream(folder / "b.txt") << "title: T\nnote: N\nmiddle:\n####\n#>E\n####\n";
+    EXPECT_EQ(reloadOwnSet(*game, *data, set, &texts), 0);
+    frame();
+    EXPECT_EQ(game->world.mapWidth, 7) << "the last good version plays on";
+    EXPECT_NE(std::string(data->toldLine).find("b.txt:5: ragged row"), std::string::npos) << data->toldLine;
+
+    std::ofstream(folder / "a.txt") << tall;
+    EXPECT_EQ(reloadOwnSet(*game, *data, set, &texts), 1);
+    frame();
+    EXPECT_EQ(data->loaded.levelCount, 2);
+    EXPECT_EQ(game->progress.level, 1) << "still on b.txt, now the second level";
+    EXPECT_EQ(game->world.mapWidth, 7);
+    EXPECT_STREQ(texts.title[0], "Tall");
+    ASSERT_TRUE(setPlayerFilesSubfolder(nullptr));
 }

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "game/level_reload.h"
 #include "game/level_set.h"
 #include "tests/support/temp_dir.h"
 #include "world/datafolder.h"
@@ -141,3 +143,74 @@ TEST(LevelSet, ItsPlayerFilesLiveApartFromTheMainSetsInAFolderNamedByItsDigest) 
 }
 
 }  // namespace
+
+// The live reload: the folder read again keeps the player's place by name, takes a changed
+// source, keeps the last good version of one that broke or is gone (saying why), and takes a
+// source that loads again or is new in the order of the names.
+TEST(LevelSet, ReadAgainTakesWhatChangedAndKeepsTheLastGoodVersionOfWhatBroke) {
+    const char* wide = "title: Wide\nnote: Walk out.\nmiddle:\n#######\n#>....E\n#######\n";
+    const char* ragged = "title: T\nnote: N\nmiddle:\n####\n#>E\n####\n";
+    SetFolder f;
+    f.write("a.txt", kRoom);
+    f.write("b.txt", kRoom);
+    f.write("c.txt", ragged);
+    LevelSet set;
+    std::string error;
+    ASSERT_TRUE(readLevelSet(f.dir.path.c_str(), set, error)) << error;
+    const std::string digest = set.digest;
+    std::vector<std::string> said;
+    EXPECT_EQ(rereadLevelSet(set, said), 0) << "nothing changed";
+    EXPECT_TRUE(said.empty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int changed;  // what the game plays
+        std::vector<std::string> names;    // of the levels that load, in order
+        std::vector<int> widths;
+        std::vector<std::string> said;     // the start of each line said
+    };
+    std::vector<Step> steps = {
+        {"a source changed", [&] { f.write("b.txt", wide); }, 1, {"a.txt", "b.txt"}, {5, 7}, {"b.txt: reloaded"}},
+        {"a source broke", [&] { f.write("a.txt", ragged); }, 0, {"a.txt", "b.txt"}, {5, 7},
+         {"a.txt:5: ragged row"}},
+        {"a broken one loads again", [&] { f.write("c.txt", wide); }, 1, {"a.txt", "b.txt", "c.txt"}, {5, 7, 7},
+         {"c.txt: reloaded"}},
+        {"a source is gone", [&] { fs::remove(f.dir.path / "b.txt"); }, 0, {"a.txt", "b.txt", "c.txt"}, {5, 7, 7},
+         {"b.txt: no longer in the folder"}},
+        {"a new source comes before the rest", [&] { f.write("0.txt", wide); }, 1, {"0.txt", "a.txt", "b.txt", "c.txt"},
+         {7, 5, 7, 7}, {"0.txt: reloaded"}},
+        {"the broken one is mended", [&] { f.write("a.txt", wide); }, 1, {"0.txt", "a.txt", "b.txt", "c.txt"},
+         {7, 7, 7, 7}, {"a.txt: reloaded"}},
+        {"a file beside them", [&] { f.write("notes.md", "x"); }, 0, {"0.txt", "a.txt", "b.txt", "c.txt"}, {7, 7, 7, 7}, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        said.clear();
+        EXPECT_EQ(rereadLevelSet(set, said), s.changed);
+        std::vector<std::string> names;
+        std::vector<int> widths;
+        for (const LevelSetEntry& e : set.levels) {
+            if (!e.loaded) continue;
+            names.push_back(e.name);
+            widths.push_back(e.map->level.width);
+        }
+        EXPECT_EQ(names, s.names);
+        EXPECT_EQ(widths, s.widths);
+        ASSERT_EQ(said.size(), s.said.size()) << (said.empty() ? "" : said[0]);
+        for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(said[i].rfind(s.said[i], 0), 0u) << said[i];
+        for (const std::string& line : said) {
+            if (line.find("ragged") != std::string::npos || line.find("no longer") != std::string::npos) {
+                EXPECT_NE(line.find("the last version that loaded plays on"), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(set.digest, digest) << "the set's player files stay where they are";
+    }
+    fs::remove_all(f.dir.path);
+    said.clear();
+    EXPECT_EQ(rereadLevelSet(set, said), 0) << "a folder gone keeps the set as it was";
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("no such folder"), std::string::npos) << said[0];
+    EXPECT_EQ(set.levels.size(), 4u);
+}

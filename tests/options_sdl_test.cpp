@@ -22,6 +22,7 @@ TEST(CommandLine, TheParserTakesEveryOptionOfTheTable) {
             }
             words.push_back(rest);
         }
+        if (std::string(o.name) == "--watch-files") words.insert(words.begin() + 1, {"--levels", "my-levels"});  // it watches their folder
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         Options options;

@@ -11,6 +11,7 @@
 #include "audio/wave_output.h"
 #include "game/game.h"
 #include "game/hints.h"
+#include "game/level_reload.h"
 #include "game/level_text.h"
 #include "game/player_files.h"
 #include "game/progress.h"
@@ -78,28 +79,19 @@ void openScreens() {
     run.data.screens = &s;
 }
 
-// The titles and notes of a set of the player's own, as the screens' faces can show them.
+// The titles and notes of a set of the player's own, as the screens' faces can show them; what
+// did not load is said once.
 void textsOfOwnSet() {
-    auto shown = [](char* out, size_t room, const char* text) {
-        size_t n = 0;
-        for (; text[n] != '\0' && n + 1 < room; ++n)
-            out[n] = text[n] >= 0x20 && text[n] < 0x7f ? text[n] : '?';
-        out[n] = '\0';
-    };
-    int32_t level = 0;
     for (const LevelSetEntry& e : run.levelSet.levels) {
         if (!e.loaded) {
             char line[600];
             std::snprintf(line, sizeof line, "%s (the level list names it; the set plays on without it)", e.reason.c_str());
             say(line);
-            continue;
+        } else if (!e.solutionReason.empty()) {
+            say((e.solutionReason + " (its hints search without it)").c_str());
         }
-        if (!e.solutionReason.empty()) say((e.solutionReason + " (its hints search without it)").c_str());
-        shown(run.levelTexts.title[level], kLevelTitleMax, e.map->title);
-        shown(run.levelTexts.note[level], kLevelNoteMax, e.map->note);
-        run.data.loaded.levelTitles[level] = run.levelTexts.title[level];
-        ++level;
     }
+    levelSetTexts(run.levelSet, run.levelTexts, run.data.loaded);
     run.screens.texts = &run.levelTexts;
 }
 
@@ -200,9 +192,22 @@ int useOwnSet(const char* folder, char* error, int room) {
     return 1;
 }
 
+namespace {
+
+// --watch-files: before every pass of the frame loop, a look whether the set's folder changed.
+void reloadWhenChanged(Game& game, GameData& data, void*) {
+    if (run.levelFolder.changed(platformTicks())) reloadOwnSet(game, data, run.levelSet, &run.levelTexts);
+}
+
+}  // namespace
+
 GameStart startGame(const Options& options, const char* (*deviceError)(), const char* folderHint, char* error,
                     int room) {
     if (options.levels != nullptr && !useOwnSet(options.levels, error, room)) return GameStart::Failed;
+    if (options.levels != nullptr && options.watchFiles) {
+        run.levelFolder.open(options.levels);
+        run.data.beforePass = reloadWhenChanged;
+    }
     if (!loadGame()) {
         // The handheld ends silently; a player at a desktop is told what is missing.
         explainStartFailure(deviceError != nullptr ? deviceError() : "", folderHint, error, room);

@@ -9,6 +9,7 @@
 #include "game/level_text.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "platform/desktop/folder_watch.h"
 #include "platform/desktop/options.h"
 #include "world/datafolder.h"
 
@@ -21,6 +22,7 @@ struct DesktopRun {
     Screens screens;
     LevelTexts levelTexts;
     LevelSet levelSet;              // --levels DIR: the player's own set
+    FolderWatch levelFolder;        // --watch-files: its folder, for the live reload
     SettingsRun settingsRun;
     char settingsPath[kPathMax];
     void (*say)(const char* line);  // a line for the player that does not stop the game

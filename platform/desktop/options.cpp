@@ -38,6 +38,9 @@ const OptionDoc kOptionDocs[] = {
     {"--levels", "DIR", "my-levels", "play a set of your own: the level sources NAME.txt of DIR in the order\n"
      "of their names (NAME.solution beside one gives its hints); its progress\n"
      "and replays are kept apart from the main set's"},
+    {"--watch-files", nullptr, nullptr, "with --levels: a level source changed on disk is loaded again at once\n"
+     "(a level being played starts afresh; one that no longer loads says why\n"
+     "and its last good version plays on)"},
     {"--help", nullptr, nullptr, "show the options and the controls, and exit"},
     {"--version", nullptr, nullptr, "show the version and exit"},
 };
@@ -98,7 +101,8 @@ void appendRow(std::string& out, const std::string& name, const char* text, int 
 std::string usage() {
     std::string out =
         "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-        "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT] [--levels DIR]\n"
+        "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
+        "                  [--levels DIR [--watch-files]]\n"
         "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
         "\n";
     for (const OptionDoc& o : kOptionDocs)
@@ -200,6 +204,8 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
                 return 0;
             }
             o.levels = argv[++i];
+        } else if (std::strcmp(a, "--watch-files") == 0) {
+            o.watchFiles = true;
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
             o.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
             o.overridden |= kGivenScaling;
@@ -240,6 +246,10 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
             std::snprintf(error, room, "unknown argument '%s' (see --help)", a);
             return 0;
         }
+    }
+    if (o.watchFiles && o.levels == nullptr) {
+        std::snprintf(error, room, "--watch-files watches a set given with --levels DIR (see --help)");
+        return 0;
     }
     return 1;
 }
