@@ -1,7 +1,9 @@
 #include "game/controls.h"
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/screens.h"
+#include "game/text.h"
 #include "game/window.h"
 #include "gfx/draw.h"
 #include "world/datafolder.h"
@@ -102,10 +104,31 @@ int readDirectionKeys(Game& game) {
 
 namespace {
 
+// The buttons' labels, as the build drew them in English (game/menu/make_menu_buttons.cpp).
+constexpr const char* kButtonLabels[kMenuButtons][kMenuExtraParts] = {
+    {tx("Restart Level")}, {tx("Prev. Level"), tx("Next Level")}, {tx("Reverse Screen")}, {tx("Exit Game")},
+    {tx("Undo"), tx("Levels"), tx("Hint")}};
+
 void drawMenu(const Game& game, BackBuffer& back) {
     if (!game.menuShown) return;
-    for (int b = 0; b < kMenuButtons; ++b)
-        drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
+    for (int b = 0; b < kMenuButtons; ++b) {
+        int parts = 0;
+        bool english = true;
+        for (; parts < kMenuExtraParts && kButtonLabels[b][parts] != nullptr; ++parts)
+            english = english && tr(kButtonLabels[b][parts]) == kButtonLabels[b][parts];
+        if (english) {
+            drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
+            continue;
+        }
+        // Another language: its words on the bare slab, each part's centred in its part.
+        drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuSlabPixels[b]);
+        const Ink ink{&back, 0};
+        for (int k = 0; k < parts; ++k) {
+            const int32_t centre = kButtonLeft + kButtonW * (2 * k + 1) / (2 * parts);
+            drawTextAligned(ink, kFontBold, centre, kButtonTop[b] + kButtonH / 2 + 4, tr(kButtonLabels[b][k]),
+                            colour::pale, Align::Centre);
+        }
+    }
 }
 
 // Bounds are exclusive on both sides.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/level_set.h"
 #include "game/player_files.h"
 #include "game/screens.h"
@@ -211,15 +212,16 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
 
 std::string hintNotice(const solver::Hint& hint) {
     switch (hint.status) {
-        case solver::HintStatus::Searching: return "Searching...";
-        case solver::HintStatus::Stuck: return "This level can no longer be finished:\nundo, or restart";
-        case solver::HintStatus::TooFar: return "No hint: the way on is too long to find";
+        case solver::HintStatus::Searching: return tr("Searching...");
+        case solver::HintStatus::Stuck: return tr("This level can no longer be finished:\nundo, or restart");
+        case solver::HintStatus::TooFar: return tr("No hint: the way on is too long to find");
         case solver::HintStatus::Ready: {
-            if (hint.key == 0) return "Just wait";
+            if (hint.key == 0) return tr("Just wait");
             if (hint.waitFrames <= 0) return "";
             // Ten frames a second, told to the tenth.
             char line[64];
-            std::snprintf(line, sizeof line, "Wait %d.%d s, then", static_cast<int>(hint.waitFrames / 10),
+            // TRANSLATORS: seconds and tenths ("Wait 2.5 s, then"), before the hint's arrow.
+            std::snprintf(line, sizeof line, tr("Wait %d.%d s, then"), static_cast<int>(hint.waitFrames / 10),
                           static_cast<int>(hint.waitFrames % 10));
             return line;
         }

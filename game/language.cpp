@@ -1,5 +1,6 @@
 #include "game/language.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +37,22 @@ bool chosen = false;
 }  // namespace
 
 const Catalog& gameCatalog() { return theCatalog(); }
+
+std::string utf8Format(const char* gameFormat, ...) {
+    const std::string format = utf8Of(gameFormat);
+    char out[1536];
+    va_list args;
+    va_start(args, gameFormat);
+    std::vsnprintf(out, sizeof out, format.c_str(), args);
+    va_end(args);
+    return out;
+}
+
+std::string utf8Of(const char* gameText) {
+    char out[1024];
+    gameTextToUtf8(gameText, out, sizeof out);
+    return out;
+}
 
 int languageAvailable(const char* code) {
     char path[kPathMax];

@@ -26,9 +26,9 @@ xgettext "${common[@]}" --its=/usr/share/gettext/its/metainfo.its \
   packaging/linux/barrowdeep.metainfo.xml.in -o "$tmp/metainfo.pot"
 parts+=("$tmp/desktop.pot" "$tmp/metainfo.pot")
 # The code.
-git ls-files -- '*.cpp' '*.h' | xargs grep -l -E '\btr[cn]?\("' > "$tmp/files" || true
+git ls-files -- '*.cpp' '*.h' | xargs grep -l -E '\b(tr[cn]?|tx)\("' > "$tmp/files" || true
 if [ -s "$tmp/files" ]; then
-  xgettext "${common[@]}" --force-po --language=C++ --keyword= --keyword=tr --keyword=trc:1c,2 --keyword=trn:1,2 \
+  xgettext "${common[@]}" --force-po --language=C++ --keyword= --keyword=tr --keyword=tx --keyword=trc:1c,2 --keyword=trn:1,2 \
     --add-comments=TRANSLATORS: --files-from="$tmp/files" -o "$tmp/code.pot"
   parts+=("$tmp/code.pot")
 fi

@@ -609,7 +609,7 @@ TEST_F(Screened, EscapeGoesBackAndPausesButNeverQuitsAtOnce) {
     EXPECT_EQ(screens->open, ScreenNone);
     // A screen opened by its own key goes straight back to play.
     press(kKeySettings);
-    for (int i = 0; i < 6; ++i) press(37);  // past the six values to the first key row
+    for (int i = 0; i < 8; ++i) press(37);  // past the eight values to the first key row
     press(kKeyLeavePicture);
     ASSERT_NE(screens->capture, 0);
     press(kKeyBack);
@@ -800,6 +800,21 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(38);
     EXPECT_EQ(settings.reducedMotion, 1);
     EXPECT_EQ(changes, 8);
+    // The language: as the system asks, then English always, and back.
+    press(37);
+    EXPECT_TRUE(findDrawnText("as the system asks"));
+    press(40);
+    EXPECT_STREQ(settings.language, "en");
+    EXPECT_TRUE(findDrawnText("English"));
+    press(38);
+    EXPECT_STREQ(settings.language, "");
+    // The text size, large and back.
+    press(37);
+    press(40);
+    EXPECT_EQ(settings.textSize, TextLarge);
+    press(38);
+    EXPECT_EQ(settings.textSize, TextNormal);
+    EXPECT_EQ(changes, 12);
     press(37);
     press(40);
     press(kKeyLeavePicture);
@@ -954,6 +969,41 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     EXPECT_EQ(light.finishableLight, 0);
     std::string huge(kSettingsFileMax + 1, '#');
     EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);
+}
+
+// The language and the text size: the words the file takes, what they mean, and what it refuses;
+// a choice written is read back as itself.
+TEST(SettingsFile, TheLanguageAndTheTextSizeAreReadAndWritten) {
+    struct Case {
+        const char* text;
+        int accepted;
+        const char* language;
+        int32_t textSize;
+    };
+    const Case cases[] = {
+        {"language auto\n", 1, "", TextNormal},      {"language AUTO\n", 1, "", TextNormal},
+        {"language en\n", 1, "en", TextNormal},      {"language de\ntext-size large\n", 1, "de", TextLarge},
+        {"language pt_BR\n", 1, "pt_BR", TextNormal}, {"text-size normal\n", 1, "", TextNormal},
+        {"language\n", 0, "", TextNormal},           {"language de fr\n", 0, "", TextNormal},
+        {"language DE\n", 0, "", TextNormal},        {"language d\n", 0, "", TextNormal},
+        {"language ../x\n", 0, "", TextNormal},      {"language pt_BRA\n", 0, "", TextNormal},
+        {"text-size huge\n", 0, "", TextNormal},
+    };
+    for (const Case& c : cases) {
+        Settings read, back;
+        char notice[120], text[kSettingsFileMax];
+        EXPECT_EQ(parseSettings(c.text, std::strlen(c.text), read, notice, sizeof notice), c.accepted) << c.text;
+        EXPECT_STREQ(read.language, c.language) << c.text;
+        EXPECT_EQ(read.textSize, c.textSize) << c.text;
+        if (!c.accepted) {
+            EXPECT_NE(std::string(notice).find("line 1: "), std::string::npos) << notice;
+            continue;
+        }
+        const size_t n = formatSettings(read, text, sizeof text);
+        ASSERT_EQ(parseSettings(text, n, back, notice, sizeof notice), 1) << text;
+        EXPECT_STREQ(back.language, c.language);
+        EXPECT_EQ(back.textSize, c.textSize);
+    }
 }
 
 // Every key the game can bind is written under its own name and read back as that key: the

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "game/language.h"
 #include "game/settings.h"
 #include "gfx/compose.h"
 
@@ -76,12 +77,14 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const char* title = titleOf(s, level);
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
     char head[96];
-    std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
+    char number[32];
+    std::snprintf(number, sizeof number, tr("Level %d"), static_cast<int>(level));
+    std::snprintf(head, sizeof head, "%s%s%s", number, title[0] ? "  \x06  " : "", title);
     char keys[240] = "";
     if (level == 0 && s.byTouch) {
         // The first level teaches what it needs, in the player's own way of playing.
-        std::snprintf(keys, sizeof keys,
-                      "The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint.");
+        std::snprintf(keys, sizeof keys, "%s",
+                      tr("The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint."));
     } else if (level == 0 && s.settings != nullptr) {
         const Settings& st = *s.settings;
         char undo[40], restart[40], help[40];
@@ -90,8 +93,10 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
         keysOf(s, ActHelp, help, sizeof help);
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
-        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
-                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", undo, restart, help);
+        // TRANSLATORS: the first %s is "the arrows", "the arrows or WASD" or "your walking keys".
+        std::snprintf(keys, sizeof keys, tr("Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key."),
+                      arrows ? (wasd ? tr("the arrows or WASD") : tr("the arrows")) : tr("your walking keys"), undo, restart,
+                      help);
     }
     int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
     const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
@@ -110,8 +115,8 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     for (int32_t i = 0; i < keyLines; ++i, y += 11)
         drawText(ink, kFontSmall, r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
     char hint[64];
-    if (s.byTouch) std::snprintf(hint, sizeof hint, "a tap or a button: close");
-    else std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
+    if (s.byTouch) std::snprintf(hint, sizeof hint, "%s", tr("a tap or a button: close"));
+    else std::snprintf(hint, sizeof hint, tr("any key: close   %s: show again"), firstKey(s, ActInfo, "I"));
     drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
     return r;
 }

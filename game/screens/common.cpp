@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/language.h"
 #include "game/screens/session.h"
 #include "game/settings.h"
 
@@ -30,7 +31,8 @@ void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char
     if (s.settings == nullptr) return;
     const char* a = keyLabel(s.settings->keys[action][0]);
     const char* b = keyLabel(s.settings->keys[action][1]);
-    if (a != nullptr && b != nullptr) std::snprintf(out, room, "%s%s%s", a, joiner, b);
+    // TRANSLATORS: between the two keys of an action, "R or Backspace".
+    if (a != nullptr && b != nullptr) std::snprintf(out, room, "%s%s%s", a, joiner != nullptr ? joiner : tr(" or "), b);
     else if (a != nullptr || b != nullptr) std::snprintf(out, room, "%s", a != nullptr ? a : b);
     else std::snprintf(out, room, "-");
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/screens.h"
 #include "game/text.h"
 
@@ -25,7 +26,8 @@ int32_t turnedFor(const Game& game, const Screens& s);
 Ink inkFor(const Game& game, const Screens& s, BackBuffer& back);
 
 // The names of an action's keys, "R or Backspace"; the first of them, for the short hints.
-void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char* joiner = " or ");
+// (joined by the player's word for "or" unless `joiner` is given).
+void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char* joiner = nullptr);
 const char* firstKey(const Screens& s, int32_t action, const char* fallback);
 
 // What the session keeps about every level, read once when the list opens or a card shows

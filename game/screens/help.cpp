@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/settings.h"
 
 namespace bd::screens {
@@ -13,7 +14,7 @@ namespace {
 
 void drawHelp(const Screens& s, const Ink& ink) {
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, "Controls", colour::gold, Align::Centre);
+    drawTextAligned(ink, kFontTitle, 160, 24, tr("Controls"), colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     struct Row {
         const char* keys;
@@ -24,30 +25,35 @@ void drawHelp(const Screens& s, const Ink& ink) {
     int32_t n = 0;
     // Walking shows as one row per key set.
     static char walk1[64], walk2[64];
+    bool arrows = s.settings == nullptr, wasd = false;
     if (s.settings != nullptr) {
         const Settings& st = *s.settings;
+        arrows = st.keys[ActWalkLeft][0] == 37 && st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkRight][0] == 39 &&
+                 st.keys[ActWalkDown][0] == 40;
+        wasd = st.keys[ActWalkLeft][1] == 'A' && st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkRight][1] == 'D' &&
+               st.keys[ActWalkDown][1] == 'S';
         auto name = [](int32_t vk) { return keyLabel(vk) != nullptr ? keyLabel(vk) : "-"; };
         std::snprintf(walk1, sizeof walk1, "%s %s %s %s", name(st.keys[ActWalkLeft][0]), name(st.keys[ActWalkUp][0]),
                       name(st.keys[ActWalkRight][0]), name(st.keys[ActWalkDown][0]));
         std::snprintf(walk2, sizeof walk2, "%s %s %s %s", name(st.keys[ActWalkLeft][1]), name(st.keys[ActWalkUp][1]),
                       name(st.keys[ActWalkRight][1]), name(st.keys[ActWalkDown][1]));
     } else {
-        std::snprintf(walk1, sizeof walk1, "Arrows");
         walk2[0] = '\0';
     }
-    if (std::strcmp(walk1, "Left Up Right Down") == 0) std::snprintf(walk1, sizeof walk1, "Arrows");
-    if (std::strcmp(walk2, "A W D S") == 0) std::snprintf(walk2, sizeof walk2, "WASD");
-    rows[n++] = {walk1, "Walk and push"};
-    if (walk2[0] != '\0' && std::strcmp(walk2, "- - - -") != 0) rows[n++] = {walk2, "Walk and push"};
+    if (arrows) std::snprintf(walk1, sizeof walk1, "%s", tr("Arrows"));
+    if (wasd) std::snprintf(walk2, sizeof walk2, "WASD");
+    const char* walkAndPush = tr("Walk and push");
+    rows[n++] = {walk1, walkAndPush};
+    if (walk2[0] != '\0' && std::strcmp(walk2, "- - - -") != 0) rows[n++] = {walk2, walkAndPush};
     for (int32_t a = ActGoOn; a < kActionCount; ++a) {
         keysOf(s, a, keyText[a], sizeof keyText[a], " ");
         if (s.settings == nullptr || std::strcmp(keyText[a], "-") == 0) continue;
         rows[n++] = {keyText[a], actionLabel(a)};
     }
-    rows[n++] = {"Escape", "Back; in play, pause"};
-    rows[n++] = {"Ctrl+Q", "Quit the game"};
-    rows[n++] = {"F11", "Full screen"};
-    rows[n++] = {"Click", "Touch menu"};
+    rows[n++] = {tr("Escape"), tr("Back; in play, pause")};
+    rows[n++] = {tr("Ctrl+Q"), tr("Quit the game")};
+    rows[n++] = {"F11", tr("Full screen")};
+    rows[n++] = {tr("Click"), tr("Touch menu")};
     const int32_t perColumn = (n + 1) / 2;
     int32_t keyWidth[2] = {0, 0};
     for (int32_t i = 0; i < n; ++i) {
@@ -60,13 +66,13 @@ void drawHelp(const Screens& s, const Ink& ink) {
         drawText(ink, kFontBold, x, y, rows[i].keys, colour::pale);
         drawText(ink, kFontSmall, x + keyWidth[col] + 5, y, rows[i].what, colour::parchment, 0);
     }
-    drawTextAligned(ink, kFontSmall, 160, 204, "Drop every ball into a box: the door opens. Then walk out.", colour::gold,
+    drawTextAligned(ink, kFontSmall, 160, 204, tr("Drop every ball into a box: the door opens. Then walk out."), colour::gold,
                     Align::Centre, 0);
-    drawTextAligned(ink, kFontSmall, 160, 216, "Nothing can hurt you: restart a level whenever you like.", colour::parchment,
+    drawTextAligned(ink, kFontSmall, 160, 216, tr("Nothing can hurt you: restart a level whenever you like."), colour::parchment,
                     Align::Centre, 0);
     char line[96];
-    if (s.byTouch) std::snprintf(line, sizeof line, "a tap: back");
-    else std::snprintf(line, sizeof line, "Escape, %s or Backspace: back", firstKey(s, ActHelp, "F1"));
+    if (s.byTouch) std::snprintf(line, sizeof line, "%s", tr("a tap: back"));
+    else std::snprintf(line, sizeof line, tr("Escape, %s or Backspace: back"), firstKey(s, ActHelp, "F1"));
     drawTextAligned(ink, kFontSmall, 160, 229, line, colour::dim, Align::Centre, 0);
 }
 

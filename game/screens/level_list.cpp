@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/game.h"
 #include "game/level_set.h"
 
@@ -67,10 +68,10 @@ void drawLockMark(const Ink& ink, int32_t x, int32_t y) {
 
 void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, "Levels", colour::gold, Align::Centre);
+    drawTextAligned(ink, kFontTitle, 160, 24, tr("Levels"), colour::gold, Align::Centre);
     fillRect(ink, 120, 29, 80, 1, colour::goldDark);
-    drawTextAligned(ink, kFontSmall, 250, 35, "moves", colour::dim, Align::Right, 0);
-    drawTextAligned(ink, kFontSmall, 290, 35, "time", colour::dim, Align::Right, 0);
+    drawTextAligned(ink, kFontSmall, 250, 35, tr("moves"), colour::dim, Align::Right, 0);
+    drawTextAligned(ink, kFontSmall, 290, 35, tr("time"), colour::dim, Align::Right, 0);
     char line[96];
     for (int32_t row = 0; row < kListRows; ++row) {
         const int32_t level = s.top + row;
@@ -94,11 +95,11 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
         std::snprintf(line, sizeof line, "%02d", static_cast<int>(level));
         drawTextAligned(ink, kFontBold, 34, base, line, open ? colour::gold : colour::dim, Align::Right);
         const char* title = titleOf(s, level);
-        std::snprintf(line, sizeof line, "%s", title[0] != '\0' ? title : "Level");
+        std::snprintf(line, sizeof line, "%s", title[0] != '\0' ? title : tr("Level"));
         drawText(ink, kFontBold, 42, base, line, text);
         if (r.hasResume) {
             const int32_t w = textWidth(kFontBold, line);
-            drawText(ink, kFontSmall, 48 + w, base, "saved game", colour::pale, 0);
+            drawText(ink, kFontSmall, 48 + w, base, tr("saved game"), colour::pale, 0);
         }
         if (r.bestMoves > 0) {
             std::snprintf(line, sizeof line, "%d", static_cast<int>(r.bestMoves));
@@ -124,7 +125,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     fillRect(ink, 313, kListTop, 1, barH, colour::goldDark, 160);
     const int32_t rows = listCount(s) > kListRows ? listCount(s) : kListRows;
     fillRect(ink, 312, kListTop + barH * s.top / rows, 3, barH * kListRows / rows, colour::gold);
-    std::snprintf(line, sizeof line, "Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d", firstKey(s, ActLevelList, "L"),
+    std::snprintf(line, sizeof line, tr("Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d"), firstKey(s, ActLevelList, "L"),
                   static_cast<int>(game.progress.highestLevel >= levelCount(s) ? levelCount(s) : game.progress.highestLevel + 1),
                   static_cast<int>(levelCount(s)));
     drawTextAligned(ink, kFontSmall, 160, 228, line, colour::dim, Align::Centre, 0);

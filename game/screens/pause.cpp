@@ -9,31 +9,32 @@
 #include "game/player_archive.h"
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/window.h"
 
 namespace bd::screens {
 
 namespace {
 
-constexpr const char* kPauseEntries[] = {"Go on playing", "Level list", "Controls",       "Settings",
-                                         "Export my files", "Import my files", "Quit the game"};
+constexpr const char* kPauseEntries[] = {tx("Go on playing"),   tx("Level list"),      tx("Controls"),     tx("Settings"),
+                                         tx("Export my files"), tx("Import my files"), tx("Quit the game")};
 constexpr int32_t kPauseCount = 7;
 constexpr int32_t kPauseTop = 78, kPauseRow = 17;  // the entries' rows
 void drawPause(const Screens& s, const Ink& ink) {
     drawPlate(ink, 80, 40, 160, 180);
-    drawTextAligned(ink, kFontTitle, 160, 62, "Paused", colour::gold, Align::Centre);
+    drawTextAligned(ink, kFontTitle, 160, 62, tr("Paused"), colour::gold, Align::Centre);
     fillRect(ink, 110, 68, 100, 1, colour::goldDark);
     for (int32_t i = 0; i < kPauseCount; ++i) {
         const int32_t y = kPauseTop + i * kPauseRow;
         if (i == s.selected) fillRect(ink, 92, y, 136, 15, colour::highlight, 220);
-        drawTextAligned(ink, kFontBold, 160, y + 11, kPauseEntries[i], i == s.selected ? colour::pale : colour::parchment,
+        drawTextAligned(ink, kFontBold, 160, y + 11, tr(kPauseEntries[i]), i == s.selected ? colour::pale : colour::parchment,
                         Align::Centre);
     }
     char keys[40], line[64];
     keysOf(s, ActPause, keys, sizeof keys, ", ");
-    if (s.byTouch) std::snprintf(line, sizeof line, "tap an entry");
-    else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "Escape: go on");
-    else std::snprintf(line, sizeof line, "Escape, %s: go on", keys);
+    if (s.byTouch) std::snprintf(line, sizeof line, "%s", tr("tap an entry"));
+    else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "%s", tr("Escape: go on"));
+    else std::snprintf(line, sizeof line, tr("Escape, %s: go on"), keys);
     drawTextAligned(ink, kFontSmall, 160, kPauseTop + kPauseCount * kPauseRow + 12, line, colour::dim, Align::Centre, 0);
 }
 
@@ -63,7 +64,7 @@ void pauseKeys(Game& game, Screens& s) {
                 std::string line;
 #ifdef __EMSCRIPTEN__
                 // The page's own folder is out of the player's reach: its buttons do this.
-                line = "the Export and Import buttons above the game take your files out and in";
+                line = utf8Of(tr("the Export and Import buttons above the game take your files out and in"));
 #else
                 if (s.selected == 4) exportPlayerFilesToFolder(line);
                 else importPlayerFilesFromFolder(line);

@@ -40,8 +40,8 @@ void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& 
 // Over the title picture: "saved game" when a level left in the middle waits for the next key.
 void drawOverTitle(const Game& game, GameData& data, const Screens& s);
 
-// The settings screen's first rows (volume, sound, fit, full screen, the light, reduced motion);
-// then the keys.
-inline constexpr int32_t kSettingValues = 6;
+// The settings screen's first rows (volume, sound, fit, full screen, the light, reduced motion,
+// the language, the text size); then the keys.
+inline constexpr int32_t kSettingValues = 8;
 
 }  // namespace bd::screens

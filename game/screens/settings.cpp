@@ -1,10 +1,13 @@
-// Settings: the volume, the sound, the picture's fit, full screen, the finishable light, and two
-// keys for every action, each bound by pressing it.
+// Settings: the volume, the sound, the picture's fit, full screen, the finishable light, reduced
+// motion, the language, the text size, and two keys for every action, each bound by pressing it.
 #include "game/screens/screen.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/settings.h"
 
 namespace bd::screens {
@@ -14,12 +17,34 @@ namespace {
 int32_t settingsRows() { return kSettingValues + kActionCount; }
 constexpr int32_t kSettingsShown = 11;
 
+// The languages the Language row offers, in turn: as the system asks, English, then every
+// language whose catalog is in the data folder.
+int32_t languageChoices(const char* (&codes)[2 + std::size(kShippedLanguages)]) {
+    int32_t n = 0;
+    codes[n++] = "";
+    codes[n++] = "en";
+    for (const char* code : kShippedLanguages)
+        if (languageAvailable(code)) codes[n++] = code;
+    return n;
+}
+
+// A language by its own name, as its speakers look for it.
+const char* languageName(const char* code) {
+    if (code[0] == '\0') return tr("as the system asks");
+    if (std::strcmp(code, "en") == 0) return "English";
+    if (std::strcmp(code, "de") == 0) return "Deutsch";
+    if (std::strcmp(code, "fr") == 0) return "Fran\xe7" "ais";
+    return code;
+}
+
 void drawSettings(const Screens& s, const Ink& ink) {
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, "Settings", colour::gold, Align::Centre);
+    drawTextAligned(ink, kFontTitle, 160, 24, tr("Settings"), colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     if (s.settings == nullptr) return;
     const Settings& st = *s.settings;
+    const char* on = tr("on");
+    const char* off = tr("off");
     char line[96];
     for (int32_t i = 0; i < kSettingsShown; ++i) {
         const int32_t row = s.top + i;
@@ -30,20 +55,23 @@ void drawSettings(const Screens& s, const Ink& ink) {
         if (sel) fillRect(ink, 10, y, 300, 15, colour::highlight, 220);
         const uint16_t text = sel ? colour::pale : colour::parchment;
         if (row < kSettingValues) {
-            static const char* kNames[kSettingValues] = {"Volume",      "Sound",           "Picture",
-                                                         "Full screen", "Finishable light", "Reduced motion"};
-            drawText(ink, kFontBold, 20, base, kNames[row], text);
+            const char* names[kSettingValues] = {tr("Volume"),           tr("Sound"),          tr("Picture"),
+                                                 tr("Full screen"),      tr("Finishable light"), tr("Reduced motion"),
+                                                 tr("Language"),         tr("Text size")};
+            drawText(ink, kFontBold, 20, base, names[row], text);
             if (row == 0) {
                 for (int32_t k = 0; k < kVolumeMax; ++k)
                     fillRect(ink, 150 + k * 9, y + 4, 7, 8, k < st.volume ? colour::gold : colour::goldDark, k < st.volume ? 255 : 120);
                 std::snprintf(line, sizeof line, "%d", static_cast<int>(st.volume));
                 drawText(ink, kFontBold, 246, base, line, text);
             } else {
-                const char* value = row == 1   ? (s.noSoundDevice ? "no sound device" : st.mute ? "off (M)" : "on (M)")
-                                    : row == 2 ? (st.scaling == ScaleFit ? "fit the window" : "whole multiples")
-                                    : row == 3 ? (st.fullscreen ? "on" : "off")
-                                    : row == 4 ? (st.finishableLight ? "on" : "off")
-                                               : (st.reducedMotion ? "on" : "off");
+                const char* value = row == 1   ? (s.noSoundDevice ? tr("no sound device") : st.mute ? tr("off (M)") : tr("on (M)"))
+                                    : row == 2 ? (st.scaling == ScaleFit ? tr("fit the window") : tr("whole multiples"))
+                                    : row == 3 ? (st.fullscreen ? on : off)
+                                    : row == 4 ? (st.finishableLight ? on : off)
+                                    : row == 5 ? (st.reducedMotion ? on : off)
+                                    : row == 6 ? languageName(st.language)
+                                               : (st.textSize == TextLarge ? tr("large") : tr("normal"));
                 std::snprintf(line, sizeof line, "%c %s %c", kMarkLeft, value, kMarkRight);
                 drawText(ink, kFontBold, 150, base, line, text);
             }
@@ -55,7 +83,7 @@ void drawSettings(const Screens& s, const Ink& ink) {
                 const bool here = sel && s.capture == 0 && slot == s.slot;
                 const char* name = keyLabel(st.keys[action][slot]);
                 if (sel && s.capture == slot + 1) {
-                    drawText(ink, kFontBold, x, base, "press a key", colour::gold);
+                    drawText(ink, kFontBold, x, base, tr("press a key"), colour::gold);
                     continue;
                 }
                 if (here) fillRect(ink, x - 3, y + 1, 74, 13, colour::goldDark, 200);
@@ -63,8 +91,8 @@ void drawSettings(const Screens& s, const Ink& ink) {
             }
         }
     }
-    const char* help = s.selected < kSettingValues ? "Left/Right: change   Backspace: back"
-                                                   : "Left/Right: key   Enter: new key   Delete: none   Backspace: back";
+    const char* help = s.selected < kSettingValues ? tr("Left/Right: change   Backspace: back")
+                                                   : tr("Left/Right: key   Enter: new key   Delete: none   Backspace: back");
     drawTextAligned(ink, kFontSmall, 160, 228, help, colour::dim, Align::Centre, 0);
 }
 
@@ -82,6 +110,16 @@ void changeSetting(Screens& s, int32_t step) {
         case 3: st.fullscreen = !st.fullscreen; break;
         case 4: st.finishableLight = !st.finishableLight; break;
         case 5: st.reducedMotion = !st.reducedMotion; break;
+        case 6: {
+            const char* codes[2 + std::size(kShippedLanguages)];
+            const int32_t n = languageChoices(codes);
+            int32_t at = 0;
+            while (at < n && std::strcmp(codes[at], st.language) != 0) ++at;
+            at = at == n ? 0 : (at + step + n) % n;
+            std::snprintf(st.language, sizeof st.language, "%s", codes[at]);
+            break;
+        }
+        case 7: st.textSize = st.textSize == TextLarge ? TextNormal : TextLarge; break;
         default: return;
     }
     changed(s);

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 
+#include "game/language.h"
 
 namespace bd::screens {
 
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption) {
     char moves[32], time[16], line[64];
     const int32_t m = movesOf(game, s);
-    std::snprintf(moves, sizeof moves, "%d %s", static_cast<int>(m), m == 1 ? "move" : "moves");
+    std::snprintf(moves, sizeof moves, trn("%d move", "%d moves", m), static_cast<int>(m));
     formatTime(framesOf(game, s), time, sizeof time);
     std::snprintf(line, sizeof line, "%s  %s", moves, time);
     const int32_t w = textWidth(kFontSmall, line) + 8, h = 12;
