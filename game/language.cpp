@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #ifdef _WIN32
@@ -49,8 +50,9 @@ std::string utf8Format(const char* gameFormat, ...) {
 }
 
 std::string utf8Of(const char* gameText) {
-    char out[1024];
-    gameTextToUtf8(gameText, out, sizeof out);
+    std::string out(std::strlen(gameText) * 3 + 1, '\0');
+    gameTextToUtf8(gameText, out.data(), out.size());
+    out.resize(std::strlen(out.c_str()));
     return out;
 }
 
