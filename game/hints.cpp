@@ -48,10 +48,10 @@ void drawNotice(BackBuffer& back, const std::string& text, int32_t turned) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(at, end - at);
-        const int32_t w = textWidth(kFontBold, line.c_str());
-        fillRect(ink, (kScreenW - w) / 2 - 5, y, w + 10, kFontBold.lineHeight + 3, colour::slab, 215);
-        drawTextAligned(ink, kFontBold, kScreenW / 2, y + 2 + kFontBold.ascent, line.c_str(), colour::pale, Align::Centre);
-        y += kFontBold.lineHeight + 3;
+        const int32_t w = textWidth(faceBold(), line.c_str());
+        fillRect(ink, (kScreenW - w) / 2 - 5, y, w + 10, faceBold().lineHeight + 3, colour::slab, 215);
+        drawTextAligned(ink, faceBold(), kScreenW / 2, y + 2 + faceBold().ascent, line.c_str(), colour::pale, Align::Centre);
+        y += faceBold().lineHeight + 3;
         at = end + 1;
     }
 }

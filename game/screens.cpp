@@ -122,6 +122,7 @@ void openScreen(Game& game, Screens& s, int32_t kind) {
 
 
 int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
+    setLargeText(s.settings != nullptr && s.settings->textSize == TextLarge);
     const int32_t before = s.open;
     bool anyKey = game.input.stylusDown != 0;
     for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include <filesystem>
 
@@ -18,11 +19,14 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/level_set.h"
+#include "game/hints.h"
+#include "game/language.h"
 #include "game/level_text.h"
 #include "game/player_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/text.h"
+#include "game/screens/screen.h"
 #include "game/window.h"
 #include "gfx/compose.h"
 #include "gfx/graphics_file.h"
@@ -1142,4 +1146,183 @@ TEST_F(Screened, AnOwnSetsListEndsWithTheSourcesThatDoNotLoadAndTheirReasons) {
     data->loaded.ownSet = nullptr;
     data->loaded.levelCount = kLevelCount;
     screens->session = nullptr;
+}
+
+// Every screen laid out in every language the game ships and in both text sizes: each piece of
+// text lies inside the plate it is drawn on (inside its rim) and on the screen, no two pieces
+// cover each other, and no wrapped text is cut short. A failure names the language, the size,
+// the screen, the text and how far it runs over. The shipped catalogs and level texts of the
+// data build, when it has been built.
+namespace {
+
+struct Overflow {
+    std::string where;
+    std::string text;
+    std::string how;
+};
+
+// The log of one screen's drawing, checked.
+void checkLaidOut(const std::string& where, std::vector<Overflow>& out) {
+    constexpr int32_t kRim = 3;  // the plate's gold rim and the line inside it
+    for (int32_t i = 0; i < textLogCount(); ++i) {
+        const DrawnText& t = textLogEntry(i);
+        if (t.cut) {
+            out.push_back({where, t.text, "does not fit the lines it has (cut)"});
+            continue;
+        }
+        if (t.left == t.right) continue;
+        const bool screen = t.frameW == kScreenW && t.frameH == kScreenH;
+        const int32_t rim = screen ? 0 : kRim;
+        const int32_t over[4] = {t.frameX + rim - t.left, t.frameY + rim - t.top, t.right - (t.frameX + t.frameW - rim),
+                                 t.bottom - (t.frameY + t.frameH - rim)};
+        static const char* kSide[4] = {"left", "top", "right", "bottom"};
+        for (int k = 0; k < 4; ++k)
+            if (over[k] > 0)
+                out.push_back({where, t.text, std::to_string(over[k]) + " px over its frame's " + kSide[k] + " edge"});
+        for (int32_t j = 0; j < i; ++j) {
+            const DrawnText& u = textLogEntry(j);
+            if (u.cut || u.left == u.right) continue;
+            const int32_t w = std::min(t.right, u.right) - std::max(t.left, u.left);
+            const int32_t h = std::min(t.bottom, u.bottom) - std::max(t.top, u.top);
+            if (w > 0 && h > 0)
+                out.push_back({where, t.text, "covers \"" + std::string(u.text) + "\" by " + std::to_string(w) + " x " +
+                                                  std::to_string(h) + " px"});
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
+    const std::string root = std::string(BD_BINARY_DIR) + "/data";
+    if (!std::filesystem::exists(root + "/Barrowdeep/locale/de.mo")) GTEST_SKIP() << "the game data is not built";
+    resetDataFolderForTests();
+    setDataRootOption(root.c_str());
+    std::vector<Overflow> found;
+    std::map<std::string, std::pair<std::string, int32_t>> widest;  // per screen: its widest text
+    playLevel(0, kLevelCount - 1);
+    static BackBuffer back;
+    const Ink ink{&back, 0};
+    for (const char* language : {"", "de", "fr"}) {
+        char why[300];
+        ASSERT_EQ(setGameLanguage(language, why, sizeof why), 1) << why;
+        ASSERT_EQ(loadLevelTexts(*texts, why, sizeof why), 1) << why;
+        for (const int32_t size : {TextNormal, TextLarge}) {
+            settings.textSize = size;
+            setLargeText(size == TextLarge);
+            const std::string in = std::string(language[0] ? language : "en") + (size == TextLarge ? ", large" : "") + ", ";
+            auto laidOut = [&](const std::string& screen, auto&& draw) {
+                clearTextLog();
+                std::memset(back.pixels, 0, sizeof back.pixels);
+                settings.textSize = size;  // stepping through the text size row changes it
+                setLargeText(size == TextLarge);
+                draw();
+                checkLaidOut(in + screen, found);
+                for (int32_t i = 0; i < textLogCount(); ++i) {
+                    const DrawnText& t = textLogEntry(i);
+                    auto& w = widest[screen];
+                    if (!t.cut && t.right - t.left > w.second) w = {in + t.text, t.right - t.left};
+                }
+            };
+            for (const int32_t touch : {0, 1}) {
+                screens->byTouch = touch;
+                const std::string how = touch ? " (by touch)" : "";
+                for (int32_t top = 0; top < kLevelCount; top += 10) {
+                    screens->top = top;
+                    screens->selected = top;
+                    screens->kept[std::min(top + 1, kLevelCount - 1)] = LevelResult{1, 9999, 35999, 1};
+                    laidOut("level list" + how, [&] { screens::kLevelListScreen.draw(*game, *screens, ink); });
+                }
+                laidOut("help" + how, [&] { screens::kHelpScreen.draw(*game, *screens, ink); });
+                laidOut("pause" + how, [&] { screens::kPauseScreen.draw(*game, *screens, ink); });
+                for (int32_t row = 0; row < screens::kSettingValues + kActionCount; ++row) {
+                    screens->selected = row;
+                    screens->top = std::max(0, row - 6);
+                    screens->capture = row >= screens::kSettingValues ? 1 : 0;
+                    laidOut("settings" + how, [&] { screens::kSettingsScreen.draw(*game, *screens, ink); });
+                }
+                screens->capture = 0;
+                // Every value of every row, as the player steps through them.
+                screens->open = ScreenSettings;
+                for (int32_t row = 0; row < screens::kSettingValues; ++row)
+                    for (int step = 0; step < 4; ++step) {
+                        screens->selected = row;
+                        screens->top = 0;
+                        screens->noSoundDevice = step == 3;
+                        laidOut("settings" + how, [&] { screens::kSettingsScreen.draw(*game, *screens, ink); });
+                        press(40);
+                    }
+                screens->open = ScreenNone;
+                defaultSettings(settings);
+                settings.textSize = size;
+                screens->noSoundDevice = 0;
+                for (const int32_t kind : {0, 1, 2}) {
+                    screens->cardLevel = 47;
+                    screens->cardMoves = 1;
+                    screens->cardFrames = 35999;
+                    screens->cardNewBest = kind != 2;
+                    screens->cardNotKept = kind == 1;
+                    screens->cardCanWatch = 1;
+                    screens->offerReplay = 1;
+                    screens->kept[47] = LevelResult{1, 9999, 35999, 0};
+                    laidOut("card" + how, [&] { screens::drawCard(*data, *screens, ink); });
+                }
+                for (int32_t level = 0; level < kLevelCount; ++level) {
+                    game->progress.level = level;
+                    screens->captionFrames = kCaptionFrames;
+                    laidOut("note of level " + std::to_string(level) + how, [&] { screens::drawCaption(*game, *screens, ink); });
+                }
+                game->progress.level = 0;
+            }
+            screens->byTouch = 0;
+            tellPlayer(*data, utf8Format(tr("cannot save the progress to %s: %s"),
+                                         "/home/someone/.local/share/barrowdeep/LevelInfo.dat", "the disk is full")
+                                  .c_str());
+            laidOut("told line", [&] { screens::drawTold(*data, *screens, ink, screens::Rect{0, 0, 0, 0}); });
+            screens->moves = 9999;
+            laidOut("status strip", [&] { screens::drawStatus(*game, *screens, ink, screens::Rect{0, 0, 0, 0}); });
+            // The hints' lines, each on a strip of its own across the top.
+            for (const solver::HintStatus status : {solver::HintStatus::Searching, solver::HintStatus::Stuck,
+                                                    solver::HintStatus::TooFar, solver::HintStatus::Ready}) {
+                solver::Hint hint{};
+                hint.status = status;
+                hint.key = status == solver::HintStatus::Ready ? 0 : 1;
+                const std::string notice = hintNotice(hint);
+                size_t at = 0;
+                while (at <= notice.size()) {
+                    const size_t end = std::min(notice.find('\n', at), notice.size());
+                    const std::string line = notice.substr(at, end - at);
+                    const int32_t w = textWidth(faceBold(), line.c_str()) + 10;
+                    if (w > kScreenW) found.push_back({in + "hint", line, std::to_string(w - kScreenW) + " px over the screen"});
+                    at = end + 1;
+                }
+            }
+            // The touch menu: each label inside its part of its button.
+            game->menuShown = 1;
+            clearTextLog();
+            touchMenu(*game, back);
+            for (int32_t i = 0; i < textLogCount(); ++i) {
+                const DrawnText& t = textLogEntry(i);
+                if (t.left < 96 + 4 || t.right > 96 + kButtonW - 4)
+                    found.push_back({in + "touch menu", t.text, "runs over its button"});
+                for (int32_t j = 0; j < i; ++j) {
+                    const DrawnText& u = textLogEntry(j);
+                    if (u.y == t.y && u.right > t.left - 4 && t.right > u.left - 4)
+                        found.push_back({in + "touch menu", t.text, "runs into \"" + std::string(u.text) + "\""});
+                }
+            }
+            game->menuShown = 0;
+        }
+    }
+    char why[100];
+    setGameLanguage("", why, sizeof why);
+    settings.textSize = TextNormal;
+    setLargeText(0);
+    resetDataFolderForTests();
+    std::string all;
+    for (const Overflow& o : found) all += "\n  " + o.where + ": \"" + utf8Of(o.text.c_str()) + "\" " + utf8Of(o.how.c_str());
+    EXPECT_TRUE(found.empty()) << found.size() << " texts do not fit:" << all;
+    std::string figures;
+    for (const auto& [screen, w] : widest) figures += "\n  " + screen + ": " + std::to_string(w.second) + " px, " + utf8Of(w.first.c_str());
+    std::printf("The widest text of each screen:%s\n", figures.c_str());
 }

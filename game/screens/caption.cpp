@@ -17,7 +17,7 @@ namespace {
 Rect titlePlateAt(const Game& game, const Screens& s, int32_t row) {
     const char* title = titleOf(s, game.progress.level);
     if (title[0] == '\0') return Rect{0, 0, 0, 0};
-    const int32_t w = textWidth(kFontBold, title) + 16;
+    const int32_t w = textWidth(faceBold(), title) + 16;
     const int32_t bannerY = 239 - row * s.bannerGlyphH - game.camera.camY;  // the banner's bottom row
     int32_t y = bannerY + 3;
     if (y + 16 > 238) y = bannerY - 40;
@@ -69,7 +69,7 @@ void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
     fillRect(ink, x, y, w, 16, colour::slab, 230);
     fillRect(ink, x, y, w, 1, colour::goldDark);
     fillRect(ink, x, y + 15, w, 1, colour::goldDark);
-    drawTextAligned(ink, kFontBold, 160, y + 12, title, colour::pale, Align::Centre);
+    drawTextAligned(ink, faceBold(), 160, y + 12, title, colour::pale, Align::Centre);
 }
 
 Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
@@ -99,8 +99,8 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
                       help);
     }
     int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
-    const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
-    const int32_t keyLines = keys[0] ? wrapText(kFontSmall, keys, 288, keyStarts, keyLengths, 3) : 0;
+    const int32_t lines = wrapText(faceSmall(), note, 288, starts, lengths, 8);
+    const int32_t keyLines = keys[0] ? wrapText(faceSmall(), keys, 288, keyStarts, keyLengths, 3) : 0;
     const int32_t h = 22 + (lines + keyLines) * 11 + 10;
     // Away from the hero: the bottom unless he stands there.
     Rect r{8, 240 - h - 6, 304, h};
@@ -108,16 +108,16 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     int32_t alpha = 235;
     if (s.captionFrames < 10 && !reducedMotion(s)) alpha = 235 * s.captionFrames / 10;  // fades out
     drawPlate(ink, r.x, r.y, r.w, r.h, alpha);
-    drawText(ink, kFontBold, r.x + 8, r.y + 15, head, colour::gold);
+    drawText(ink, faceBold(), r.x + 8, r.y + 15, head, colour::gold);
     int32_t y = r.y + 28;
     for (int32_t i = 0; i < lines; ++i, y += 11)
-        drawText(ink, kFontSmall, r.x + 8, y, note + starts[i], colour::parchment, 0, lengths[i]);
+        drawText(ink, faceSmall(), r.x + 8, y, note + starts[i], colour::parchment, 0, lengths[i]);
     for (int32_t i = 0; i < keyLines; ++i, y += 11)
-        drawText(ink, kFontSmall, r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
+        drawText(ink, faceSmall(), r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
     char hint[64];
     if (s.byTouch) std::snprintf(hint, sizeof hint, "%s", tr("a tap or a button: close"));
     else std::snprintf(hint, sizeof hint, tr("any key: close   %s: show again"), firstKey(s, ActInfo, "I"));
-    drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
+    drawTextAligned(ink, faceSmall(), r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
     return r;
 }
 
@@ -128,7 +128,7 @@ void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& capt
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
     int32_t starts[3], lengths[3];
-    const int32_t lines = wrapText(kFontSmall, data.toldLine, 288, starts, lengths, 3);
+    const int32_t lines = wrapText(faceSmall(), data.toldLine, 288, starts, lengths, 3);
     const int32_t h = 8 + lines * 11;
     int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
@@ -136,7 +136,7 @@ void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& capt
     if (data.toldFrames < 10 && !reducedMotion(s)) alpha = 235 * data.toldFrames / 10;  // fades out
     drawPlate(ink, 8, y, 304, h, alpha);
     for (int32_t i = 0; i < lines; ++i)
-        drawText(ink, kFontSmall, 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+        drawText(ink, faceSmall(), 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
 }
 
 }  // namespace bd::screens

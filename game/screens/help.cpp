@@ -14,7 +14,7 @@ namespace {
 
 void drawHelp(const Screens& s, const Ink& ink) {
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, tr("Controls"), colour::gold, Align::Centre);
+    drawTextAligned(ink, faceTitle(), 160, 24, tr("Controls"), colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     struct Row {
         const char* keys;
@@ -57,23 +57,23 @@ void drawHelp(const Screens& s, const Ink& ink) {
     const int32_t perColumn = (n + 1) / 2;
     int32_t keyWidth[2] = {0, 0};
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t w = textWidth(kFontBold, rows[i].keys);
+        const int32_t w = textWidth(faceBold(), rows[i].keys);
         if (w > keyWidth[i / perColumn]) keyWidth[i / perColumn] = w;
     }
     for (int32_t i = 0; i < n; ++i) {
         const int32_t col = i / perColumn, row = i % perColumn;
         const int32_t x = col == 0 ? 12 : 172, y = 44 + row * 14;
-        drawText(ink, kFontBold, x, y, rows[i].keys, colour::pale);
-        drawText(ink, kFontSmall, x + keyWidth[col] + 5, y, rows[i].what, colour::parchment, 0);
+        drawText(ink, faceBold(), x, y, rows[i].keys, colour::pale);
+        drawText(ink, faceSmall(), x + keyWidth[col] + 5, y, rows[i].what, colour::parchment, 0);
     }
-    drawTextAligned(ink, kFontSmall, 160, 204, tr("Drop every ball into a box: the door opens. Then walk out."), colour::gold,
+    drawTextAligned(ink, faceSmall(), 160, 204, tr("Drop every ball into a box: the door opens. Then walk out."), colour::gold,
                     Align::Centre, 0);
-    drawTextAligned(ink, kFontSmall, 160, 216, tr("Nothing can hurt you: restart a level whenever you like."), colour::parchment,
+    drawTextAligned(ink, faceSmall(), 160, 216, tr("Nothing can hurt you: restart a level whenever you like."), colour::parchment,
                     Align::Centre, 0);
     char line[96];
     if (s.byTouch) std::snprintf(line, sizeof line, "%s", tr("a tap: back"));
     else std::snprintf(line, sizeof line, tr("Escape, %s or Backspace: back"), firstKey(s, ActHelp, "F1"));
-    drawTextAligned(ink, kFontSmall, 160, 229, line, colour::dim, Align::Centre, 0);
+    drawTextAligned(ink, faceSmall(), 160, 229, line, colour::dim, Align::Centre, 0);
 }
 
 void helpKeys(Game& game, Screens& s) {

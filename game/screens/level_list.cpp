@@ -68,10 +68,10 @@ void drawLockMark(const Ink& ink, int32_t x, int32_t y) {
 
 void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, tr("Levels"), colour::gold, Align::Centre);
+    drawTextAligned(ink, faceTitle(), 160, 24, tr("Levels"), colour::gold, Align::Centre);
     fillRect(ink, 120, 29, 80, 1, colour::goldDark);
-    drawTextAligned(ink, kFontSmall, 250, 35, tr("moves"), colour::dim, Align::Right, 0);
-    drawTextAligned(ink, kFontSmall, 290, 35, tr("time"), colour::dim, Align::Right, 0);
+    drawTextAligned(ink, faceSmall(), 250, 35, tr("moves"), colour::dim, Align::Right, 0);
+    drawTextAligned(ink, faceSmall(), 290, 35, tr("time"), colour::dim, Align::Right, 0);
     char line[96];
     for (int32_t row = 0; row < kListRows; ++row) {
         const int32_t level = s.top + row;
@@ -85,7 +85,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
         if (const LevelSetEntry* e = unloaded(s, level - levelCount(s))) {
             // A source that does not load: its reason, where its title would be.
             std::snprintf(line, sizeof line, "%s", e->reason.c_str());
-            drawText(ink, kFontSmall, 16, base, line, colour::dim, 0);
+            drawText(ink, faceSmall(), 16, base, line, colour::dim, 0);
             continue;
         }
         const bool open = levelOpen(game, s, level);
@@ -93,31 +93,31 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
         const bool finished = r.finished || level < game.progress.highestLevel;
         const uint16_t text = open ? colour::parchment : colour::dim;
         std::snprintf(line, sizeof line, "%02d", static_cast<int>(level));
-        drawTextAligned(ink, kFontBold, 34, base, line, open ? colour::gold : colour::dim, Align::Right);
+        drawTextAligned(ink, faceBold(), 34, base, line, open ? colour::gold : colour::dim, Align::Right);
         const char* title = titleOf(s, level);
         std::snprintf(line, sizeof line, "%s", title[0] != '\0' ? title : tr("Level"));
-        drawText(ink, kFontBold, 42, base, line, text);
+        drawText(ink, faceBold(), 42, base, line, text);
         if (r.hasResume) {
-            const int32_t w = textWidth(kFontBold, line);
-            drawText(ink, kFontSmall, 48 + w, base, tr("saved game"), colour::pale, 0);
+            const int32_t w = textWidth(faceBold(), line);
+            drawText(ink, faceSmall(), 48 + w, base, tr("saved game"), colour::pale, 0);
         }
         if (r.bestMoves > 0) {
             std::snprintf(line, sizeof line, "%d", static_cast<int>(r.bestMoves));
-            drawTextAligned(ink, kFontSmall, 250, base, line, text, Align::Right, 0);
+            drawTextAligned(ink, faceSmall(), 250, base, line, text, Align::Right, 0);
         }
         if (r.bestFrames > 0) {
             formatTime(r.bestFrames, line, sizeof line);
-            drawTextAligned(ink, kFontSmall, 290, base, line, text, Align::Right, 0);
+            drawTextAligned(ink, faceSmall(), 290, base, line, text, Align::Right, 0);
         }
         if (!open) {
             drawLockMark(ink, 298, base);
         } else if (finished) {
             const char mark[2] = {kMarkCheck, '\0'};
-            drawText(ink, kFontBold, 297, base, mark, colour::green);
+            drawText(ink, faceBold(), 297, base, mark, colour::green);
         } else {
             // The level to play next.
             const char mark[2] = {kMarkRight, '\0'};
-            drawText(ink, kFontBold, 297, base, mark, colour::gold);
+            drawText(ink, faceBold(), 297, base, mark, colour::gold);
         }
     }
     // A scroll bar: where the rows shown lie among all.
@@ -128,7 +128,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     std::snprintf(line, sizeof line, tr("Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d"), firstKey(s, ActLevelList, "L"),
                   static_cast<int>(game.progress.highestLevel >= levelCount(s) ? levelCount(s) : game.progress.highestLevel + 1),
                   static_cast<int>(levelCount(s)));
-    drawTextAligned(ink, kFontSmall, 160, 228, line, colour::dim, Align::Centre, 0);
+    drawTextAligned(ink, faceSmall(), 160, 228, line, colour::dim, Align::Centre, 0);
 }
 
 void listKeys(Game& game, Screens& s) {

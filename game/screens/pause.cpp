@@ -22,12 +22,12 @@ constexpr int32_t kPauseCount = 7;
 constexpr int32_t kPauseTop = 78, kPauseRow = 17;  // the entries' rows
 void drawPause(const Screens& s, const Ink& ink) {
     drawPlate(ink, 80, 40, 160, 180);
-    drawTextAligned(ink, kFontTitle, 160, 62, tr("Paused"), colour::gold, Align::Centre);
+    drawTextAligned(ink, faceTitle(), 160, 62, tr("Paused"), colour::gold, Align::Centre);
     fillRect(ink, 110, 68, 100, 1, colour::goldDark);
     for (int32_t i = 0; i < kPauseCount; ++i) {
         const int32_t y = kPauseTop + i * kPauseRow;
         if (i == s.selected) fillRect(ink, 92, y, 136, 15, colour::highlight, 220);
-        drawTextAligned(ink, kFontBold, 160, y + 11, tr(kPauseEntries[i]), i == s.selected ? colour::pale : colour::parchment,
+        drawTextAligned(ink, faceBold(), 160, y + 11, tr(kPauseEntries[i]), i == s.selected ? colour::pale : colour::parchment,
                         Align::Centre);
     }
     char keys[40], line[64];
@@ -35,7 +35,7 @@ void drawPause(const Screens& s, const Ink& ink) {
     if (s.byTouch) std::snprintf(line, sizeof line, "%s", tr("tap an entry"));
     else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "%s", tr("Escape: go on"));
     else std::snprintf(line, sizeof line, tr("Escape, %s: go on"), keys);
-    drawTextAligned(ink, kFontSmall, 160, kPauseTop + kPauseCount * kPauseRow + 12, line, colour::dim, Align::Centre, 0);
+    drawTextAligned(ink, faceSmall(), 160, kPauseTop + kPauseCount * kPauseRow + 12, line, colour::dim, Align::Centre, 0);
 }
 
 void pauseKeys(Game& game, Screens& s) {

@@ -39,7 +39,7 @@ const char* languageName(const char* code) {
 
 void drawSettings(const Screens& s, const Ink& ink) {
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, tr("Settings"), colour::gold, Align::Centre);
+    drawTextAligned(ink, faceTitle(), 160, 24, tr("Settings"), colour::gold, Align::Centre);
     fillRect(ink, 100, 29, 120, 1, colour::goldDark);
     if (s.settings == nullptr) return;
     const Settings& st = *s.settings;
@@ -58,12 +58,12 @@ void drawSettings(const Screens& s, const Ink& ink) {
             const char* names[kSettingValues] = {tr("Volume"),           tr("Sound"),          tr("Picture"),
                                                  tr("Full screen"),      tr("Finishable light"), tr("Reduced motion"),
                                                  tr("Language"),         tr("Text size")};
-            drawText(ink, kFontBold, 20, base, names[row], text);
+            drawText(ink, faceBold(), 20, base, names[row], text);
             if (row == 0) {
                 for (int32_t k = 0; k < kVolumeMax; ++k)
                     fillRect(ink, 150 + k * 9, y + 4, 7, 8, k < st.volume ? colour::gold : colour::goldDark, k < st.volume ? 255 : 120);
                 std::snprintf(line, sizeof line, "%d", static_cast<int>(st.volume));
-                drawText(ink, kFontBold, 246, base, line, text);
+                drawText(ink, faceBold(), 246, base, line, text);
             } else {
                 const char* value = row == 1   ? (s.noSoundDevice ? tr("no sound device") : st.mute ? tr("off (M)") : tr("on (M)"))
                                     : row == 2 ? (st.scaling == ScaleFit ? tr("fit the window") : tr("whole multiples"))
@@ -73,27 +73,27 @@ void drawSettings(const Screens& s, const Ink& ink) {
                                     : row == 6 ? languageName(st.language)
                                                : (st.textSize == TextLarge ? tr("large") : tr("normal"));
                 std::snprintf(line, sizeof line, "%c %s %c", kMarkLeft, value, kMarkRight);
-                drawText(ink, kFontBold, 150, base, line, text);
+                drawText(ink, faceBold(), 150, base, line, text);
             }
         } else {
             const int32_t action = row - kSettingValues;
-            drawText(ink, kFontSmall, 20, base, actionLabel(action), text, 0);
+            drawText(ink, faceSmall(), 20, base, actionLabel(action), text, 0);
             for (int slot = 0; slot < 2; ++slot) {
                 const int32_t x = 150 + slot * 80;
                 const bool here = sel && s.capture == 0 && slot == s.slot;
                 const char* name = keyLabel(st.keys[action][slot]);
                 if (sel && s.capture == slot + 1) {
-                    drawText(ink, kFontBold, x, base, tr("press a key"), colour::gold);
+                    drawText(ink, faceBold(), x, base, tr("press a key"), colour::gold);
                     continue;
                 }
                 if (here) fillRect(ink, x - 3, y + 1, 74, 13, colour::goldDark, 200);
-                drawText(ink, kFontBold, x, base, name != nullptr ? name : "-", name != nullptr ? text : colour::dim);
+                drawText(ink, faceBold(), x, base, name != nullptr ? name : "-", name != nullptr ? text : colour::dim);
             }
         }
     }
     const char* help = s.selected < kSettingValues ? tr("Left/Right: change   Backspace: back")
                                                    : tr("Left/Right: key   Enter: new key   Delete: none   Backspace: back");
-    drawTextAligned(ink, kFontSmall, 160, 228, help, colour::dim, Align::Centre, 0);
+    drawTextAligned(ink, faceSmall(), 160, 228, help, colour::dim, Align::Centre, 0);
 }
 
 void changeSetting(Screens& s, int32_t step) {

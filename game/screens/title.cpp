@@ -38,9 +38,9 @@ void drawOverTitle(const Game& game, GameData& data, const Screens& s) {
     const Ink ink{&band, 0};
     char line[64];
     std::snprintf(line, sizeof line, tr("saved game: level %d"), static_cast<int>(data.resume.level));
-    const int32_t w = textWidth(kFontBold, line) + 12;
+    const int32_t w = textWidth(faceBold(), line) + 12;
     fillRect(ink, 120 - w / 2, 4, w, 15, colour::slab, 200);
-    drawTextAligned(ink, kFontBold, 120, 15, line, colour::pale, Align::Centre);
+    drawTextAligned(ink, faceBold(), 120, 15, line, colour::pale, Align::Centre);
     copyBand(data.back, band, false);
 }
 
