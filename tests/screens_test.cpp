@@ -804,9 +804,9 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(38);
     EXPECT_EQ(settings.reducedMotion, 1);
     EXPECT_EQ(changes, 8);
-    // The language: as the system asks, then English always, and back.
+    // The language: the system's, then English always, and back.
     press(37);
-    EXPECT_TRUE(findDrawnText("as the system asks"));
+    EXPECT_TRUE(findDrawnText("from the system"));
     press(40);
     EXPECT_STREQ(settings.language, "en");
     EXPECT_TRUE(findDrawnText("English"));

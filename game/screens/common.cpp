@@ -76,6 +76,19 @@ int32_t framesOf(const Game&, const Screens& s) {
     return f < 0 ? 0 : f > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f);
 }
 
+int32_t drawFoot(const Ink& ink, const char* text, int32_t lastBase, int32_t centre, int32_t width) {
+    const ScreenFont& f = faceSmall();
+    int32_t starts[3], lengths[3];
+    const int32_t lines = wrapText(f, text, width, starts, lengths, 3);
+    const int32_t first = lastBase - (lines - 1) * f.lineHeight;
+    for (int32_t i = 0; i < lines; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(lengths[i]), text + starts[i]);
+        drawTextAligned(ink, f, centre, first + i * f.lineHeight, line, colour::dim, Align::Centre, 0);
+    }
+    return first - f.ascent;
+}
+
 void changed(Screens& s) {
     if (s.settingsChanged != nullptr) s.settingsChanged(s.settingsUser);
 }

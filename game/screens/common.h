@@ -48,6 +48,11 @@ inline bool offersReplay(const Screens& s) { return s.session != nullptr || s.of
 // The player asked for reduced motion: nothing of the screens fades or slides.
 inline bool reducedMotion(const Screens& s) { return s.settings != nullptr && s.settings->reducedMotion != 0; }
 
+// A screen's line of keys at its foot, small and dim, centred on the screen: wrapped to as many
+// lines (at most three) as it needs, the last with its baseline at `lastBase`. Returns the top of
+// its first line.
+int32_t drawFoot(const Ink& ink, const char* text, int32_t lastBase, int32_t centre = 160, int32_t width = 296);
+
 // The settings changed: into effect and into their file.
 void changed(Screens& s);
 
