@@ -1233,7 +1233,10 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
                     screens->kept[std::min(top + 1, kLevelCount - 1)] = LevelResult{1, 9999, 35999, 1};
                     laidOut("level list" + how, [&] { screens::kLevelListScreen.draw(*game, *screens, ink); });
                 }
-                laidOut("help" + how, [&] { screens::kHelpScreen.draw(*game, *screens, ink); });
+                for (int32_t page = 0; page < 4; ++page) {  // as many as there are, and one more
+                    screens->top = page;
+                    laidOut("help" + how, [&] { screens::kHelpScreen.draw(*game, *screens, ink); });
+                }
                 laidOut("pause" + how, [&] { screens::kPauseScreen.draw(*game, *screens, ink); });
                 for (int32_t row = 0; row < screens::kSettingValues + kActionCount; ++row) {
                     screens->selected = row;
