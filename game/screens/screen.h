@@ -28,6 +28,8 @@ const Screen* screenFor(int32_t kind);
 // finished level and the next, the whole map while its key is held, the title under the banner,
 // the level's note, the line told to the player, and the status strip.
 void drawCard(GameData& data, Screens& s, const Ink& ink);
+// The card's row (0 next level, 1 play again, 2 the replay) at a height of the screen; -1 none.
+int32_t cardRowAt(int32_t y);
 void drawWholeMap(const Game& game, GameData& data, const Ink& ink);
 void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
 // The banner and the title under it on the row nearest the banner's own that covers nothing of
