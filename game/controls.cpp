@@ -122,11 +122,15 @@ void drawMenu(const Game& game, BackBuffer& back) {
         }
         // Another language: its words on the bare slab, each part's centred in its part.
         drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuSlabPixels[b]);
+        // The bold face where every part's words fit their part, else the small one.
         const Ink ink{&back, 0};
+        const ScreenFont* face = &kFontBold;
+        for (int k = 0; k < parts; ++k)
+            if (textWidth(kFontBold, tr(kButtonLabels[b][k])) > kButtonW / parts - 8) face = &kFontSmall;
         for (int k = 0; k < parts; ++k) {
             const int32_t centre = kButtonLeft + kButtonW * (2 * k + 1) / (2 * parts);
-            drawTextAligned(ink, kFontBold, centre, kButtonTop[b] + kButtonH / 2 + 4, tr(kButtonLabels[b][k]),
-                            colour::pale, Align::Centre);
+            drawTextAligned(ink, *face, centre, kButtonTop[b] + kButtonH / 2 + 4, tr(kButtonLabels[b][k]), colour::pale,
+                            Align::Centre);
         }
     }
 }

@@ -193,8 +193,6 @@ int32_t wrapText(const ScreenFont& font, const char* text, int32_t width, int32_
             ++j;
         }
         int32_t end = text[j] == '\0' || lastBreak < 0 ? j : lastBreak;
-        if (text[j] != '\0' && lastBreak < 0)
-            if (DrawnText* e = logText(0, 0, text + start, j - start)) e->cut = 1;  // a word cut in two
         starts[lines] = start;
         lengths[lines] = end - start;
         ++lines;

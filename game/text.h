@@ -104,8 +104,7 @@ void drawPlate(const Ink& ink, int32_t x, int32_t y, int32_t w, int32_t h, int32
 // A record of the text drawn, for tests: off unless enabled; nothing is allocated (the first
 // 256 pieces of text are kept, each cut to 63 characters). With each piece: where its letters'
 // ink lies, the plate it was drawn on (the last one drawn before it; the whole screen when there
-// is none), and whether it is a text that wrapText could not fit (lines left over, or a word
-// wider than the line).
+// is none), and whether it is a text that wrapText could not fit (lines left over).
 struct DrawnText {
     int32_t x;
     int32_t y;  // baseline

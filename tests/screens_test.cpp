@@ -1176,6 +1176,9 @@ void checkLaidOut(const std::string& where, std::vector<Overflow>& out) {
         const int32_t over[4] = {t.frameX + rim - t.left, t.frameY + rim - t.top, t.right - (t.frameX + t.frameW - rim),
                                  t.bottom - (t.frameY + t.frameH - rim)};
         static const char* kSide[4] = {"left", "top", "right", "bottom"};
+        const int32_t off[4] = {-t.left, -t.top, t.right - kScreenW, t.bottom - kScreenH};
+        for (int k = 0; k < 4; ++k)
+            if (off[k] > 0) out.push_back({where, t.text, std::to_string(off[k]) + " px off the screen's " + kSide[k] + " edge"});
         for (int k = 0; k < 4; ++k)
             if (over[k] > 0)
                 out.push_back({where, t.text, std::to_string(over[k]) + " px over its frame's " + kSide[k] + " edge"});
@@ -1282,6 +1285,9 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
                                          "/home/someone/.local/share/barrowdeep/LevelInfo.dat", "the disk is full")
                                   .c_str());
             laidOut("told line", [&] { screens::drawTold(*data, *screens, ink, screens::Rect{0, 0, 0, 0}); });
+            game->progress.level = kHallLevel;
+            laidOut("whole map", [&] { screens::drawWholeMap(*game, *data, ink); });
+            game->progress.level = 0;
             screens->moves = 9999;
             laidOut("status strip", [&] { screens::drawStatus(*game, *screens, ink, screens::Rect{0, 0, 0, 0}); });
             // The hints' lines, each on a strip of its own across the top.
@@ -1291,14 +1297,7 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
                 hint.status = status;
                 hint.key = status == solver::HintStatus::Ready ? 0 : 1;
                 const std::string notice = hintNotice(hint);
-                size_t at = 0;
-                while (at <= notice.size()) {
-                    const size_t end = std::min(notice.find('\n', at), notice.size());
-                    const std::string line = notice.substr(at, end - at);
-                    const int32_t w = textWidth(faceBold(), line.c_str()) + 10;
-                    if (w > kScreenW) found.push_back({in + "hint", line, std::to_string(w - kScreenW) + " px over the screen"});
-                    at = end + 1;
-                }
+                laidOut("hint", [&] { drawHintNotice(back, notice, 0); });
             }
             // The touch menu: each label inside its part of its button.
             game->menuShown = 1;
@@ -1306,7 +1305,7 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
             touchMenu(*game, back);
             for (int32_t i = 0; i < textLogCount(); ++i) {
                 const DrawnText& t = textLogEntry(i);
-                if (t.left < 96 + 4 || t.right > 96 + kButtonW - 4)
+                if (t.left < 96 + 3 || t.right > 96 + kButtonW - 3)  // inside its bevel
                     found.push_back({in + "touch menu", t.text, "runs over its button"});
                 for (int32_t j = 0; j < i; ++j) {
                     const DrawnText& u = textLogEntry(j);
