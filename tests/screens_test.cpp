@@ -1236,7 +1236,7 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
                     screens->kept[std::min(top + 1, kLevelCount - 1)] = LevelResult{1, 9999, 35999, 1};
                     laidOut("level list" + how, [&] { screens::kLevelListScreen.draw(*game, *screens, ink); });
                 }
-                for (int32_t page = 0; page < 4; ++page) {  // as many as there are, and one more
+                for (int32_t page = 0; page < 8; ++page) {  // as many as there are, and more
                     screens->top = page;
                     laidOut("help" + how, [&] { screens::kHelpScreen.draw(*game, *screens, ink); });
                 }

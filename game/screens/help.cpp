@@ -51,9 +51,10 @@ int32_t helpRows(const Screens& s, HelpRow* rows, char (&keyText)[kActionCount][
 }
 
 // How the rows are laid out: in two columns when every row fits half the width, else in one;
-// in pages of as many rows as there is room for above the two lines about the game.
+// in pages of as many rows as there is room for, the last with the two lines about the game.
 struct HelpLayout {
     int32_t columns, perColumn, pages, rowH, top;
+    int32_t fullPage;  // the rows of a page before the last (the last has the lines about the game)
     int32_t keyWidth[2];
     int32_t goalTop;  // the baseline of the first line about the game
 };
@@ -85,22 +86,25 @@ HelpLayout helpLayout(const Screens& s, const HelpRow* rows, int32_t n, const He
     for (const char* g : kGoal) goalLines += wrapText(faceSmall(), tr(g), 296, starts, lengths, 6);
     l.goalTop = footFirst - (large ? 18 : 13) - (goalLines - 1) * (faceSmall().lineHeight + 2);
     const int32_t rowsRoom = (l.goalTop - faceSmall().ascent - 3 - l.top) / l.rowH + 1;
+    const int32_t fullRoom = (footFirst - faceSmall().lineHeight - 3 - l.top) / l.rowH + 1;
     for (int32_t columns = 2; columns >= 1; --columns) {
         l.columns = columns;
         l.perColumn = (n + columns - 1) / columns;
         if (l.perColumn > rowsRoom) l.perColumn = rowsRoom;
         const int32_t perPage = l.perColumn * columns;
-        l.pages = (n + perPage - 1) / perPage;
+        l.pages = 1;
+        l.fullPage = fullRoom;
+        for (int32_t left = n; left > perPage && fullRoom > 0; left -= fullRoom) ++l.pages;
         const int32_t colW = columns == 2 ? 150 : 292;
         bool fits = columns == 1 || l.pages == 1;
         l.keyWidth[0] = l.keyWidth[1] = 0;
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t col = (i % perPage) / l.perColumn;
+            const int32_t col = columns == 2 ? i / l.perColumn : 0;
             const int32_t w = textWidth(faceBold(), rows[i].keys);
             if (w > l.keyWidth[col]) l.keyWidth[col] = w;
         }
         for (int32_t i = 0; i < n && fits; ++i) {
-            const int32_t col = (i % perPage) / l.perColumn;
+            const int32_t col = columns == 2 ? i / l.perColumn : 0;
             fits = l.keyWidth[col] + 5 + textWidth(faceSmall(), rows[i].what) <= colW;
         }
         if (fits) break;
@@ -120,14 +124,16 @@ void drawHelp(const Screens& s, const Ink& ink) {
     const int32_t n = helpRows(s, rows, keyText, walk);
     const HelpLayout l = helpLayout(s, rows, n);
     const int32_t perPage = l.perColumn * l.columns, page = s.top < l.pages ? s.top : l.pages - 1;
-    for (int32_t i = page * perPage; i < n && i < (page + 1) * perPage; ++i) {
-        const int32_t col = (i % perPage) / l.perColumn, row = (i % perPage) % l.perColumn;
+    const bool last = page == l.pages - 1;
+    const int32_t first = page * l.fullPage;
+    for (int32_t i = first; i < n && i < first + (last ? perPage : l.fullPage); ++i) {
+        const int32_t k = i - first, col = l.columns == 2 ? k / l.perColumn : 0, row = l.columns == 2 ? k % l.perColumn : k;
         const int32_t x = col == 0 ? 12 : 172, y = l.top + row * l.rowH;
         drawText(ink, faceBold(), x, y, rows[i].keys, colour::pale);
         drawText(ink, faceSmall(), x + l.keyWidth[col] + 5, y, rows[i].what, colour::parchment, 0);
     }
     int32_t y = l.goalTop;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2 && last; ++k) {
         const char* goal = tr(kGoal[k]);
         int32_t starts[6], lengths[6];
         const int32_t lines = wrapText(faceSmall(), goal, 296, starts, lengths, 6);
