@@ -1202,7 +1202,11 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
     resetDataFolderForTests();
     setDataRootOption(root.c_str());
     std::vector<Overflow> found;
-    std::map<std::string, std::pair<std::string, int32_t>> widest;  // per screen: its widest text
+    struct Widest {
+        std::string text;
+        int32_t width = 0, room = 0;  // the text's, and its frame's inside its rim
+    };
+    std::map<std::string, Widest> widest;  // per screen
     playLevel(0, kLevelCount - 1);
     static BackBuffer back;
     const Ink ink{&back, 0};
@@ -1223,8 +1227,12 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
                 checkLaidOut(in + screen, found);
                 for (int32_t i = 0; i < textLogCount(); ++i) {
                     const DrawnText& t = textLogEntry(i);
-                    auto& w = widest[screen];
-                    if (!t.cut && t.right - t.left > w.second) w = {in + t.text, t.right - t.left};
+                    std::string kind = screen;  // the notes of all levels as one
+                    if (const size_t at = kind.find(" of level "); at != std::string::npos)
+                        kind.erase(at, kind.find_first_not_of("0123456789", at + 10) - at);
+                    Widest& w = widest[kind];
+                    const int32_t room = t.frameW == kScreenW ? kScreenW : t.frameW - 6;
+                    if (!t.cut && t.right - t.left > w.width) w = {in + t.text, t.right - t.left, room};
                 }
             };
             for (const int32_t touch : {0, 1}) {
@@ -1325,6 +1333,7 @@ TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
     for (const Overflow& o : found) all += "\n  " + o.where + ": \"" + utf8Of(o.text.c_str()) + "\" " + utf8Of(o.how.c_str());
     EXPECT_TRUE(found.empty()) << found.size() << " texts do not fit:" << all;
     std::string figures;
-    for (const auto& [screen, w] : widest) figures += "\n  " + screen + ": " + std::to_string(w.second) + " px, " + utf8Of(w.first.c_str());
+    for (const auto& [screen, w] : widest)
+        figures += "\n  " + screen + ": " + std::to_string(w.width) + " of " + std::to_string(w.room) + " px, " + utf8Of(w.text.c_str());
     std::printf("The widest text of each screen:%s\n", figures.c_str());
 }
