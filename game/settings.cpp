@@ -149,7 +149,7 @@ int languageWord(const char* s, size_t n, char (&out)[8]) {
 }
 
 void note(char* notice, size_t size, int line, const char* what) {
-    if (notice[0] == '\0') std::snprintf(notice, size, "line %d: %s", line, what);
+    if (notice[0] == '\0') std::snprintf(notice, size, "%s", utf8Format(tr("line %d: %s"), line, utf8Of(tr(what)).c_str()).c_str());
 }
 
 }  // namespace
@@ -212,12 +212,12 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
     notice[0] = '\0';
     auto refuse = [&](int line, const char* why) {
         defaultSettings(out);
-        std::snprintf(notice, noticeSize, "line %d: %s", line, why);
+        std::snprintf(notice, noticeSize, "%s", utf8Format(tr("line %d: %s"), line, utf8Of(tr(why)).c_str()).c_str());
         return 0;
     };
     if (size > kSettingsFileMax) {
         defaultSettings(out);
-        std::snprintf(notice, noticeSize, "larger than %zu bytes", kSettingsFileMax);
+        std::snprintf(notice, noticeSize, "%s", utf8Format(tr("larger than %zu bytes"), kSettingsFileMax).c_str());
         return 0;
     }
     Settings read = out;
@@ -233,62 +233,62 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
         if (n > 0 && line[n - 1] == '\r') --n;
         for (size_t i = 0; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(line[i]);
-            if ((c < 32 && c != '\t') || c > 126) return refuse(lineNo, "holds bytes that are not text");
+            if ((c < 32 && c != '\t') || c > 126) return refuse(lineNo, tx("holds bytes that are not text"));
         }
         Words w = split(line, n);
         line = eol + 1;
         if (w.count == 0 || w.at[0][0] == '#') continue;
-        if (w.count > 4) return refuse(lineNo, "has too many words");
+        if (w.count > 4) return refuse(lineNo, tx("has too many words"));
         const char* word = w.at[0];
         const size_t len = w.len[0];
         int32_t v = 0;
         if (sameWord(word, len, "volume")) {
-            if (w.count != 2 || !number(w.at[1], w.len[1], v)) return refuse(lineNo, "volume wants a number 0 to 10");
+            if (w.count != 2 || !number(w.at[1], w.len[1], v)) return refuse(lineNo, tx("volume wants a number 0 to 10"));
             if (v < 0 || v > kVolumeMax) {
-                note(notice, noticeSize, lineNo, "volume held to 0 to 10");
+                note(notice, noticeSize, lineNo, tx("volume held to 0 to 10"));
                 v = v < 0 ? 0 : kVolumeMax;
             }
             read.volume = v;
         } else if (sameWord(word, len, "mute") || sameWord(word, len, "fullscreen")) {
-            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
+            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, tx("wants on or off"));
             (word[0] == 'm' || word[0] == 'M' ? read.mute : read.fullscreen) = v;
         } else if (sameWord(word, len, "finishable-light") || sameWord(word, len, "reduced-motion")) {
-            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
+            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, tx("wants on or off"));
             (word[0] == 'f' || word[0] == 'F' ? read.finishableLight : read.reducedMotion) = v;
         } else if (sameWord(word, len, "language")) {
             if (w.count != 2 || !languageWord(w.at[1], w.len[1], read.language))
-                return refuse(lineNo, "language wants auto, en or a language's code");
+                return refuse(lineNo, tx("language wants auto, en or a language's code"));
         } else if (sameWord(word, len, "text-size")) {
             if (w.count == 2 && sameWord(w.at[1], w.len[1], "normal")) read.textSize = TextNormal;
             else if (w.count == 2 && sameWord(w.at[1], w.len[1], "large")) read.textSize = TextLarge;
-            else return refuse(lineNo, "text-size wants normal or large");
+            else return refuse(lineNo, tx("text-size wants normal or large"));
         } else if (sameWord(word, len, "scaling")) {
             if (w.count == 2 && sameWord(w.at[1], w.len[1], "whole")) read.scaling = ScaleWhole;
             else if (w.count == 2 && sameWord(w.at[1], w.len[1], "fit")) read.scaling = ScaleFit;
-            else return refuse(lineNo, "scaling wants whole or fit");
+            else return refuse(lineNo, tx("scaling wants whole or fit"));
         } else if (sameWord(word, len, "key")) {
-            if (w.count < 3) return refuse(lineNo, "key wants an action and one or two keys");
+            if (w.count < 3) return refuse(lineNo, tx("key wants an action and one or two keys"));
             int32_t action = -1;
             for (int32_t a = 0; a < kActionCount; ++a)
                 if (sameWord(w.at[1], w.len[1], kActions[a].name)) action = a;
-            if (action < 0) return refuse(lineNo, "names no action");
-            if (keySeen[action]) return refuse(lineNo, "binds an action a second time");
+            if (action < 0) return refuse(lineNo, tx("names no action"));
+            if (keySeen[action]) return refuse(lineNo, tx("binds an action a second time"));
             keySeen[action] = lineNo;
             int32_t keys[2] = {0, 0};
             for (int k = 0; k + 2 < w.count; ++k) {
                 if (sameWord(w.at[k + 2], w.len[k + 2], "none")) continue;
                 keys[k] = keyByName(w.at[k + 2], w.len[k + 2]);
-                if (keys[k] == 0) return refuse(lineNo, "names a key this game does not know");
+                if (keys[k] == 0) return refuse(lineNo, tx("names a key this game does not know"));
             }
             if (keys[0] == kVkEscape || keys[1] == kVkEscape) {
                 // Escape always goes back: the action keeps its default keys.
-                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always goes back)");
+                note(notice, noticeSize, lineNo, tx("Escape cannot be bound (it always goes back)"));
                 continue;
             }
             read.keys[action][0] = static_cast<uint8_t>(keys[0]);
             read.keys[action][1] = static_cast<uint8_t>(keys[1]);
         } else {
-            return refuse(lineNo, "is no setting of this game");
+            return refuse(lineNo, tx("is no setting of this game"));
         }
     }
     // A key given to two actions: what the file binds wins over a default, and of two lines of
@@ -305,7 +305,9 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
                 if (b == a || (read.keys[b][0] != k && read.keys[b][1] != k) || !before(b, a)) continue;
                 read.keys[a][slot] = 0;
                 if (notice[0] == '\0' && keySeen[a] != 0)
-                    std::snprintf(notice, noticeSize, "the key %s is bound twice; %s keeps it", keyName(k), kActions[b].name);
+                    // TRANSLATORS: a key's and an action's names as the settings file writes them.
+                    std::snprintf(notice, noticeSize, "%s",
+                                  utf8Format(tr("the key %s is bound twice; %s keeps it"), keyName(k), kActions[b].name).c_str());
                 break;
             }
         }

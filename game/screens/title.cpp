@@ -39,8 +39,8 @@ void drawOverTitle(const Game& game, GameData& data, const Screens& s) {
     char line[64];
     std::snprintf(line, sizeof line, tr("saved game: level %d"), static_cast<int>(data.resume.level));
     const int32_t w = textWidth(faceBold(), line) + 12;
-    fillRect(ink, 120 - w / 2, 4, w, 15, colour::slab, 200);
-    drawTextAligned(ink, faceBold(), 120, 15, line, colour::pale, Align::Centre);
+    fillRect(ink, 120 - w / 2, 4, w, faceBold().lineHeight + 3, colour::slab, 200);
+    drawTextAligned(ink, faceBold(), 120, 5 + faceBold().ascent, line, colour::pale, Align::Centre);
     copyBand(data.back, band, false);
 }
 
