@@ -104,10 +104,15 @@ int readDirectionKeys(Game& game) {
 
 namespace {
 
-// The buttons' labels, as the build drew them in English (game/menu/make_menu_buttons.cpp).
+// The buttons' labels, as the build drew them in English (game/menu/make_menu_buttons.cpp), in a
+// context of their own: a button has less room than a screen's row.
+constexpr const char* kMenu = "touch menu";
 constexpr const char* kButtonLabels[kMenuButtons][kMenuExtraParts] = {
-    {tx("Restart Level")}, {tx("Prev. Level"), tx("Next Level")}, {tx("Reverse Screen")}, {tx("Exit Game")},
-    {tx("Undo"), tx("Levels"), tx("Hint")}};
+    {txc("touch menu", "Restart Level")},
+    {txc("touch menu", "Prev. Level"), txc("touch menu", "Next Level")},
+    {txc("touch menu", "Reverse Screen")},
+    {txc("touch menu", "Exit Game")},
+    {txc("touch menu", "Undo"), txc("touch menu", "Levels"), txc("touch menu", "Hint")}};
 
 void drawMenu(const Game& game, BackBuffer& back) {
     if (!game.menuShown) return;
@@ -115,7 +120,7 @@ void drawMenu(const Game& game, BackBuffer& back) {
         int parts = 0;
         bool english = true;
         for (; parts < kMenuExtraParts && kButtonLabels[b][parts] != nullptr; ++parts)
-            english = english && tr(kButtonLabels[b][parts]) == kButtonLabels[b][parts];
+            english = english && trc(kMenu, kButtonLabels[b][parts]) == kButtonLabels[b][parts];
         if (english) {
             drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
             continue;
@@ -126,10 +131,10 @@ void drawMenu(const Game& game, BackBuffer& back) {
         const Ink ink{&back, 0};
         const ScreenFont* face = &kFontBold;
         for (int k = 0; k < parts; ++k)
-            if (textWidth(kFontBold, tr(kButtonLabels[b][k])) > kButtonW / parts - 8) face = &kFontSmall;
+            if (textWidth(kFontBold, trc(kMenu, kButtonLabels[b][k])) > kButtonW / parts - 8) face = &kFontSmall;
         for (int k = 0; k < parts; ++k) {
             const int32_t centre = kButtonLeft + kButtonW * (2 * k + 1) / (2 * parts);
-            drawTextAligned(ink, *face, centre, kButtonTop[b] + kButtonH / 2 + 4, tr(kButtonLabels[b][k]), colour::pale,
+            drawTextAligned(ink, *face, centre, kButtonTop[b] + kButtonH / 2 + 4, trc(kMenu, kButtonLabels[b][k]), colour::pale,
                             Align::Centre);
         }
     }

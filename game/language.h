@@ -45,6 +45,8 @@ inline const char* trn(const char* one, const char* many, int32_t n) {
 // A text marked for the catalog where it is written (a table of names) and translated where it is
 // shown, with tr().
 constexpr const char* tx(const char* text) { return text; }
+// The same for a text said in a context of its own (shown with trc()).
+constexpr const char* txc(const char*, const char* text) { return text; }
 
 // A translated text for the terminal, the window's title and the lines told to the player, which
 // speak UTF-8: tr() gives the game's own encoding (game/catalog.h).
