@@ -96,7 +96,9 @@ HelpLayout helpLayout(const Screens& s, const HelpRow* rows, int32_t n, const He
         l.fullPage = fullRoom;
         for (int32_t left = n; left > perPage && fullRoom > 0; left -= fullRoom) ++l.pages;
         const int32_t colW = columns == 2 ? 150 : 292;
-        bool fits = columns == 1 || l.pages == 1;
+        // Two columns only on a single page.
+        if (columns == 2 && l.pages > 1) continue;
+        bool fits = true;
         l.keyWidth[0] = l.keyWidth[1] = 0;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t col = columns == 2 ? i / l.perColumn : 0;
