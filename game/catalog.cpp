@@ -139,6 +139,25 @@ int utf8ToGameText(const char* utf8, size_t length, char* out, size_t outSize, u
     return 1;
 }
 
+void gameTextToUtf8(const char* text, char* out, size_t outSize) {
+    if (outSize == 0) return;
+    size_t n = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        uint32_t code = *p;
+        if (code >= 128 && code < 128 + std::size(kGameLetters)) code = kGameLetters[code - 128];
+        char bytes[3];
+        size_t k = 0;
+        if (code < 0x80) bytes[k++] = static_cast<char>(code);
+        else if (code < 0x800) bytes[k++] = static_cast<char>(0xC0 | code >> 6), bytes[k++] = static_cast<char>(0x80 | (code & 0x3F));
+        else
+            bytes[k++] = static_cast<char>(0xE0 | code >> 12), bytes[k++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+            bytes[k++] = static_cast<char>(0x80 | (code & 0x3F));
+        if (n + k >= outSize) break;
+        for (size_t i = 0; i < k; ++i) out[n++] = bytes[i];
+    }
+    out[n] = '\0';
+}
+
 void clearCatalog(Catalog& catalog) {
     catalog.language[0] = '\0';
     catalog.pluralRule = 1;

@@ -62,6 +62,10 @@ const char* translatePlural(const Catalog& catalog, const char* context, const c
 // given; 0 for bytes that are not UTF-8), or do not fit.
 int utf8ToGameText(const char* utf8, size_t length, char* out, size_t outSize, uint32_t* bad = nullptr);
 
+// Text in the game's encoding back into UTF-8 (for the terminal and the window's title), at most
+// outSize - 1 bytes and a terminator; a character that does not fit whole is left out.
+void gameTextToUtf8(const char* text, char* out, size_t outSize);
+
 // The language the player's environment asks for, as a catalog name ("de", "fr"), or "" for
 // English: the first of LANGUAGE (a ':'-separated list), LC_ALL, LC_MESSAGES and LANG that is set
 // and not empty decides ("de_AT.UTF-8" -> "de_AT", then "de"; "C" and "POSIX" are English). Of

@@ -1,7 +1,9 @@
 #include "game/controls.h"
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/screens.h"
+#include "game/text.h"
 #include "game/window.h"
 #include "gfx/draw.h"
 #include "world/datafolder.h"
@@ -102,10 +104,40 @@ int readDirectionKeys(Game& game) {
 
 namespace {
 
+// The buttons' labels, as the build drew them in English (game/menu/make_menu_buttons.cpp), in a
+// context of their own: a button has less room than a screen's row.
+constexpr const char* kMenu = "touch menu";
+constexpr const char* kButtonLabels[kMenuButtons][kMenuExtraParts] = {
+    {txc("touch menu", "Restart Level")},
+    {txc("touch menu", "Prev. Level"), txc("touch menu", "Next Level")},
+    {txc("touch menu", "Reverse Screen")},
+    {txc("touch menu", "Exit Game")},
+    {txc("touch menu", "Undo"), txc("touch menu", "Levels"), txc("touch menu", "Hint")}};
+
 void drawMenu(const Game& game, BackBuffer& back) {
     if (!game.menuShown) return;
-    for (int b = 0; b < kMenuButtons; ++b)
-        drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
+    for (int b = 0; b < kMenuButtons; ++b) {
+        int parts = 0;
+        bool english = true;
+        for (; parts < kMenuExtraParts && kButtonLabels[b][parts] != nullptr; ++parts)
+            english = english && trc(kMenu, kButtonLabels[b][parts]) == kButtonLabels[b][parts];
+        if (english) {
+            drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuButtonPixels[b]);
+            continue;
+        }
+        // Another language: its words on the bare slab, each part's centred in its part.
+        drawImage565(back, kButtonLeft, kButtonTop[b], kButtonW, kButtonH, kMenuSlabPixels[b]);
+        // The bold face where every part's words fit their part, else the small one.
+        const Ink ink{&back, 0};
+        const ScreenFont* face = &kFontBold;
+        for (int k = 0; k < parts; ++k)
+            if (textWidth(kFontBold, trc(kMenu, kButtonLabels[b][k])) > kButtonW / parts - 8) face = &kFontSmall;
+        for (int k = 0; k < parts; ++k) {
+            const int32_t centre = kButtonLeft + kButtonW * (2 * k + 1) / (2 * parts);
+            drawTextAligned(ink, *face, centre, kButtonTop[b] + kButtonH / 2 + 4, trc(kMenu, kButtonLabels[b][k]), colour::pale,
+                            Align::Centre);
+        }
+    }
 }
 
 // Bounds are exclusive on both sides.

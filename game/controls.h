@@ -55,5 +55,7 @@ enum MenuButton : int { ButtonRestart = 0, ButtonLevel = 1, ButtonReverse = 2, B
 inline constexpr int kMenuButtons = 5;
 enum MenuExtra : int { ExtraUndo = 0, ExtraLevels = 1, ExtraHint = 2, kMenuExtraParts = 3 };
 extern const uint16_t kMenuButtonPixels[kMenuButtons][kButtonW * kButtonH];
+// The same slabs without their labels: in another language the labels are written on them.
+extern const uint16_t kMenuSlabPixels[kMenuButtons][kButtonW * kButtonH];
 
 }  // namespace bd

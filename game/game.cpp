@@ -8,6 +8,7 @@
 #include "audio/wave_output.h"
 #include "game/controls.h"
 #include "game/hints.h"
+#include "game/language.h"
 #include "game/level_set.h"
 #include "game/player_files.h"
 #include "game/progress.h"
@@ -78,7 +79,16 @@ void tellPlayer(GameData& data, const char* said) {
     // A line may quote a file: shown with its control characters escaped, wherever it goes.
     const std::string line = printable(said);
     noticeToPlatform(data, line.c_str());
-    std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line.c_str());
+    // On the screen in the game's own letters (a character it cannot show as '?').
+    if (!utf8ToGameText(line.c_str(), line.size(), data.toldLine, sizeof data.toldLine)) {
+        size_t n = 0;
+        for (size_t i = 0; i < line.size() && n + 1 < sizeof data.toldLine; ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80) data.toldLine[n++] = static_cast<char>(c);
+            else if ((c & 0xC0) != 0x80) data.toldLine[n++] = '?';
+        }
+        data.toldLine[n] = '\0';
+    }
     data.toldFrames = kToldFrames;
 }
 
@@ -127,7 +137,7 @@ void comeBackToResume(Game& game, GameData& data) {
             historyPlay(h, game, r.move);
             work += r.move == kMoveUndo || r.move == kMoveRedo ? 0 : 1;
             if (work + h.rebuilt > kResumeWorkFrames) {
-                tellPlayer(data, "resume.txt asks for more play than a resume can hold; the level starts afresh");
+                tellPlayer(data, utf8Of(tr("resume.txt asks for more play than a resume can hold; the level starts afresh")).c_str());
                 startLevel(game, data.loaded.levels, h.level);
                 historyBegin(h, game, data.loaded.levels, h.level);
                 game.sounds.count = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/level_set.h"
 #include "game/player_files.h"
 #include "game/screens.h"
@@ -39,21 +40,32 @@ void fill(BackBuffer& back, int x, int y, int w, int h, uint16_t c) {
 
 // The notice near the top of the picture, in the game's own text face on a dark band; '\n'
 // breaks its lines.
-void drawNotice(BackBuffer& back, const std::string& text, int32_t turned) {
+}  // namespace
+
+void drawHintNotice(BackBuffer& back, const std::string& text, int32_t turned) {
     const Ink ink{&back, turned};
+    const ScreenFont& f = faceBold();
     int32_t y = 4;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        const int32_t w = textWidth(kFontBold, line.c_str());
-        fillRect(ink, (kScreenW - w) / 2 - 5, y, w + 10, kFontBold.lineHeight + 3, colour::slab, 215);
-        drawTextAligned(ink, kFontBold, kScreenW / 2, y + 2 + kFontBold.ascent, line.c_str(), colour::pale, Align::Centre);
-        y += kFontBold.lineHeight + 3;
+        const std::string part = text.substr(at, end - at);
+        // Each line on a strip of its own, wrapped where it is wider than the screen.
+        int32_t starts[4], lengths[4];
+        const int32_t lines = wrapText(f, part.c_str(), kScreenW - 16, starts, lengths, 4);
+        for (int32_t i = 0; i < lines; ++i) {
+            const std::string line = part.substr(static_cast<size_t>(starts[i]), static_cast<size_t>(lengths[i]));
+            const int32_t w = textWidth(f, line.c_str());
+            fillRect(ink, (kScreenW - w) / 2 - 5, y, w + 10, f.lineHeight + 3, colour::slab, 215);
+            drawTextAligned(ink, f, kScreenW / 2, y + 2 + f.ascent, line.c_str(), colour::pale, Align::Centre);
+            y += f.lineHeight + 3;
+        }
         at = end + 1;
     }
 }
+
+namespace {
 
 // An arrow from the middle of the hero's cell to the middle of the next one, yellow with a dark
 // edge. Along the arrow u runs 0..20 from its tail to its tip; across it v runs -6..6.
@@ -211,15 +223,16 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
 
 std::string hintNotice(const solver::Hint& hint) {
     switch (hint.status) {
-        case solver::HintStatus::Searching: return "Searching...";
-        case solver::HintStatus::Stuck: return "This level can no longer be finished:\nundo, or restart";
-        case solver::HintStatus::TooFar: return "No hint: the way on is too long to find";
+        case solver::HintStatus::Searching: return tr("Searching...");
+        case solver::HintStatus::Stuck: return tr("This level can no longer be finished:\nundo, or restart");
+        case solver::HintStatus::TooFar: return tr("No hint: the way on is too long to find");
         case solver::HintStatus::Ready: {
-            if (hint.key == 0) return "Just wait";
+            if (hint.key == 0) return tr("Just wait");
             if (hint.waitFrames <= 0) return "";
             // Ten frames a second, told to the tenth.
             char line[64];
-            std::snprintf(line, sizeof line, "Wait %d.%d s, then", static_cast<int>(hint.waitFrames / 10),
+            // TRANSLATORS: seconds and tenths ("Wait 2.5 s, then"), before the hint's arrow.
+            std::snprintf(line, sizeof line, tr("Wait %d.%d s, then"), static_cast<int>(hint.waitFrames / 10),
                           static_cast<int>(hint.waitFrames % 10));
             return line;
         }
@@ -236,7 +249,7 @@ void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32
         if (h.status == solver::HintStatus::Ready && h.key != 0 && solver::findHero(game, hx, hy))
             drawArrow(game, back, hx, hy, h.key);
         const std::string notice = hintNotice(h);
-        if (!notice.empty()) drawNotice(back, notice, turned);
+        if (!notice.empty()) drawHintNotice(back, notice, turned);
     }
     if (hints.lightOn) {
         const solver::Hint l = hints.light.current();

@@ -60,5 +60,7 @@ void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32
 // The notice for a state of the hint ("Wait 1.5 s, then" when the way on needs a wait first),
 // or empty for none.
 std::string hintNotice(const solver::Hint& hint);
+// That line across the top of the picture, each of its lines on a strip of its own.
+void drawHintNotice(BackBuffer& back, const std::string& text, int32_t turned);
 
 }  // namespace bd

@@ -1,7 +1,9 @@
 #include "game/language.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #ifdef _WIN32
@@ -36,6 +38,23 @@ bool chosen = false;
 }  // namespace
 
 const Catalog& gameCatalog() { return theCatalog(); }
+
+std::string utf8Format(const char* gameFormat, ...) {
+    const std::string format = utf8Of(gameFormat);
+    char out[1536];
+    va_list args;
+    va_start(args, gameFormat);
+    std::vsnprintf(out, sizeof out, format.c_str(), args);
+    va_end(args);
+    return out;
+}
+
+std::string utf8Of(const char* gameText) {
+    std::string out(std::strlen(gameText) * 3 + 1, '\0');
+    gameTextToUtf8(gameText, out.data(), out.size());
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
 
 int languageAvailable(const char* code) {
     char path[kPathMax];

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "game/catalog.h"
 
@@ -40,5 +41,22 @@ inline const char* trc(const char* context, const char* text) { return translate
 inline const char* trn(const char* one, const char* many, int32_t n) {
     return translatePlural(gameCatalog(), nullptr, one, many, n);
 }
+
+// A text marked for the catalog where it is written (a table of names) and translated where it is
+// shown, with tr().
+constexpr const char* tx(const char* text) { return text; }
+// The same for a text said in a context of its own (shown with trc()).
+constexpr const char* txc(const char*, const char* text) { return text; }
+
+// A translated text for the terminal, the window's title and the lines told to the player, which
+// speak UTF-8: tr() gives the game's own encoding (game/catalog.h).
+std::string utf8Of(const char* gameText);
+// printf with a translated format (tr("cannot save %s: %s")) and UTF-8 arguments (paths, reasons),
+// into UTF-8.
+std::string utf8Format(const char* gameFormat, ...)
+#ifdef __GNUC__
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 
 }  // namespace bd

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/language.h"
 #include "game/player_files.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
@@ -121,14 +122,14 @@ int exportPlayerFilesToFolder(std::string& line) {
     int count = 0;
     char path[kPathMax];
     if (!userFilePath(path, kPlayerArchiveName)) {
-        line = "there is no per-user folder to export the player's files to";
+        line = utf8Of(tr("there is no per-user folder to export the player's files to"));
         return 0;
     }
     if (!exportPlayerFiles(archive, count, error) || !writePlayerFile(kPlayerArchiveName, archive, error)) {
-        line = "cannot export the player's files: " + error;
+        line = utf8Format(tr("cannot export the player's files: %s"), error.c_str());
         return 0;
     }
-    line = std::to_string(count) + (count == 1 ? " file" : " files") + " exported to " + path;
+    line = utf8Format(trn("%d file exported to %s", "%d files exported to %s", count), count, path);
     return 1;
 }
 
@@ -137,20 +138,21 @@ int importPlayerFilesFromFolder(std::string& line) {
     int count = 0, missing = 0;
     char path[kPathMax];
     if (!userFilePath(path, kPlayerArchiveName)) {
-        line = "there is no per-user folder to import the player's files from";
+        line = utf8Of(tr("there is no per-user folder to import the player's files from"));
         return 0;
     }
     if (!readPlayerFile(kPlayerArchiveName, kArchiveMax, text, error, &missing)) {
-        line = missing ? std::string("nothing to import: put an exported file at ") + path
-                       : "cannot import the player's files: " + error;
+        line = missing ? utf8Format(tr("nothing to import: put an exported file at %s"), path)
+                       : utf8Format(tr("cannot import the player's files: %s"), error.c_str());
         return 0;
     }
     if (!importPlayerFiles(reinterpret_cast<const uint8_t*>(text.data()), text.size(), count, error)) {
-        line = std::string("cannot import ") + path + ": " + error;
+        line = utf8Format(tr("cannot import %s: %s"), path, error.c_str());
         return 0;
     }
-    line = std::to_string(count) + (count == 1 ? " file" : " files") + " imported from " + path +
-           "; start the game again to play with them";
+    line = utf8Format(trn("%d file imported from %s; start the game again to play with them",
+                          "%d files imported from %s; start the game again to play with them", count),
+                      count, path);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/language.h"
 #include "session/step.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
@@ -33,7 +34,7 @@ namespace {
 std::string noPathFor(const char* name) {
     char folder[kPathMax];
     getUserFolder(folder);
-    if (folder[0] == '\0') return "there is no folder of the player's own to keep it in";
+    if (folder[0] == '\0') return utf8Of(tr("there is no folder of the player's own to keep it in"));
     const char* slash = std::strrchr(name, '/');
     if (slash != nullptr) {
         const std::string sub = std::string(folder) + std::string(name, static_cast<size_t>(slash - name));
@@ -42,7 +43,7 @@ std::string noPathFor(const char* name) {
         if (pathExists(sub.c_str()) && !isFolder(sub.c_str())) return sub + " is a file, not a folder";
         if (!pathExists(sub.c_str())) return "the folder " + sub + " cannot be made";
     }
-    return "its path is too long";
+    return utf8Of(tr("its path is too long"));
 }
 
 }  // namespace
@@ -50,12 +51,12 @@ std::string noPathFor(const char* name) {
 int writePlayerFile(const char* name, const std::string& text, std::string& error) {
     char path[kPathMax];
     if (!userFilePath(path, name)) {
-        error = std::string("cannot save ") + name + ": " + noPathFor(name);
+        error = utf8Format(tr("cannot save %s: %s"), name, noPathFor(name).c_str());
         return 0;
     }
     WriteFailure failure;
     if (writeFileSafely(path, text.data(), text.size(), &failure)) return 1;
-    error = std::string("cannot save ") + path + ": " + writeFailureText(failure);
+    error = utf8Format(tr("cannot save %s: %s"), path, writeFailureText(failure).c_str());
     return 0;
 }
 
@@ -64,7 +65,7 @@ int readPlayerFile(const char* name, size_t limit, std::string& text, std::strin
     if (missing != nullptr) *missing = 0;
     char path[kPathMax];
     if (!userFilePath(path, name)) {
-        error = std::string("cannot read ") + name + ": " + noPathFor(name);
+        error = utf8Format(tr("cannot read %s: %s"), name, noPathFor(name).c_str());
         if (missing != nullptr) *missing = 1;  // nothing of the player's can be there
         return 0;
     }
@@ -111,7 +112,7 @@ std::string keptAside(const char* name) {
     if (!userFilePath(path, name) || notAFileKind(path) != nullptr) return "";
     const std::string aside = std::string(path) + ".damaged";
     if (!replaceFile(path, aside.c_str())) return "";
-    return std::string(" (the file is kept as ") + name + ".damaged)";
+    return utf8Format(tr(" (the file is kept as %s.damaged)"), name);
 }
 
 }  // namespace
@@ -124,19 +125,18 @@ void loadResume(GameData& data) {
         if (missing) return;
         const bool regular = error.find(" is larger than ") != std::string::npos;
         const std::string aside = regular ? keptAside(kResumeName) : "";
-        tellPlayer(data, (error + "; the level starts afresh" + aside).c_str());
+        tellPlayer(data, (error + utf8Of(tr("; the level starts afresh")) + aside).c_str());
         return;
     }
     if (!parseResume(text, kResumeName, data.resume, error)) {
         const std::string aside = keptAside(kResumeName);
-        tellPlayer(data, (error + "; the level starts afresh" + aside).c_str());
+        tellPlayer(data, (error + utf8Of(tr("; the level starts afresh")) + aside).c_str());
         return;
     }
     if (data.resume.digest != levelDigest(data.loaded.levels.levels[data.resume.level])) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%s is for level %d of another level set; the level starts afresh",
-                      kResumeName, static_cast<int>(data.resume.level));
-        tellPlayer(data, line);
+        tellPlayer(data, utf8Format(tr("%s is for level %d of another level set; the level starts afresh"), kResumeName,
+                                    static_cast<int>(data.resume.level))
+                             .c_str());
         return;
     }
     data.resumeLoaded = 1;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "game/language.h"
 #include "world/data_file.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
@@ -46,7 +47,7 @@ int withSuffix(char* out, const char* path, const char* suffix) {
 
 int failWith(char* why, size_t room, const char* path, int error) {
     if (why != nullptr && room > 0)
-        std::snprintf(why, room, "cannot save the progress to %s: %s", path, writeErrorText(error));
+        std::snprintf(why, room, "%s", utf8Format(tr("cannot save the progress to %s: %s"), path, writeErrorText(error)).c_str());
     return 0;
 }
 
@@ -55,7 +56,8 @@ int writeWhole(const char* path, const uint8_t* bytes, size_t size, char* why, s
     WriteFailure failure;
     if (writeFileSafely(path, bytes, size, &failure)) return 1;
     if (why != nullptr && room > 0)
-        std::snprintf(why, room, "cannot save the progress to %s: %s", path, writeFailureText(failure).c_str());
+        std::snprintf(why, room, "%s",
+                      utf8Format(tr("cannot save the progress to %s: %s"), path, writeFailureText(failure).c_str()).c_str());
     return 0;
 }
 
@@ -164,7 +166,7 @@ int32_t loadProgressFrom(const char* path) {
 int saveProgress(int32_t level, char* why, size_t room) {
     char path[kPathMax];
     if (!userFilePath(path, kProgressName)) {
-        if (why != nullptr && room > 0) std::snprintf(why, room, "cannot save the progress: no folder of the player's own");
+        if (why != nullptr && room > 0) std::snprintf(why, room, "%s", utf8Of(tr("cannot save the progress: no folder of the player's own")).c_str());
         return 0;
     }
     return saveProgressTo(path, level, why, room);

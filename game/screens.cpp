@@ -122,6 +122,7 @@ void openScreen(Game& game, Screens& s, int32_t kind) {
 
 
 int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
+    setLargeText(s.settings != nullptr && s.settings->textSize == TextLarge);
     const int32_t before = s.open;
     bool anyKey = game.input.stylusDown != 0;
     for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
@@ -163,12 +164,13 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
         if (s.card && game.input.stylusDown && game.phase == Playing) {
             int32_t x = 0, y = 0;
             tapOf(game, s, x, y);
-            if (x >= 70 && x < 250 && y >= 150 && y < 195) {
-                if (y >= 165 && y < 180) {
+            if (x >= 70 && x < 250) {
+                const int32_t row = screens::cardRowAt(y);
+                if (row == 1) {
                     // Play again: as the previous-level key does it.
                     game.progress.level -= 2;
                     game.progress.advanceRequest = 1;
-                } else if (y >= 180 && offersReplay(s) && s.cardCanWatch) {
+                } else if (row == 2 && offersReplay(s) && s.cardCanWatch) {
                     if (s.session != nullptr) watchBest(game, *s.session, s.cardLevel);
                 }
             }

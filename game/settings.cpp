@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/language.h"
 #include "world/safe_file.h"
 
 namespace bd {
@@ -18,25 +19,25 @@ struct ActionInfo {
 
 // The defaults: the arrows and a second set on WASD for walking; the keys of the README.
 constexpr ActionInfo kActions[kActionCount] = {
-    {"walk-left", "Walk left", {37, 'A'}},
-    {"walk-up", "Walk up", {38, 'W'}},
-    {"walk-right", "Walk right", {39, 'D'}},
-    {"walk-down", "Walk down", {40, 'S'}},
-    {"go-on", "Go on", {13, 32}},
-    {"restart", "Restart level", {'R', 8}},
-    {"previous-level", "Previous level", {'P', 33}},
-    {"next-level", "Next level", {'N', 34}},
-    {"undo", "Undo", {'U', 'Z'}},
-    {"redo", "Redo", {'Y', 0}},
-    {"level-list", "Level list", {'L', 0}},
-    {"help", "Help", {112, 191}},
-    {"pause", "Pause", {19, 'K'}},
-    {"info", "Level note", {'I', 0}},
-    {"mute", "Sound on/off", {'M', 0}},
-    {"whole-map", "Whole map (hold)", {9, 0}},
-    {"hint", "Hint", {'H', 0}},
-    {"settings", "Settings", {113, 0}},
-    {"watch-replay", "Best replay", {'V', 0}},
+    {"walk-left", tx("Walk left"), {37, 'A'}},
+    {"walk-up", tx("Walk up"), {38, 'W'}},
+    {"walk-right", tx("Walk right"), {39, 'D'}},
+    {"walk-down", tx("Walk down"), {40, 'S'}},
+    {"go-on", tx("Go on"), {13, 32}},
+    {"restart", tx("Restart level"), {'R', 8}},
+    {"previous-level", tx("Previous level"), {'P', 33}},
+    {"next-level", tx("Next level"), {'N', 34}},
+    {"undo", tx("Undo"), {'U', 'Z'}},
+    {"redo", tx("Redo"), {'Y', 0}},
+    {"level-list", tx("Level list"), {'L', 0}},
+    {"help", tx("Help"), {112, 191}},
+    {"pause", tx("Pause"), {19, 'K'}},
+    {"info", tx("Level note"), {'I', 0}},
+    {"mute", tx("Sound on/off"), {'M', 0}},
+    {"whole-map", tx("Whole map (hold)"), {9, 0}},
+    {"hint", tx("Hint"), {'H', 0}},
+    {"settings", tx("Settings"), {113, 0}},
+    {"watch-replay", tx("Best replay"), {'V', 0}},
 };
 
 struct KeyInfo {
@@ -45,9 +46,9 @@ struct KeyInfo {
 };
 
 constexpr KeyInfo kNamedKeys[] = {
-    {8, "Backspace"}, {9, "Tab"},      {13, "Enter"},    {19, "Pause"},  {27, "Escape"}, {32, "Space"},
-    {33, "PageUp"},   {34, "PageDown"}, {35, "End"},     {36, "Home"},   {37, "Left"},   {38, "Up"},
-    {39, "Right"},    {40, "Down"},     {45, "Insert"},  {46, "Delete"}, {186, ";"},     {187, "="},
+    {8, tx("Backspace")}, {9, tx("Tab")},      {13, tx("Enter")},    {19, tx("Pause")},  {27, tx("Escape")}, {32, tx("Space")},
+    {33, tx("PageUp")},   {34, tx("PageDown")}, {35, tx("End")},     {36, tx("Home")},   {37, tx("Left")},   {38, tx("Up")},
+    {39, tx("Right")},    {40, tx("Down")},     {45, tx("Insert")},  {46, tx("Delete")}, {186, ";"},     {187, "="},
     {188, ","},       {189, "-"},       {190, "."},      {191, "/"},     {192, "`"},     {219, "["},
     {220, "\\"},      {221, "]"},       {222, "'"},
 };
@@ -130,8 +131,25 @@ int onOff(const char* s, size_t n, int32_t& out) {
     return 1;
 }
 
+// "auto" (as the system asks: ""), or a language's code as catalogs are named ("en", "de",
+// "pt_BR"): two or three small letters, then perhaps "_" and two capitals.
+int languageWord(const char* s, size_t n, char (&out)[8]) {
+    if (sameWord(s, n, "auto")) {
+        out[0] = '\0';
+        return 1;
+    }
+    size_t i = 0;
+    while (i < n && s[i] >= 'a' && s[i] <= 'z') ++i;
+    if (i < 2 || i > 3) return 0;
+    if (i < n && !(n == i + 3 && s[i] == '_' && s[i + 1] >= 'A' && s[i + 1] <= 'Z' && s[i + 2] >= 'A' && s[i + 2] <= 'Z'))
+        return 0;
+    std::memcpy(out, s, n);
+    out[n] = '\0';
+    return 1;
+}
+
 void note(char* notice, size_t size, int line, const char* what) {
-    if (notice[0] == '\0') std::snprintf(notice, size, "line %d: %s", line, what);
+    if (notice[0] == '\0') std::snprintf(notice, size, "%s", utf8Format(tr("line %d: %s"), line, utf8Of(tr(what)).c_str()).c_str());
 }
 
 }  // namespace
@@ -149,7 +167,7 @@ void defaultSettings(Settings& s) {
 }
 
 const char* actionName(int32_t action) { return action >= 0 && action < kActionCount ? kActions[action].name : ""; }
-const char* actionLabel(int32_t action) { return action >= 0 && action < kActionCount ? kActions[action].label : ""; }
+const char* actionLabel(int32_t action) { return action >= 0 && action < kActionCount ? tr(kActions[action].label) : ""; }
 
 const char* keyName(int32_t vk) {
     if (vk <= 0 || vk > 255) return nullptr;
@@ -158,7 +176,10 @@ const char* keyName(int32_t vk) {
     return generatedName(vk);
 }
 
-const char* keyLabel(int32_t vk) { return vk == 191 ? "?" : keyName(vk); }
+const char* keyLabel(int32_t vk) {
+    const char* name = vk == 191 ? "?" : keyName(vk);
+    return name != nullptr ? tr(name) : nullptr;
+}
 
 int32_t keyByName(const char* name, size_t length) {
     for (int32_t vk = 1; vk < 256; ++vk) {
@@ -191,12 +212,12 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
     notice[0] = '\0';
     auto refuse = [&](int line, const char* why) {
         defaultSettings(out);
-        std::snprintf(notice, noticeSize, "line %d: %s", line, why);
+        std::snprintf(notice, noticeSize, "%s", utf8Format(tr("line %d: %s"), line, utf8Of(tr(why)).c_str()).c_str());
         return 0;
     };
     if (size > kSettingsFileMax) {
         defaultSettings(out);
-        std::snprintf(notice, noticeSize, "larger than %zu bytes", kSettingsFileMax);
+        std::snprintf(notice, noticeSize, "%s", utf8Format(tr("larger than %zu bytes"), kSettingsFileMax).c_str());
         return 0;
     }
     Settings read = out;
@@ -212,55 +233,62 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
         if (n > 0 && line[n - 1] == '\r') --n;
         for (size_t i = 0; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(line[i]);
-            if ((c < 32 && c != '\t') || c > 126) return refuse(lineNo, "holds bytes that are not text");
+            if ((c < 32 && c != '\t') || c > 126) return refuse(lineNo, tx("holds bytes that are not text"));
         }
         Words w = split(line, n);
         line = eol + 1;
         if (w.count == 0 || w.at[0][0] == '#') continue;
-        if (w.count > 4) return refuse(lineNo, "has too many words");
+        if (w.count > 4) return refuse(lineNo, tx("has too many words"));
         const char* word = w.at[0];
         const size_t len = w.len[0];
         int32_t v = 0;
         if (sameWord(word, len, "volume")) {
-            if (w.count != 2 || !number(w.at[1], w.len[1], v)) return refuse(lineNo, "volume wants a number 0 to 10");
+            if (w.count != 2 || !number(w.at[1], w.len[1], v)) return refuse(lineNo, tx("volume wants a number 0 to 10"));
             if (v < 0 || v > kVolumeMax) {
-                note(notice, noticeSize, lineNo, "volume held to 0 to 10");
+                note(notice, noticeSize, lineNo, tx("volume held to 0 to 10"));
                 v = v < 0 ? 0 : kVolumeMax;
             }
             read.volume = v;
         } else if (sameWord(word, len, "mute") || sameWord(word, len, "fullscreen")) {
-            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
+            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, tx("wants on or off"));
             (word[0] == 'm' || word[0] == 'M' ? read.mute : read.fullscreen) = v;
         } else if (sameWord(word, len, "finishable-light") || sameWord(word, len, "reduced-motion")) {
-            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, "wants on or off");
+            if (w.count != 2 || !onOff(w.at[1], w.len[1], v)) return refuse(lineNo, tx("wants on or off"));
             (word[0] == 'f' || word[0] == 'F' ? read.finishableLight : read.reducedMotion) = v;
+        } else if (sameWord(word, len, "language")) {
+            if (w.count != 2 || !languageWord(w.at[1], w.len[1], read.language))
+                return refuse(lineNo, tx("language wants auto, en or a language's code"));
+        } else if (sameWord(word, len, "text-size")) {
+            if (w.count == 2 && sameWord(w.at[1], w.len[1], "normal")) read.textSize = TextNormal;
+            else if (w.count == 2 && sameWord(w.at[1], w.len[1], "large")) read.textSize = TextLarge;
+            else return refuse(lineNo, tx("text-size wants normal or large"));
         } else if (sameWord(word, len, "scaling")) {
             if (w.count == 2 && sameWord(w.at[1], w.len[1], "whole")) read.scaling = ScaleWhole;
             else if (w.count == 2 && sameWord(w.at[1], w.len[1], "fit")) read.scaling = ScaleFit;
-            else return refuse(lineNo, "scaling wants whole or fit");
+            else return refuse(lineNo, tx("scaling wants whole or fit"));
         } else if (sameWord(word, len, "key")) {
-            if (w.count < 3) return refuse(lineNo, "key wants an action and one or two keys");
+            if (w.count < 3) return refuse(lineNo, tx("key wants an action and one or two keys"));
             int32_t action = -1;
             for (int32_t a = 0; a < kActionCount; ++a)
                 if (sameWord(w.at[1], w.len[1], kActions[a].name)) action = a;
-            if (action < 0) return refuse(lineNo, "names no action");
-            if (keySeen[action]) return refuse(lineNo, "binds an action a second time");
+            if (action < 0) return refuse(lineNo, tx("names no action"));
+            if (keySeen[action]) return refuse(lineNo, tx("binds an action a second time"));
             keySeen[action] = lineNo;
             int32_t keys[2] = {0, 0};
             for (int k = 0; k + 2 < w.count; ++k) {
                 if (sameWord(w.at[k + 2], w.len[k + 2], "none")) continue;
                 keys[k] = keyByName(w.at[k + 2], w.len[k + 2]);
-                if (keys[k] == 0) return refuse(lineNo, "names a key this game does not know");
+                if (keys[k] == 0) return refuse(lineNo, tx("names a key this game does not know"));
             }
             if (keys[0] == kVkEscape || keys[1] == kVkEscape) {
                 // Escape always goes back: the action keeps its default keys.
-                note(notice, noticeSize, lineNo, "Escape cannot be bound (it always goes back)");
+                note(notice, noticeSize, lineNo, tx("Escape cannot be bound (it always goes back)"));
                 continue;
             }
             read.keys[action][0] = static_cast<uint8_t>(keys[0]);
             read.keys[action][1] = static_cast<uint8_t>(keys[1]);
         } else {
-            return refuse(lineNo, "is no setting of this game");
+            return refuse(lineNo, tx("is no setting of this game"));
         }
     }
     // A key given to two actions: what the file binds wins over a default, and of two lines of
@@ -277,7 +305,9 @@ int parseSettings(const char* bytes, size_t size, Settings& out, char* notice, s
                 if (b == a || (read.keys[b][0] != k && read.keys[b][1] != k) || !before(b, a)) continue;
                 read.keys[a][slot] = 0;
                 if (notice[0] == '\0' && keySeen[a] != 0)
-                    std::snprintf(notice, noticeSize, "the key %s is bound twice; %s keeps it", keyName(k), kActions[b].name);
+                    // TRANSLATORS: a key's and an action's names as the settings file writes them.
+                    std::snprintf(notice, noticeSize, "%s",
+                                  utf8Format(tr("the key %s is bound twice; %s keeps it"), keyName(k), kActions[b].name).c_str());
                 break;
             }
         }
@@ -303,6 +333,9 @@ size_t formatSettings(const Settings& s, char* out, size_t room) {
                   "volume %d\nmute %s\nscaling %s\nfullscreen %s\nfinishable-light %s\nreduced-motion %s\n",
                   static_cast<int>(s.volume), s.mute ? "on" : "off", s.scaling == ScaleFit ? "fit" : "whole",
                   s.fullscreen ? "on" : "off", s.finishableLight ? "on" : "off", s.reducedMotion ? "on" : "off");
+    put(line);
+    std::snprintf(line, sizeof line, "language %s\ntext-size %s\n", s.language[0] != '\0' ? s.language : "auto",
+                  s.textSize == TextLarge ? "large" : "normal");
     put(line);
     for (int32_t a = 0; a < kActionCount; ++a) {
         const char* k0 = keyName(s.keys[a][0]);
@@ -362,6 +395,8 @@ int takeSettingsChange(SettingsRun& run) {
     std::memcpy(run.file.keys, run.live.keys, sizeof run.file.keys);
     run.file.finishableLight = run.live.finishableLight;  // no command line option sets these
     run.file.reducedMotion = run.live.reducedMotion;
+    std::memcpy(run.file.language, run.live.language, sizeof run.file.language);
+    run.file.textSize = run.live.textSize;
     run.seen = run.live;
     return std::memcmp(&before, &run.file, sizeof before) != 0;
 }

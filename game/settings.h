@@ -10,6 +10,8 @@
 //                       the level can still be finished
 //   reduced-motion off  on or off: the screens' notes and lines come and go without fading (the
 //                       game's own animation stays)
+//   language auto       auto (as the system asks), en (English) or a catalog's code (de, fr)
+//   text-size normal    normal or large (the screens' text half as large again)
 //   key walk-up Up W    an action and one or two key names, or "none"
 //
 // The file is the player's to edit and may be damaged: a line that is not one of these makes the
@@ -33,6 +35,7 @@ enum Action : int32_t {
 };
 
 enum Scaling : int32_t { ScaleWhole = 0, ScaleFit = 1 };
+enum TextSize : int32_t { TextNormal = 0, TextLarge = 1 };
 
 inline constexpr int32_t kVolumeMax = 10;
 inline constexpr size_t kSettingsFileMax = 8 * 1024;
@@ -46,6 +49,8 @@ struct Settings {
     int32_t fullscreen;
     int32_t finishableLight;
     int32_t reducedMotion;
+    char language[8];  // "" as the system asks, "en" English, or a catalog's code ("de")
+    int32_t textSize;  // TextNormal or TextLarge
     uint8_t keys[kActionCount][2];
 };
 
@@ -55,13 +60,15 @@ inline constexpr int32_t kVkEscape = 27;
 
 void defaultSettings(Settings& s);
 
-// The file's name in the settings file ("walk-up"), and the words the screens show ("Walk up").
+// The file's name in the settings file ("walk-up"), and the words the screens show ("Walk up", in
+// the player's language).
 const char* actionName(int32_t action);
 const char* actionLabel(int32_t action);
 
 // A key's name ("A", "F1", "Left", "Page Up" is "PageUp"); nullptr for a code without one.
 const char* keyName(int32_t vk);
-// A key as the screens show it: as keyName, but the key that gives '?' is shown as "?".
+// A key as the screens show it, in the player's language: as keyName, but the key that gives '?'
+// is shown as "?".
 const char* keyLabel(int32_t vk);
 // The code of a key's name (case does not matter); 0 when there is no such key.
 int32_t keyByName(const char* name, size_t length);

@@ -1,5 +1,7 @@
 #include "game/text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace bd {
@@ -10,18 +12,26 @@ constexpr int32_t kLogRoom = 256;
 struct TextLog {
     int on;
     int32_t count;
+    int32_t frame[4];
     DrawnText entries[kLogRoom];
 };
 TextLog textLog;
 
-void logText(int32_t x, int32_t y, const char* text, int32_t n) {
-    if (!textLog.on || textLog.count >= kLogRoom) return;
+DrawnText* logText(int32_t x, int32_t y, const char* text, int32_t n) {
+    if (!textLog.on || textLog.count >= kLogRoom) return nullptr;
     DrawnText& e = textLog.entries[textLog.count++];
+    e = DrawnText{};
     e.x = x;
     e.y = y;
     int32_t i = 0;
     for (; text[i] != '\0' && (n < 0 || i < n) && i < 63; ++i) e.text[i] = text[i];
     e.text[i] = '\0';
+    e.frameX = textLog.frame[0], e.frameY = textLog.frame[1], e.frameW = textLog.frame[2], e.frameH = textLog.frame[3];
+    return &e;
+}
+
+void resetFrame() {
+    textLog.frame[0] = 0, textLog.frame[1] = 0, textLog.frame[2] = kScreenW, textLog.frame[3] = kScreenH;
 }
 
 }  // namespace
@@ -29,20 +39,36 @@ void logText(int32_t x, int32_t y, const char* text, int32_t n) {
 void enableTextLog(int on) {
     textLog.on = on;
     textLog.count = 0;
+    resetFrame();
 }
-void clearTextLog() { textLog.count = 0; }
+void clearTextLog() {
+    textLog.count = 0;
+    resetFrame();
+}
 int32_t textLogCount() { return textLog.count; }
 const DrawnText& textLogEntry(int32_t i) { return textLog.entries[i < 0 ? 0 : i < kLogRoom ? i : kLogRoom - 1]; }
 
 int findDrawnText(const char* part, int32_t* x, int32_t* y) {
     for (int32_t i = 0; i < textLog.count; ++i)
-        if (std::strstr(textLog.entries[i].text, part) != nullptr) {
+        if (!textLog.entries[i].cut && std::strstr(textLog.entries[i].text, part) != nullptr) {
             if (x != nullptr) *x = textLog.entries[i].x;
             if (y != nullptr) *y = textLog.entries[i].y;
             return 1;
         }
     return 0;
 }
+
+namespace {
+
+int large = 0;
+
+}  // namespace
+
+void setLargeText(int on) { large = on ? 1 : 0; }
+int largeText() { return large; }
+const ScreenFont& faceSmall() { return large ? kFontSmallLarge : kFontSmall; }
+const ScreenFont& faceBold() { return large ? kFontBoldLarge : kFontBold; }
+const ScreenFont& faceTitle() { return large ? kFontTitleLarge : kFontTitle; }
 
 namespace {
 
@@ -107,7 +133,22 @@ int32_t textWidth(const ScreenFont& font, const char* text, int32_t n) {
 
 int32_t drawText(const Ink& ink, const ScreenFont& font, int32_t x, int32_t y, const char* text, uint16_t colour,
                  int rim, int32_t n) {
-    logText(x, y, text, n);
+    if (DrawnText* e = logText(x, y, text, n)) {
+        e->left = e->top = INT32_MAX;
+        e->right = e->bottom = INT32_MIN;
+        int32_t pen = x;
+        for (int32_t i = 0; text[i] != '\0' && (n < 0 || i < n); ++i) {
+            const FontGlyph& g = glyphOf(font, text[i]);
+            if (g.width > 0 && g.height > 0) {
+                e->left = std::min(e->left, pen + g.left);
+                e->right = std::max(e->right, pen + g.left + g.width);
+                e->top = std::min(e->top, y - g.top);
+                e->bottom = std::max(e->bottom, y - g.top + g.height);
+            }
+            pen += g.advance;
+        }
+        if (e->left > e->right) e->left = e->right = x, e->top = e->bottom = y;
+    }
     if (rim) {
         // The rim first, all round, so the letters stand out on any floor.
         static constexpr int32_t kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
@@ -157,10 +198,14 @@ int32_t wrapText(const ScreenFont& font, const char* text, int32_t width, int32_
         ++lines;
         i = end;
     }
+    while (text[i] == ' ') ++i;
+    if (text[i] != '\0')
+        if (DrawnText* e = logText(0, 0, text + i, -1)) e->cut = 1;  // more lines than there is room for
     return lines;
 }
 
 void drawPlate(const Ink& ink, int32_t x, int32_t y, int32_t w, int32_t h, int32_t alpha) {
+    textLog.frame[0] = x, textLog.frame[1] = y, textLog.frame[2] = w, textLog.frame[3] = h;
     fillRect(ink, x, y, w, h, colour::slab, alpha);
     // The rim: a gold line, a darker one inside it.
     fillRect(ink, x, y, w, 1, colour::goldDark);

@@ -28,6 +28,20 @@ struct ScreenFont {
 extern const ScreenFont kFontSmall;  // 9 px, for notes and the small print
 extern const ScreenFont kFontBold;   // 10 px bold, for titles and entries
 extern const ScreenFont kFontTitle;  // 16 px bold serif, for the headings
+// The same for the large text size (14, 15 and 24 px).
+extern const ScreenFont kFontSmallLarge;
+extern const ScreenFont kFontBoldLarge;
+extern const ScreenFont kFontTitleLarge;
+
+// The text size the screens draw in (the player's setting, put into effect by the screens each
+// frame), and the faces of that size.
+void setLargeText(int on);
+int largeText();
+const ScreenFont& faceSmall();
+const ScreenFont& faceBold();
+const ScreenFont& faceTitle();
+// A length of the normal layout in the text size in effect (half as large again when large).
+inline int32_t scaled(int32_t normal, int large) { return large ? normal * 3 / 2 : normal; }
 
 // Marks in the faces, on codes that never appear in text.
 inline constexpr char kMarkCheck = '\x01';
@@ -88,11 +102,16 @@ int32_t wrapText(const ScreenFont& font, const char* text, int32_t width, int32_
 void drawPlate(const Ink& ink, int32_t x, int32_t y, int32_t w, int32_t h, int32_t alpha = 235);
 
 // A record of the text drawn, for tests: off unless enabled; nothing is allocated (the first
-// 256 pieces of text are kept, each cut to 63 characters).
+// 256 pieces of text are kept, each cut to 63 characters). With each piece: where its letters'
+// ink lies, the plate it was drawn on (the last one drawn before it; the whole screen when there
+// is none), and whether it is a text that wrapText could not fit (lines left over).
 struct DrawnText {
     int32_t x;
     int32_t y;  // baseline
     char text[64];
+    int32_t left, top, right, bottom;  // the ink, right and bottom exclusive (empty for a space)
+    int32_t frameX, frameY, frameW, frameH;
+    int32_t cut;
 };
 void enableTextLog(int on);
 void clearTextLog();

@@ -6,7 +6,7 @@
 #   scripts/update-po.sh            # after the default build (it runs its barrowdeep-tool)
 #   msgfmt --statistics -o /dev/null po/de.po     # how much is translated
 #
-# The texts come from the code (marked tr("..."), trc("context", "..."), trn("one", "many", n);
+# The texts come from the code (marked tr("..."), trc("context", "..."), trn("one", "many", n), tx("...") and txc("context", "...") for tables;
 # see game/language.h), the level sources (each title and note in the context "level NN"), the
 # desktop entry and the metainfo.
 set -euo pipefail
@@ -26,9 +26,9 @@ xgettext "${common[@]}" --its=/usr/share/gettext/its/metainfo.its \
   packaging/linux/barrowdeep.metainfo.xml.in -o "$tmp/metainfo.pot"
 parts+=("$tmp/desktop.pot" "$tmp/metainfo.pot")
 # The code.
-git ls-files -- '*.cpp' '*.h' | xargs grep -l -E '\btr[cn]?\("' > "$tmp/files" || true
+git ls-files -- '*.cpp' '*.h' | xargs grep -l -E '\b(tr[cn]?|txc?)\("' > "$tmp/files" || true
 if [ -s "$tmp/files" ]; then
-  xgettext "${common[@]}" --force-po --language=C++ --keyword= --keyword=tr --keyword=trc:1c,2 --keyword=trn:1,2 \
+  xgettext "${common[@]}" --force-po --language=C++ --keyword= --keyword=tr --keyword=tx --keyword=txc:1c,2 --keyword=trc:1c,2 --keyword=trn:1,2 \
     --add-comments=TRANSLATORS: --files-from="$tmp/files" -o "$tmp/code.pot"
   parts+=("$tmp/code.pot")
 fi

@@ -208,5 +208,21 @@ TEST(Catalog, LanguageFromTheEnvironment) {
     }
 }
 
+
+// The game's text back into UTF-8, for the terminal and the lines told: every letter of the
+// encoding comes back as it went in, and a letter that does not fit whole is left out.
+TEST(Catalog, GameTextBackIntoUtf8) {
+    for (const char* utf8 : {"Größe: 3 Züge", "Œuvre – « “ja” » — l’été", "plain ASCII", ""}) {
+        char game[64], back[64];
+        ASSERT_EQ(utf8ToGameText(utf8, std::strlen(utf8), game, sizeof game), 1) << utf8;
+        gameTextToUtf8(game, back, sizeof back);
+        EXPECT_STREQ(back, utf8);
+    }
+    char game[8], back[5];
+    ASSERT_EQ(utf8ToGameText("abc–", std::strlen("abc–"), game, sizeof game), 1);
+    gameTextToUtf8(game, back, sizeof back);  // the dash's three bytes do not fit after "abc"
+    EXPECT_STREQ(back, "abc");
+}
+
 }  // namespace
 }  // namespace bd

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include <filesystem>
 
@@ -18,11 +19,14 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/level_set.h"
+#include "game/hints.h"
+#include "game/language.h"
 #include "game/level_text.h"
 #include "game/player_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/text.h"
+#include "game/screens/screen.h"
 #include "game/window.h"
 #include "gfx/compose.h"
 #include "gfx/graphics_file.h"
@@ -609,7 +613,7 @@ TEST_F(Screened, EscapeGoesBackAndPausesButNeverQuitsAtOnce) {
     EXPECT_EQ(screens->open, ScreenNone);
     // A screen opened by its own key goes straight back to play.
     press(kKeySettings);
-    for (int i = 0; i < 6; ++i) press(37);  // past the six values to the first key row
+    for (int i = 0; i < 8; ++i) press(37);  // past the eight values to the first key row
     press(kKeyLeavePicture);
     ASSERT_NE(screens->capture, 0);
     press(kKeyBack);
@@ -800,6 +804,21 @@ TEST_F(Screened, SettingsChangeWithTheKeysAndBindANewKey) {
     press(38);
     EXPECT_EQ(settings.reducedMotion, 1);
     EXPECT_EQ(changes, 8);
+    // The language: the system's, then English always, and back.
+    press(37);
+    EXPECT_TRUE(findDrawnText("from the system"));
+    press(40);
+    EXPECT_STREQ(settings.language, "en");
+    EXPECT_TRUE(findDrawnText("English"));
+    press(38);
+    EXPECT_STREQ(settings.language, "");
+    // The text size, large and back.
+    press(37);
+    press(40);
+    EXPECT_EQ(settings.textSize, TextLarge);
+    press(38);
+    EXPECT_EQ(settings.textSize, TextNormal);
+    EXPECT_EQ(changes, 12);
     press(37);
     press(40);
     press(kKeyLeavePicture);
@@ -956,6 +975,41 @@ TEST(SettingsFile, ReadsWhatItWritesAndHoldsValuesToTheirRange) {
     EXPECT_EQ(parseSettings(huge.data(), huge.size(), back, notice, sizeof notice), 0);
 }
 
+// The language and the text size: the words the file takes, what they mean, and what it refuses;
+// a choice written is read back as itself.
+TEST(SettingsFile, TheLanguageAndTheTextSizeAreReadAndWritten) {
+    struct Case {
+        const char* text;
+        int accepted;
+        const char* language;
+        int32_t textSize;
+    };
+    const Case cases[] = {
+        {"language auto\n", 1, "", TextNormal},      {"language AUTO\n", 1, "", TextNormal},
+        {"language en\n", 1, "en", TextNormal},      {"language de\ntext-size large\n", 1, "de", TextLarge},
+        {"language pt_BR\n", 1, "pt_BR", TextNormal}, {"text-size normal\n", 1, "", TextNormal},
+        {"language\n", 0, "", TextNormal},           {"language de fr\n", 0, "", TextNormal},
+        {"language DE\n", 0, "", TextNormal},        {"language d\n", 0, "", TextNormal},
+        {"language ../x\n", 0, "", TextNormal},      {"language pt_BRA\n", 0, "", TextNormal},
+        {"text-size huge\n", 0, "", TextNormal},
+    };
+    for (const Case& c : cases) {
+        Settings read, back;
+        char notice[120], text[kSettingsFileMax];
+        EXPECT_EQ(parseSettings(c.text, std::strlen(c.text), read, notice, sizeof notice), c.accepted) << c.text;
+        EXPECT_STREQ(read.language, c.language) << c.text;
+        EXPECT_EQ(read.textSize, c.textSize) << c.text;
+        if (!c.accepted) {
+            EXPECT_NE(std::string(notice).find("line 1: "), std::string::npos) << notice;
+            continue;
+        }
+        const size_t n = formatSettings(read, text, sizeof text);
+        ASSERT_EQ(parseSettings(text, n, back, notice, sizeof notice), 1) << text;
+        EXPECT_STREQ(back.language, c.language);
+        EXPECT_EQ(back.textSize, c.textSize);
+    }
+}
+
 // Every key the game can bind is written under its own name and read back as that key: the
 // keypad's digits as Pad0..Pad9, F1..F12, letters and digits as themselves.
 TEST(SettingsFile, EveryKeyIsWrittenByItsNameAndReadBackAsItself) {
@@ -1092,4 +1146,194 @@ TEST_F(Screened, AnOwnSetsListEndsWithTheSourcesThatDoNotLoadAndTheirReasons) {
     data->loaded.ownSet = nullptr;
     data->loaded.levelCount = kLevelCount;
     screens->session = nullptr;
+}
+
+// Every screen laid out in every language the game ships and in both text sizes: each piece of
+// text lies inside the plate it is drawn on (inside its rim) and on the screen, no two pieces
+// cover each other, and no wrapped text is cut short. A failure names the language, the size,
+// the screen, the text and how far it runs over. The shipped catalogs and level texts of the
+// data build, when it has been built.
+namespace {
+
+struct Overflow {
+    std::string where;
+    std::string text;
+    std::string how;
+};
+
+// The log of one screen's drawing, checked.
+void checkLaidOut(const std::string& where, std::vector<Overflow>& out) {
+    constexpr int32_t kRim = 3;  // the plate's gold rim and the line inside it
+    for (int32_t i = 0; i < textLogCount(); ++i) {
+        const DrawnText& t = textLogEntry(i);
+        if (t.cut) {
+            out.push_back({where, t.text, "does not fit the lines it has (cut)"});
+            continue;
+        }
+        if (t.left == t.right) continue;
+        const bool screen = t.frameW == kScreenW && t.frameH == kScreenH;
+        const int32_t rim = screen ? 0 : kRim;
+        const int32_t over[4] = {t.frameX + rim - t.left, t.frameY + rim - t.top, t.right - (t.frameX + t.frameW - rim),
+                                 t.bottom - (t.frameY + t.frameH - rim)};
+        static const char* kSide[4] = {"left", "top", "right", "bottom"};
+        const int32_t off[4] = {-t.left, -t.top, t.right - kScreenW, t.bottom - kScreenH};
+        for (int k = 0; k < 4; ++k)
+            if (off[k] > 0) out.push_back({where, t.text, std::to_string(off[k]) + " px off the screen's " + kSide[k] + " edge"});
+        for (int k = 0; k < 4; ++k)
+            if (over[k] > 0)
+                out.push_back({where, t.text, std::to_string(over[k]) + " px over its frame's " + kSide[k] + " edge"});
+        for (int32_t j = 0; j < i; ++j) {
+            const DrawnText& u = textLogEntry(j);
+            if (u.cut || u.left == u.right) continue;
+            const int32_t w = std::min(t.right, u.right) - std::max(t.left, u.left);
+            const int32_t h = std::min(t.bottom, u.bottom) - std::max(t.top, u.top);
+            if (w > 0 && h > 0)
+                out.push_back({where, t.text, "covers \"" + std::string(u.text) + "\" by " + std::to_string(w) + " x " +
+                                                  std::to_string(h) + " px"});
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(Screened, EveryScreenFitsInEveryLanguageAndTextSize) {
+    const std::string root = std::string(BD_BINARY_DIR) + "/data";
+    if (!std::filesystem::exists(root + "/Barrowdeep/locale/de.mo")) GTEST_SKIP() << "the game data is not built";
+    resetDataFolderForTests();
+    setDataRootOption(root.c_str());
+    std::vector<Overflow> found;
+    struct Widest {
+        std::string text;
+        int32_t width = 0, room = 0;  // the text's, and its frame's inside its rim
+    };
+    std::map<std::string, Widest> widest;  // per screen
+    playLevel(0, kLevelCount - 1);
+    static BackBuffer back;
+    const Ink ink{&back, 0};
+    for (const char* language : {"", "de", "fr"}) {
+        char why[300];
+        ASSERT_EQ(setGameLanguage(language, why, sizeof why), 1) << why;
+        ASSERT_EQ(loadLevelTexts(*texts, why, sizeof why), 1) << why;
+        for (const int32_t size : {TextNormal, TextLarge}) {
+            settings.textSize = size;
+            setLargeText(size == TextLarge);
+            const std::string in = std::string(language[0] ? language : "en") + (size == TextLarge ? ", large" : "") + ", ";
+            auto laidOut = [&](const std::string& screen, auto&& draw) {
+                clearTextLog();
+                std::memset(back.pixels, 0, sizeof back.pixels);
+                settings.textSize = size;  // stepping through the text size row changes it
+                setLargeText(size == TextLarge);
+                draw();
+                checkLaidOut(in + screen, found);
+                for (int32_t i = 0; i < textLogCount(); ++i) {
+                    const DrawnText& t = textLogEntry(i);
+                    std::string kind = screen;  // the notes of all levels as one
+                    if (const size_t at = kind.find(" of level "); at != std::string::npos)
+                        kind.erase(at, kind.find_first_not_of("0123456789", at + 10) - at);
+                    Widest& w = widest[kind];
+                    const int32_t room = t.frameW == kScreenW ? kScreenW : t.frameW - 6;
+                    if (!t.cut && t.right - t.left > w.width) w = {in + t.text, t.right - t.left, room};
+                }
+            };
+            for (const int32_t touch : {0, 1}) {
+                screens->byTouch = touch;
+                const std::string how = touch ? " (by touch)" : "";
+                for (int32_t top = 0; top < kLevelCount; top += 10) {
+                    screens->top = top;
+                    screens->selected = top;
+                    screens->kept[std::min(top + 1, kLevelCount - 1)] = LevelResult{1, 9999, 35999, 1};
+                    laidOut("level list" + how, [&] { screens::kLevelListScreen.draw(*game, *screens, ink); });
+                }
+                for (int32_t page = 0; page < 8; ++page) {  // as many as there are, and more
+                    screens->top = page;
+                    laidOut("help" + how, [&] { screens::kHelpScreen.draw(*game, *screens, ink); });
+                }
+                laidOut("pause" + how, [&] { screens::kPauseScreen.draw(*game, *screens, ink); });
+                for (int32_t row = 0; row < screens::kSettingValues + kActionCount; ++row) {
+                    screens->selected = row;
+                    screens->top = std::max(0, row - 6);
+                    screens->capture = row >= screens::kSettingValues ? 1 : 0;
+                    laidOut("settings" + how, [&] { screens::kSettingsScreen.draw(*game, *screens, ink); });
+                }
+                screens->capture = 0;
+                // Every value of every row, as the player steps through them.
+                screens->open = ScreenSettings;
+                for (int32_t row = 0; row < screens::kSettingValues; ++row)
+                    for (int step = 0; step < 4; ++step) {
+                        screens->selected = row;
+                        screens->top = 0;
+                        screens->noSoundDevice = step == 3;
+                        laidOut("settings" + how, [&] { screens::kSettingsScreen.draw(*game, *screens, ink); });
+                        press(40);
+                    }
+                screens->open = ScreenNone;
+                defaultSettings(settings);
+                settings.textSize = size;
+                screens->noSoundDevice = 0;
+                for (const int32_t kind : {0, 1, 2}) {
+                    screens->cardLevel = 47;
+                    screens->cardMoves = 1;
+                    screens->cardFrames = 35999;
+                    screens->cardNewBest = kind != 2;
+                    screens->cardNotKept = kind == 1;
+                    screens->cardCanWatch = 1;
+                    screens->offerReplay = 1;
+                    screens->kept[47] = LevelResult{1, 9999, 35999, 0};
+                    laidOut("card" + how, [&] { screens::drawCard(*data, *screens, ink); });
+                }
+                for (int32_t level = 0; level < kLevelCount; ++level) {
+                    game->progress.level = level;
+                    screens->captionFrames = kCaptionFrames;
+                    laidOut("note of level " + std::to_string(level) + how, [&] { screens::drawCaption(*game, *screens, ink); });
+                }
+                game->progress.level = 0;
+            }
+            screens->byTouch = 0;
+            tellPlayer(*data, utf8Format(tr("cannot save the progress to %s: %s"),
+                                         "/home/someone/.local/share/barrowdeep/LevelInfo.dat", "the disk is full")
+                                  .c_str());
+            laidOut("told line", [&] { screens::drawTold(*data, *screens, ink, screens::Rect{0, 0, 0, 0}); });
+            game->progress.level = kHallLevel;
+            laidOut("whole map", [&] { screens::drawWholeMap(*game, *data, ink); });
+            game->progress.level = 0;
+            screens->moves = 9999;
+            laidOut("status strip", [&] { screens::drawStatus(*game, *screens, ink, screens::Rect{0, 0, 0, 0}); });
+            // The hints' lines, each on a strip of its own across the top.
+            for (const solver::HintStatus status : {solver::HintStatus::Searching, solver::HintStatus::Stuck,
+                                                    solver::HintStatus::TooFar, solver::HintStatus::Ready}) {
+                solver::Hint hint{};
+                hint.status = status;
+                hint.key = status == solver::HintStatus::Ready ? 0 : 1;
+                const std::string notice = hintNotice(hint);
+                laidOut("hint", [&] { drawHintNotice(back, notice, 0); });
+            }
+            // The touch menu: each label inside its part of its button.
+            game->menuShown = 1;
+            clearTextLog();
+            touchMenu(*game, back);
+            for (int32_t i = 0; i < textLogCount(); ++i) {
+                const DrawnText& t = textLogEntry(i);
+                if (t.left < 96 + 3 || t.right > 96 + kButtonW - 3)  // inside its bevel
+                    found.push_back({in + "touch menu", t.text, "runs over its button"});
+                for (int32_t j = 0; j < i; ++j) {
+                    const DrawnText& u = textLogEntry(j);
+                    if (u.y == t.y && u.right > t.left - 4 && t.right > u.left - 4)
+                        found.push_back({in + "touch menu", t.text, "runs into \"" + std::string(u.text) + "\""});
+                }
+            }
+            game->menuShown = 0;
+        }
+    }
+    char why[100];
+    setGameLanguage("", why, sizeof why);
+    settings.textSize = TextNormal;
+    setLargeText(0);
+    resetDataFolderForTests();
+    std::string all;
+    for (const Overflow& o : found) all += "\n  " + o.where + ": \"" + utf8Of(o.text.c_str()) + "\" " + utf8Of(o.how.c_str());
+    EXPECT_TRUE(found.empty()) << found.size() << " texts do not fit:" << all;
+    std::string figures;
+    for (const auto& [screen, w] : widest)
+        figures += "\n  " + screen + ": " + std::to_string(w.width) + " of " + std::to_string(w.room) + " px, " + utf8Of(w.text.c_str());
+    std::printf("The widest text of each screen:%s\n", figures.c_str());
 }

@@ -1,4 +1,4 @@
-// Build step: renders the screens' three faces with FreeType and writes them as a C++ source of
+// Build step: renders the screens' three faces, in the normal and the large text size, with FreeType and writes them as a C++ source of
 // 8-bit coverage masks, so the game draws its text without the graphics file (which has no room
 // to spare) and without a font library at run time.
 //
@@ -51,14 +51,17 @@ int main(int argc, char** argv) {
     if (argc != 5) return fail("usage: make_screen_font SANS.ttf SANS-BOLD.ttf SERIF-BOLD.ttf OUT.cpp");
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) return fail("cannot start FreeType");
-    const Face faces[3] = {{"kFontSmall", 9}, {"kFontBold", 10}, {"kFontTitle", 16}};
+    // The normal faces, then the large ones (the large text size: half as large again, and more).
+    const Face faces[6] = {{"kFontSmall", 9},       {"kFontBold", 10},      {"kFontTitle", 16},
+                           {"kFontSmallLarge", 14}, {"kFontBoldLarge", 15}, {"kFontTitleLarge", 24}};
     std::string out =
         "// Made by game/font/make_screen_font.cpp at build time. Do not edit.\n"
         "#include \"game/text.h\"\n\nnamespace bd {\n\n";
     char buf[160];
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 6; ++f) {
         FT_Face face = nullptr;
-        if (FT_New_Face(lib, argv[1 + f], 0, &face) != 0) return fail(std::string("cannot read the font ") + argv[1 + f]);
+        const char* file = argv[1 + f % 3];
+        if (FT_New_Face(lib, file, 0, &face) != 0) return fail(std::string("cannot read the font ") + file);
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(faces[f].pixels));
         std::vector<uint8_t> alpha;
         std::string glyphs;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
             // Every letter a catalog may hold must be there: a translation must never show a gap.
             const bool wanted = (code >= 32 && code < 127) || code >= 161 || (code >= 128 && uni != 0);
             if (wanted && code != 0xAD && adv == 0) {
-                std::snprintf(buf, sizeof buf, "the face %s has no letter U+%04lX (code %d)", argv[1 + f], uni, code);
+                std::snprintf(buf, sizeof buf, "the face %s has no letter U+%04lX (code %d)", file, uni, code);
                 return fail(buf);
             }
             std::snprintf(buf, sizeof buf, "    {%d, %d, %d, %d, %d, %zu},\n", left, top, w, h, adv, offset);
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
     }
     FT_Done_FreeType(lib);
     out += "}  // namespace bd\n";
-    FILE* file = std::fopen(argv[4], "wb");
-    if (file == nullptr || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0)
+    FILE* written = std::fopen(argv[4], "wb");
+    if (written == nullptr || std::fwrite(out.data(), 1, out.size(), written) != out.size() || std::fclose(written) != 0)
         return fail(std::string("cannot write ") + argv[4]);
     return 0;
 }

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
                                     {{"Reverse Screen"}, 1},
                                     {{"Exit Game"}, 1},
                                     {{"Undo", "Levels", "Hint"}, 3}};  // as MenuExtra in game/controls.h
-    static Canvas canvas[kButtons];
+    static Canvas canvas[kButtons], slab[kButtons];
     for (int b = 0; b < kButtons; ++b) {
         static Mask mask;
         mask = Mask{};
@@ -237,29 +237,36 @@ int main(int argc, char** argv) {
             return 1;
         }
         paintStone(canvas[b], 11 * b + 5, n);
+        slab[b] = canvas[b];
         paintLabel(canvas[b], mask);
     }
     FT_Done_Face(font.face);
     FT_Done_FreeType(font.lib);
 
     std::string out = "// Made by game/menu/make_menu_buttons.cpp at build time. Do not edit.\n"
-                      "#include \"game/controls.h\"\n\nnamespace bd {\n\n"
-                      "const uint16_t kMenuButtonPixels[kMenuButtons][kButtonW * kButtonH] = {\n";
+                      "#include \"game/controls.h\"\n\nnamespace bd {\n";
     char num[16];
-    for (int b = 0; b < kButtons; ++b) {
-        out += "    {\n";
-        // Bottom row first.
-        for (int y = H - 1; y >= 0; --y) {
-            out += "        ";
-            for (int x = 0; x < W; ++x) {
-                std::snprintf(num, sizeof num, "0x%04X,", to565(canvas[b].px[y][x]));
-                out += num;
+    // The buttons with their English labels, and the bare slabs the game writes another
+    // language's labels on.
+    for (const Canvas* set : {canvas, slab}) {
+        out += set == canvas ? "\nconst uint16_t kMenuButtonPixels[kMenuButtons][kButtonW * kButtonH] = {\n"
+                             : "\nconst uint16_t kMenuSlabPixels[kMenuButtons][kButtonW * kButtonH] = {\n";
+        for (int b = 0; b < kButtons; ++b) {
+            out += "    {\n";
+            // Bottom row first.
+            for (int y = H - 1; y >= 0; --y) {
+                out += "        ";
+                for (int x = 0; x < W; ++x) {
+                    std::snprintf(num, sizeof num, "0x%04X,", to565(set[b].px[y][x]));
+                    out += num;
+                }
+                out += "\n";
             }
-            out += "\n";
+            out += "    },\n";
         }
-        out += "    },\n";
+        out += "};\n";
     }
-    out += "};\n\n}  // namespace bd\n";
+    out += "\n}  // namespace bd\n";
     FILE* f = std::fopen(argv[2], "wb");
     if (f == nullptr || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
         std::fprintf(stderr, "make_menu_buttons: cannot write %s\n", argv[2]);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "game/language.h"
 #include "game/settings.h"
 #include "gfx/compose.h"
 
@@ -16,7 +17,7 @@ namespace {
 Rect titlePlateAt(const Game& game, const Screens& s, int32_t row) {
     const char* title = titleOf(s, game.progress.level);
     if (title[0] == '\0') return Rect{0, 0, 0, 0};
-    const int32_t w = textWidth(kFontBold, title) + 16;
+    const int32_t w = textWidth(faceBold(), title) + 16;
     const int32_t bannerY = 239 - row * s.bannerGlyphH - game.camera.camY;  // the banner's bottom row
     int32_t y = bannerY + 3;
     if (y + 16 > 238) y = bannerY - 40;
@@ -68,7 +69,7 @@ void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
     fillRect(ink, x, y, w, 16, colour::slab, 230);
     fillRect(ink, x, y, w, 1, colour::goldDark);
     fillRect(ink, x, y + 15, w, 1, colour::goldDark);
-    drawTextAligned(ink, kFontBold, 160, y + 12, title, colour::pale, Align::Centre);
+    drawTextAligned(ink, faceBold(), 160, y + 12, title, colour::pale, Align::Centre);
 }
 
 Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
@@ -76,12 +77,14 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     const char* title = titleOf(s, level);
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
     char head[96];
-    std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
+    char number[32];
+    std::snprintf(number, sizeof number, tr("Level %d"), static_cast<int>(level));
+    std::snprintf(head, sizeof head, "%s%s%s", number, title[0] ? "  \x06  " : "", title);
     char keys[240] = "";
     if (level == 0 && s.byTouch) {
         // The first level teaches what it needs, in the player's own way of playing.
-        std::snprintf(keys, sizeof keys,
-                      "The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint.");
+        std::snprintf(keys, sizeof keys, "%s",
+                      tr("The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint."));
     } else if (level == 0 && s.settings != nullptr) {
         const Settings& st = *s.settings;
         char undo[40], restart[40], help[40];
@@ -90,29 +93,42 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
         keysOf(s, ActHelp, help, sizeof help);
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
-        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
-                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", undo, restart, help);
+        // TRANSLATORS: the first %s is "the arrows", "the arrows or WASD" or "your walking keys".
+        std::snprintf(keys, sizeof keys, tr("Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key."),
+                      arrows ? (wasd ? tr("the arrows or WASD") : tr("the arrows")) : tr("your walking keys"), undo, restart,
+                      help);
     }
-    int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
-    const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
-    const int32_t keyLines = keys[0] ? wrapText(kFontSmall, keys, 288, keyStarts, keyLengths, 3) : 0;
-    const int32_t h = 22 + (lines + keyLines) * 11 + 10;
+    int32_t starts[12], lengths[12], keyStarts[4], keyLengths[4];
+    const int32_t lines = wrapText(faceSmall(), note, 288, starts, lengths, 12);
+    const int32_t keyLines = keys[0] ? wrapText(faceSmall(), keys, 288, keyStarts, keyLengths, 4) : 0;
+    // The heading, the lines, and the foot's line, spaced for the text size in effect.
+    const int large = largeText();
+    const int32_t lh = faceSmall().lineHeight + 1, headBase = large ? 20 : 15, firstBase = large ? 38 : 28;
+    // A heading too wide for the plate puts the title on a line of its own.
+    const bool twoHeads = textWidth(faceBold(), head) > 288;
+    const int32_t headLh = faceBold().lineHeight + 1, more = twoHeads ? headLh : 0;
+    const int32_t h = firstBase - 6 + more + (lines + keyLines) * lh + (large ? 16 : 10);
     // Away from the hero: the bottom unless he stands there.
     Rect r{8, 240 - h - 6, 304, h};
     if (coversWhatMatters(game, ink, r)) r.y = 6;
     int32_t alpha = 235;
     if (s.captionFrames < 10 && !reducedMotion(s)) alpha = 235 * s.captionFrames / 10;  // fades out
     drawPlate(ink, r.x, r.y, r.w, r.h, alpha);
-    drawText(ink, kFontBold, r.x + 8, r.y + 15, head, colour::gold);
-    int32_t y = r.y + 28;
-    for (int32_t i = 0; i < lines; ++i, y += 11)
-        drawText(ink, kFontSmall, r.x + 8, y, note + starts[i], colour::parchment, 0, lengths[i]);
-    for (int32_t i = 0; i < keyLines; ++i, y += 11)
-        drawText(ink, kFontSmall, r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
+    if (twoHeads) {
+        drawText(ink, faceBold(), r.x + 8, r.y + headBase, number, colour::gold);
+        drawText(ink, faceBold(), r.x + 8, r.y + headBase + headLh, title, colour::gold);
+    } else {
+        drawText(ink, faceBold(), r.x + 8, r.y + headBase, head, colour::gold);
+    }
+    int32_t y = r.y + firstBase + more;
+    for (int32_t i = 0; i < lines; ++i, y += lh)
+        drawText(ink, faceSmall(), r.x + 8, y, note + starts[i], colour::parchment, 0, lengths[i]);
+    for (int32_t i = 0; i < keyLines; ++i, y += lh)
+        drawText(ink, faceSmall(), r.x + 8, y, keys + keyStarts[i], colour::pale, 0, keyLengths[i]);
     char hint[64];
-    if (s.byTouch) std::snprintf(hint, sizeof hint, "a tap or a button: close");
-    else std::snprintf(hint, sizeof hint, "any key: close   %s: show again", firstKey(s, ActInfo, "I"));
-    drawTextAligned(ink, kFontSmall, r.x + r.w - 8, r.y + r.h - 5, hint, colour::dim, Align::Right, 0);
+    if (s.byTouch) std::snprintf(hint, sizeof hint, "%s", tr("a tap or a button: close"));
+    else std::snprintf(hint, sizeof hint, tr("any key: close   %s: show again"), firstKey(s, ActInfo, "I"));
+    drawTextAligned(ink, faceSmall(), r.x + r.w - 8, r.y + r.h - (large ? 6 : 5), hint, colour::dim, Align::Right, 0);
     return r;
 }
 
@@ -122,16 +138,17 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
 void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption) {
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
-    int32_t starts[3], lengths[3];
-    const int32_t lines = wrapText(kFontSmall, data.toldLine, 288, starts, lengths, 3);
-    const int32_t h = 8 + lines * 11;
+    int32_t starts[5], lengths[5];
+    const int32_t lines = wrapText(faceSmall(), data.toldLine, 288, starts, lengths, 5);
+    const int32_t lh = faceSmall().lineHeight + 1;
+    const int32_t h = 8 + lines * lh + (largeText() ? 3 : 0);
     int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
     int32_t alpha = 235;
     if (data.toldFrames < 10 && !reducedMotion(s)) alpha = 235 * data.toldFrames / 10;  // fades out
     drawPlate(ink, 8, y, 304, h, alpha);
     for (int32_t i = 0; i < lines; ++i)
-        drawText(ink, kFontSmall, 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+        drawText(ink, faceSmall(), 16, y + 4 + faceSmall().ascent + i * lh, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
 }
 
 }  // namespace bd::screens

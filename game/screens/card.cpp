@@ -4,45 +4,68 @@
 
 #include <cstdio>
 
+#include "game/language.h"
 #include "game/settings.h"
 
 namespace bd::screens {
 
+int32_t cardRowAt(int32_t y) {
+    const int32_t top = largeText() ? 112 : 150, h = largeText() ? 36 : 15;
+    return y >= top && y < top + 3 * h ? (y - top) / h : -1;
+}
+
 void drawCard(GameData& data, Screens& s, const Ink& ink) {
     data.back = s.cardPicture;
     dimAll(data.back, 110);
-    drawPlate(ink, 60, 40, 200, 160);
+    // The large size takes nearly the whole screen and puts each row's words under its key.
+    const int large = largeText();
+    const int32_t px = large ? 6 : 20, py = large ? 6 : 40, pw = large ? 308 : 280, ph = large ? 228 : 160;
+    const int32_t yTitle = large ? 34 : 62, yName = large ? 56 : 78, yMoves = large ? 78 : 98, yBest = large ? 98 : 114;
+    const int32_t yRule = large ? 106 : 124;
+    drawPlate(ink, px, py, pw, ph);
     char line[96];
-    std::snprintf(line, sizeof line, "Level %d done", static_cast<int>(s.cardLevel));
-    drawTextAligned(ink, kFontTitle, 160, 62, line, colour::gold, Align::Centre);
-    drawTextAligned(ink, kFontBold, 160, 78, titleOf(s, s.cardLevel), colour::pale, Align::Centre);
+    std::snprintf(line, sizeof line, tr("Level %d done"), static_cast<int>(s.cardLevel));
+    drawTextAligned(ink, faceTitle(), 160, yTitle, line, colour::gold, Align::Centre);
+    drawTextAligned(ink, faceBold(), 160, yName, titleOf(s, s.cardLevel), colour::pale, Align::Centre);
     char time[16];
     formatTime(s.cardFrames, time, sizeof time);
-    std::snprintf(line, sizeof line, "%d moves   %s", static_cast<int>(s.cardMoves), time);
-    drawTextAligned(ink, kFontBold, 160, 98, line, colour::parchment, Align::Centre);
+    std::snprintf(line, sizeof line, trn("%d move   %s", "%d moves   %s", s.cardMoves), static_cast<int>(s.cardMoves), time);
+    drawTextAligned(ink, faceBold(), 160, yMoves, line, colour::parchment, Align::Centre);
     const LevelResult best = resultOf(s, s.cardLevel);
     if (s.cardNewBest && s.cardNotKept) {
-        drawTextAligned(ink, kFontBold, 160, 114, "New best, but it could not be kept", colour::gold, Align::Centre);
+        drawTextAligned(ink, faceBold(), 160, yBest, tr("New best, but it could not be kept"), colour::gold, Align::Centre);
     } else if (s.cardNewBest) {
-        std::snprintf(line, sizeof line, "%c New best! %c", kMarkStar, kMarkStar);
-        drawTextAligned(ink, kFontBold, 160, 114, line, colour::gold, Align::Centre);
+        std::snprintf(line, sizeof line, "%c %s %c", kMarkStar, tr("New best!"), kMarkStar);
+        drawTextAligned(ink, faceBold(), 160, yBest, line, colour::gold, Align::Centre);
     } else if (best.bestMoves > 0) {
         formatTime(best.bestFrames, time, sizeof time);
-        std::snprintf(line, sizeof line, "your best: %d moves   %s", static_cast<int>(best.bestMoves), time);
-        drawTextAligned(ink, kFontSmall, 160, 114, line, colour::dim, Align::Centre, 0);
+        std::snprintf(line, sizeof line, trn("your best: %d move   %s", "your best: %d moves   %s", best.bestMoves),
+                      static_cast<int>(best.bestMoves), time);
+        drawTextAligned(ink, faceSmall(), 160, yBest, line, colour::dim, Align::Centre, 0);
     }
-    fillRect(ink, 90, 124, 140, 1, colour::goldDark);
+    fillRect(ink, 90, yRule, 140, 1, colour::goldDark);
     // Each row is also a place to tap; a player who plays by taps is told so.
-    if (s.byTouch) std::snprintf(line, sizeof line, "a tap or a button");
-    else std::snprintf(line, sizeof line, "%s or any key", firstKey(s, ActGoOn, "Enter"));
-    drawText(ink, kFontBold, 80, 161, line, colour::pale);
-    drawTextAligned(ink, kFontSmall, 240, 161, "next level", colour::parchment, Align::Right, 0);
-    std::snprintf(line, sizeof line, "%s", s.byTouch ? "tap here" : firstKey(s, ActPrevLevel, "P"));
-    drawText(ink, kFontBold, 80, 176, line, colour::pale);
-    drawTextAligned(ink, kFontSmall, 240, 176, "play it again", colour::parchment, Align::Right, 0);
-    if (offersReplay(s) && s.cardCanWatch) {
-        drawText(ink, kFontBold, 80, 191, s.byTouch ? "tap here" : firstKey(s, ActWatch, "V"), colour::pale);
-        drawTextAligned(ink, kFontSmall, 240, 191, "watch the replay", colour::parchment, Align::Right, 0);
+    char go[64];
+    if (s.byTouch) std::snprintf(go, sizeof go, "%s", tr("a tap or a button"));
+    else std::snprintf(go, sizeof go, tr("%s or any key"), firstKey(s, ActGoOn, "Enter"));
+    struct Row {
+        const char* key;
+        const char* what;
+    };
+    const Row rows[3] = {{go, tr("next level")},
+                         {s.byTouch ? tr("tap here") : firstKey(s, ActPrevLevel, "P"), tr("play it again")},
+                         {s.byTouch ? tr("tap here") : firstKey(s, ActWatch, "V"), tr("watch the replay")}};
+    const int32_t count = offersReplay(s) && s.cardCanWatch ? 3 : 2;
+    for (int32_t i = 0; i < count; ++i) {
+        if (large) {
+            const int32_t y = 126 + i * 36;
+            drawText(ink, faceBold(), px + 14, y, rows[i].key, colour::pale);
+            drawText(ink, faceSmall(), px + 30, y + 16, rows[i].what, colour::parchment, 0);
+        } else {
+            const int32_t y = 161 + i * 15;
+            drawText(ink, faceBold(), px + 20, y, rows[i].key, colour::pale);
+            drawTextAligned(ink, faceSmall(), px + pw - 20, y, rows[i].what, colour::parchment, Align::Right, 0);
+        }
     }
 }
 

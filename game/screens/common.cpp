@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/language.h"
 #include "game/screens/session.h"
 #include "game/settings.h"
 
@@ -30,7 +31,8 @@ void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char
     if (s.settings == nullptr) return;
     const char* a = keyLabel(s.settings->keys[action][0]);
     const char* b = keyLabel(s.settings->keys[action][1]);
-    if (a != nullptr && b != nullptr) std::snprintf(out, room, "%s%s%s", a, joiner, b);
+    // TRANSLATORS: between the two keys of an action, "R or Backspace".
+    if (a != nullptr && b != nullptr) std::snprintf(out, room, "%s%s%s", a, joiner != nullptr ? joiner : tr(" or "), b);
     else if (a != nullptr || b != nullptr) std::snprintf(out, room, "%s", a != nullptr ? a : b);
     else std::snprintf(out, room, "-");
 }
@@ -72,6 +74,19 @@ int32_t framesOf(const Game&, const Screens& s) {
     if (s.session == nullptr) return s.frames;
     const int64_t f = attemptTime(*s.session);
     return f < 0 ? 0 : f > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f);
+}
+
+int32_t drawFoot(const Ink& ink, const char* text, int32_t lastBase, int32_t centre, int32_t width) {
+    const ScreenFont& f = faceSmall();
+    int32_t starts[3], lengths[3];
+    const int32_t lines = wrapText(f, text, width, starts, lengths, 3);
+    const int32_t first = lastBase - (lines - 1) * f.lineHeight;
+    for (int32_t i = 0; i < lines; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(lengths[i]), text + starts[i]);
+        drawTextAligned(ink, f, centre, first + i * f.lineHeight, line, colour::dim, Align::Centre, 0);
+    }
+    return first - f.ascent;
 }
 
 void changed(Screens& s) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/screens.h"
 #include "game/text.h"
 
@@ -25,7 +26,8 @@ int32_t turnedFor(const Game& game, const Screens& s);
 Ink inkFor(const Game& game, const Screens& s, BackBuffer& back);
 
 // The names of an action's keys, "R or Backspace"; the first of them, for the short hints.
-void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char* joiner = " or ");
+// (joined by the player's word for "or" unless `joiner` is given).
+void keysOf(const Screens& s, int32_t action, char* out, size_t room, const char* joiner = nullptr);
 const char* firstKey(const Screens& s, int32_t action, const char* fallback);
 
 // What the session keeps about every level, read once when the list opens or a card shows
@@ -45,6 +47,11 @@ inline bool offersReplay(const Screens& s) { return s.session != nullptr || s.of
 
 // The player asked for reduced motion: nothing of the screens fades or slides.
 inline bool reducedMotion(const Screens& s) { return s.settings != nullptr && s.settings->reducedMotion != 0; }
+
+// A screen's line of keys at its foot, small and dim, centred on the screen: wrapped to as many
+// lines (at most three) as it needs, the last with its baseline at `lastBase`. Returns the top of
+// its first line.
+int32_t drawFoot(const Ink& ink, const char* text, int32_t lastBase, int32_t centre = 160, int32_t width = 296);
 
 // The settings changed: into effect and into their file.
 void changed(Screens& s);

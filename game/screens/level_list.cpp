@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/game.h"
 #include "game/level_set.h"
 
@@ -12,9 +13,32 @@ namespace bd::screens {
 
 namespace {
 
-constexpr int32_t kListRows = 12;
-constexpr int32_t kRowHeight = 14;
-constexpr int32_t kListTop = 38;
+// The rows in the text size in effect: one line each, or in the large size two (the title, then
+// its results), as many as there is room for above the foot.
+struct ListLayout {
+    int32_t titleBase, rule, header, top, rowH, rows;
+};
+
+void listFoot(const Game& game, const Screens& s, char* line, size_t room);
+int32_t levelCount(const Screens& s);
+
+ListLayout listLayout(const Game& game, const Screens& s) {
+    ListLayout l = largeText() ? ListLayout{32, 36, 52, 56, 32, 0} : ListLayout{24, 29, 35, 38, 14, 12};
+    char foot[160];
+    listFoot(game, s, foot, sizeof foot);
+    int32_t starts[3], lengths[3];
+    const int32_t footTop = 229 - (wrapText(faceSmall(), foot, 296, starts, lengths, 3) - 1) * faceSmall().lineHeight -
+                            faceSmall().ascent - 2;
+    const int32_t room = (footTop - l.top) / l.rowH;
+    if (l.rows == 0 || room < l.rows) l.rows = room;
+    return l;
+}
+
+void listFoot(const Game& game, const Screens& s, char* line, size_t room) {
+    std::snprintf(line, room, tr("Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d"), firstKey(s, ActLevelList, "L"),
+                  static_cast<int>(game.progress.highestLevel >= levelCount(s) ? levelCount(s) : game.progress.highestLevel + 1),
+                  static_cast<int>(levelCount(s)));
+}
 
 // The levels played: the main set's, or those of a set of the player's own that load.
 int32_t levelCount(const Screens& s) { return s.session != nullptr ? s.session->loaded.levelCount : kLevelCount; }
@@ -66,82 +90,86 @@ void drawLockMark(const Ink& ink, int32_t x, int32_t y) {
 }
 
 void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
+    const ListLayout l = listLayout(game, s);
+    const int large = largeText();
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, "Levels", colour::gold, Align::Centre);
-    fillRect(ink, 120, 29, 80, 1, colour::goldDark);
-    drawTextAligned(ink, kFontSmall, 250, 35, "moves", colour::dim, Align::Right, 0);
-    drawTextAligned(ink, kFontSmall, 290, 35, "time", colour::dim, Align::Right, 0);
+    drawTextAligned(ink, faceTitle(), 160, l.titleBase, tr("Levels"), colour::gold, Align::Centre);
+    fillRect(ink, 120, l.rule, 80, 1, colour::goldDark);
+    const int32_t movesRight = large ? 236 : 250;
+    drawTextAligned(ink, faceSmall(), movesRight, l.header, tr("moves"), colour::dim, Align::Right, 0);
+    drawTextAligned(ink, faceSmall(), 290, l.header, tr("time"), colour::dim, Align::Right, 0);
     char line[96];
-    for (int32_t row = 0; row < kListRows; ++row) {
+    for (int32_t row = 0; row < l.rows; ++row) {
         const int32_t level = s.top + row;
         if (level >= listCount(s)) break;
-        const int32_t y = kListTop + row * kRowHeight;
-        const int32_t base = y + 10;
+        const int32_t y = l.top + row * l.rowH;
+        const int32_t base = y + (large ? 15 : 10);
+        const int32_t second = large ? y + 29 : base;  // the results' line
         if (level == s.selected) {
-            fillRect(ink, 10, y, 300, kRowHeight - 1, colour::highlight, 220);
-            fillRect(ink, 10, y, 2, kRowHeight - 1, colour::gold);
+            fillRect(ink, 10, y, 300, l.rowH - 1, colour::highlight, 220);
+            fillRect(ink, 10, y, 2, l.rowH - 1, colour::gold);
         }
         if (const LevelSetEntry* e = unloaded(s, level - levelCount(s))) {
             // A source that does not load: its reason, where its title would be.
             std::snprintf(line, sizeof line, "%s", e->reason.c_str());
-            drawText(ink, kFontSmall, 16, base, line, colour::dim, 0);
+            drawText(ink, faceSmall(), 16, base, line, colour::dim, 0);
             continue;
         }
         const bool open = levelOpen(game, s, level);
         const LevelResult r = resultOf(s, level);
         const bool finished = r.finished || level < game.progress.highestLevel;
         const uint16_t text = open ? colour::parchment : colour::dim;
+        const int32_t numberRight = large ? 46 : 34, titleX = numberRight + 8;
         std::snprintf(line, sizeof line, "%02d", static_cast<int>(level));
-        drawTextAligned(ink, kFontBold, 34, base, line, open ? colour::gold : colour::dim, Align::Right);
+        drawTextAligned(ink, faceBold(), numberRight, base, line, open ? colour::gold : colour::dim, Align::Right);
         const char* title = titleOf(s, level);
-        std::snprintf(line, sizeof line, "%s", title[0] != '\0' ? title : "Level");
-        drawText(ink, kFontBold, 42, base, line, text);
+        std::snprintf(line, sizeof line, "%s", title[0] != '\0' ? title : tr("Level"));
+        drawText(ink, faceBold(), titleX, base, line, text);
         if (r.hasResume) {
-            const int32_t w = textWidth(kFontBold, line);
-            drawText(ink, kFontSmall, 48 + w, base, "saved game", colour::pale, 0);
+            const int32_t x = large ? titleX : titleX + 6 + textWidth(faceBold(), line);
+            drawText(ink, faceSmall(), x, second, tr("saved game"), colour::pale, 0);
         }
         if (r.bestMoves > 0) {
             std::snprintf(line, sizeof line, "%d", static_cast<int>(r.bestMoves));
-            drawTextAligned(ink, kFontSmall, 250, base, line, text, Align::Right, 0);
+            drawTextAligned(ink, faceSmall(), movesRight, second, line, text, Align::Right, 0);
         }
         if (r.bestFrames > 0) {
             formatTime(r.bestFrames, line, sizeof line);
-            drawTextAligned(ink, kFontSmall, 290, base, line, text, Align::Right, 0);
+            drawTextAligned(ink, faceSmall(), 290, second, line, text, Align::Right, 0);
         }
         if (!open) {
             drawLockMark(ink, 298, base);
         } else if (finished) {
             const char mark[2] = {kMarkCheck, '\0'};
-            drawText(ink, kFontBold, 297, base, mark, colour::green);
+            drawText(ink, faceBold(), 297, base, mark, colour::green);
         } else {
             // The level to play next.
             const char mark[2] = {kMarkRight, '\0'};
-            drawText(ink, kFontBold, 297, base, mark, colour::gold);
+            drawText(ink, faceBold(), 297, base, mark, colour::gold);
         }
     }
     // A scroll bar: where the rows shown lie among all.
-    const int32_t barH = kListRows * kRowHeight;
-    fillRect(ink, 313, kListTop, 1, barH, colour::goldDark, 160);
-    const int32_t rows = listCount(s) > kListRows ? listCount(s) : kListRows;
-    fillRect(ink, 312, kListTop + barH * s.top / rows, 3, barH * kListRows / rows, colour::gold);
-    std::snprintf(line, sizeof line, "Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d", firstKey(s, ActLevelList, "L"),
-                  static_cast<int>(game.progress.highestLevel >= levelCount(s) ? levelCount(s) : game.progress.highestLevel + 1),
-                  static_cast<int>(levelCount(s)));
-    drawTextAligned(ink, kFontSmall, 160, 228, line, colour::dim, Align::Centre, 0);
+    const int32_t barH = l.rows * l.rowH;
+    fillRect(ink, 313, l.top, 1, barH, colour::goldDark, 160);
+    const int32_t rows = listCount(s) > l.rows ? listCount(s) : l.rows;
+    fillRect(ink, 312, l.top + barH * s.top / rows, 3, barH * l.rows / rows, colour::gold);
+    listFoot(game, s, line, sizeof line);
+    drawFoot(ink, line, 228);
 }
 
 void listKeys(Game& game, Screens& s) {
     const int32_t count = listCount(s);
+    const ListLayout l = listLayout(game, s);
     if (pressed(game, kSeenUp)) --s.selected;
     if (pressed(game, kSeenDown)) ++s.selected;
-    if (pressed(game, kSeenLeft) || pressedEither(game, kKeyPrevLevel, kKeyPrevLevel2)) s.selected -= kListRows;
-    if (pressed(game, kSeenRight) || pressedEither(game, kKeyNextLevel, kKeyNextLevel2)) s.selected += kListRows;
+    if (pressed(game, kSeenLeft) || pressedEither(game, kKeyPrevLevel, kKeyPrevLevel2)) s.selected -= l.rows;
+    if (pressed(game, kSeenRight) || pressedEither(game, kKeyNextLevel, kKeyNextLevel2)) s.selected += l.rows;
     if (s.selected < 0) s.selected = 0;
     if (s.selected >= count) s.selected = count - 1;
-    keepSelectedShown(s, kListRows);
+    keepSelectedShown(s, l.rows);
     int32_t x = 0, y = 0;
-    if (tapOf(game, s, x, y) && y >= kListTop && y < kListTop + kListRows * kRowHeight && x > 8 && x < 312) {
-        const int32_t level = s.top + (y - kListTop) / kRowHeight;
+    if (tapOf(game, s, x, y) && y >= l.top && y < l.top + l.rows * l.rowH && x > 8 && x < 312) {
+        const int32_t level = s.top + (y - l.top) / l.rowH;
         if (level < count) {
             s.selected = level;
             chooseLevel(game, s, level);
@@ -159,7 +187,7 @@ void openList(Game& game, Screens& s) {
     if (level >= levelCount(s)) level = levelCount(s) - 1;
     if (level < 0) level = 0;
     s.selected = level;
-    keepSelectedShown(s, kListRows);
+    keepSelectedShown(s, listLayout(game, s).rows);
 }
 
 }  // namespace

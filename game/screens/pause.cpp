@@ -9,32 +9,44 @@
 #include "game/player_archive.h"
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/window.h"
 
 namespace bd::screens {
 
 namespace {
 
-constexpr const char* kPauseEntries[] = {"Go on playing", "Level list", "Controls",       "Settings",
-                                         "Export my files", "Import my files", "Quit the game"};
+constexpr const char* kPauseEntries[] = {tx("Go on playing"),   tx("Level list"),      tx("Controls"),     tx("Settings"),
+                                         tx("Export my files"), tx("Import my files"), tx("Quit the game")};
 constexpr int32_t kPauseCount = 7;
-constexpr int32_t kPauseTop = 78, kPauseRow = 17;  // the entries' rows
+
+// The plate and the entries' rows, in the text size in effect (the large plate is wider and
+// taller).
+struct PauseLayout {
+    int32_t x, y, w, h;
+    int32_t titleBase, top, row;
+};
+PauseLayout pauseLayout() {
+    return largeText() ? PauseLayout{30, 4, 260, 232, 33, 44, 24} : PauseLayout{80, 40, 160, 180, 62, 78, 17};
+}
+
 void drawPause(const Screens& s, const Ink& ink) {
-    drawPlate(ink, 80, 40, 160, 180);
-    drawTextAligned(ink, kFontTitle, 160, 62, "Paused", colour::gold, Align::Centre);
-    fillRect(ink, 110, 68, 100, 1, colour::goldDark);
+    const PauseLayout l = pauseLayout();
+    drawPlate(ink, l.x, l.y, l.w, l.h);
+    drawTextAligned(ink, faceTitle(), 160, l.titleBase, tr("Paused"), colour::gold, Align::Centre);
+    fillRect(ink, 110, l.titleBase + 6, 100, 1, colour::goldDark);
     for (int32_t i = 0; i < kPauseCount; ++i) {
-        const int32_t y = kPauseTop + i * kPauseRow;
-        if (i == s.selected) fillRect(ink, 92, y, 136, 15, colour::highlight, 220);
-        drawTextAligned(ink, kFontBold, 160, y + 11, kPauseEntries[i], i == s.selected ? colour::pale : colour::parchment,
-                        Align::Centre);
+        const int32_t y = l.top + i * l.row;
+        if (i == s.selected) fillRect(ink, l.x + 12, y, l.w - 24, l.row - 2, colour::highlight, 220);
+        drawTextAligned(ink, faceBold(), 160, y + (l.row - 2 + faceBold().ascent) / 2 - 1, tr(kPauseEntries[i]),
+                        i == s.selected ? colour::pale : colour::parchment, Align::Centre);
     }
     char keys[40], line[64];
     keysOf(s, ActPause, keys, sizeof keys, ", ");
-    if (s.byTouch) std::snprintf(line, sizeof line, "tap an entry");
-    else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "Escape: go on");
-    else std::snprintf(line, sizeof line, "Escape, %s: go on", keys);
-    drawTextAligned(ink, kFontSmall, 160, kPauseTop + kPauseCount * kPauseRow + 12, line, colour::dim, Align::Centre, 0);
+    if (s.byTouch) std::snprintf(line, sizeof line, "%s", tr("tap an entry"));
+    else if (keys[0] == '\0' || std::strcmp(keys, "-") == 0) std::snprintf(line, sizeof line, "%s", tr("Escape: go on"));
+    else std::snprintf(line, sizeof line, tr("Escape, %s: go on"), keys);
+    drawFoot(ink, line, l.top + kPauseCount * l.row + faceSmall().ascent + 3, 160, l.w - 16);
 }
 
 void pauseKeys(Game& game, Screens& s) {
@@ -42,8 +54,9 @@ void pauseKeys(Game& game, Screens& s) {
     if (pressed(game, kSeenDown)) s.selected = (s.selected + 1) % kPauseCount;
     int32_t x = 0, y = 0;
     bool choose = pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2);
-    if (tapOf(game, s, x, y) && x > 92 && x < 228 && y >= kPauseTop && y < kPauseTop + kPauseCount * kPauseRow) {
-        s.selected = (y - kPauseTop) / kPauseRow;
+    const PauseLayout l = pauseLayout();
+    if (tapOf(game, s, x, y) && x > l.x + 12 && x < l.x + l.w - 12 && y >= l.top && y < l.top + kPauseCount * l.row) {
+        s.selected = (y - l.top) / l.row;
         choose = true;
     }
     if (pressedEither(game, kKeyRestart, kKeyRestart2)) {
@@ -63,7 +76,7 @@ void pauseKeys(Game& game, Screens& s) {
                 std::string line;
 #ifdef __EMSCRIPTEN__
                 // The page's own folder is out of the player's reach: its buttons do this.
-                line = "the Export and Import buttons above the game take your files out and in";
+                line = utf8Of(tr("the Export and Import buttons above the game take your files out and in"));
 #else
                 if (s.selected == 4) exportPlayerFilesToFolder(line);
                 else importPlayerFilesFromFolder(line);

@@ -28,6 +28,8 @@ const Screen* screenFor(int32_t kind);
 // finished level and the next, the whole map while its key is held, the title under the banner,
 // the level's note, the line told to the player, and the status strip.
 void drawCard(GameData& data, Screens& s, const Ink& ink);
+// The card's row (0 next level, 1 play again, 2 the replay) at a height of the screen; -1 none.
+int32_t cardRowAt(int32_t y);
 void drawWholeMap(const Game& game, GameData& data, const Ink& ink);
 void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
 // The banner and the title under it on the row nearest the banner's own that covers nothing of
@@ -40,8 +42,8 @@ void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& 
 // Over the title picture: "saved game" when a level left in the middle waits for the next key.
 void drawOverTitle(const Game& game, GameData& data, const Screens& s);
 
-// The settings screen's first rows (volume, sound, fit, full screen, the light, reduced motion);
-// then the keys.
-inline constexpr int32_t kSettingValues = 6;
+// The settings screen's first rows (volume, sound, fit, full screen, the light, reduced motion,
+// the language, the text size); then the keys.
+inline constexpr int32_t kSettingValues = 8;
 
 }  // namespace bd::screens

@@ -1,10 +1,13 @@
-// Settings: the volume, the sound, the picture's fit, full screen, the finishable light, and two
-// keys for every action, each bound by pressing it.
+// Settings: the volume, the sound, the picture's fit, full screen, the finishable light, reduced
+// motion, the language, the text size, and two keys for every action, each bound by pressing it.
 #include "game/screens/screen.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "game/controls.h"
+#include "game/language.h"
 #include "game/settings.h"
 
 namespace bd::screens {
@@ -12,60 +15,114 @@ namespace bd::screens {
 namespace {
 
 int32_t settingsRows() { return kSettingValues + kActionCount; }
-constexpr int32_t kSettingsShown = 11;
+
+// Where the rows lie in the text size in effect: below the heading, above the line of keys at
+// the foot (wrapped to as many lines as it needs).
+struct SettingsLayout {
+    int32_t top, row, shown;  // the first row's top, a row's height, the rows shown
+    int32_t value, slotW;     // where the values and the first key slot start; a key slot's width
+                              // (in the large size the values end at the right instead)
+    int32_t titleBase, rule;
+};
+
+const char* settingsFoot(const Screens& s) {
+    return s.selected < kSettingValues ? tr("Left/Right: change   Backspace: back")
+                                       : tr("Left/Right: key   Enter: new key   Delete: none   Backspace: back");
+}
+
+SettingsLayout settingsLayout(const Screens& s) {
+    const int large = largeText();
+    SettingsLayout l = large ? SettingsLayout{44, 24, 0, 160, 73, 32, 37} : SettingsLayout{36, 16, 0, 150, 80, 24, 29};
+    int32_t starts[3], lengths[3];
+    const int32_t footLines = wrapText(faceSmall(), settingsFoot(s), 296, starts, lengths, 3);
+    const int32_t footTop = 229 - footLines * faceSmall().lineHeight;
+    l.shown = (footTop - l.top) / l.row;
+    if (l.shown > 11) l.shown = 11;
+    return l;
+}
+
+// The languages the Language row offers, in turn: as the system asks, English, then every
+// language whose catalog is in the data folder.
+int32_t languageChoices(const char* (&codes)[2 + std::size(kShippedLanguages)]) {
+    int32_t n = 0;
+    codes[n++] = "";
+    codes[n++] = "en";
+    for (const char* code : kShippedLanguages)
+        if (languageAvailable(code)) codes[n++] = code;
+    return n;
+}
+
+// A language by its own name, as its speakers look for it.
+const char* languageName(const char* code) {
+    if (code[0] == '\0') return tr("from the system");
+    if (std::strcmp(code, "en") == 0) return "English";
+    if (std::strcmp(code, "de") == 0) return "Deutsch";
+    if (std::strcmp(code, "fr") == 0) return "Fran\xe7" "ais";
+    return code;
+}
 
 void drawSettings(const Screens& s, const Ink& ink) {
+    const SettingsLayout l = settingsLayout(s);
     drawPlate(ink, 4, 4, 312, 232, 255);
-    drawTextAligned(ink, kFontTitle, 160, 24, "Settings", colour::gold, Align::Centre);
-    fillRect(ink, 100, 29, 120, 1, colour::goldDark);
+    drawTextAligned(ink, faceTitle(), 160, l.titleBase, tr("Settings"), colour::gold, Align::Centre);
+    fillRect(ink, 100, l.rule, 120, 1, colour::goldDark);
     if (s.settings == nullptr) return;
     const Settings& st = *s.settings;
+    const char* on = tr("on");
+    const char* off = tr("off");
     char line[96];
-    for (int32_t i = 0; i < kSettingsShown; ++i) {
+    for (int32_t i = 0; i < l.shown; ++i) {
         const int32_t row = s.top + i;
         if (row >= settingsRows()) break;
-        const int32_t y = 36 + i * 16;
-        const int32_t base = y + 11;
+        const int32_t y = l.top + i * l.row;
+        const int32_t base = y + (l.row - 1 + faceBold().ascent) / 2 - 1;
         const bool sel = row == s.selected;
-        if (sel) fillRect(ink, 10, y, 300, 15, colour::highlight, 220);
+        if (sel) fillRect(ink, 10, y, 300, l.row - 1, colour::highlight, 220);
         const uint16_t text = sel ? colour::pale : colour::parchment;
         if (row < kSettingValues) {
-            static const char* kNames[kSettingValues] = {"Volume",      "Sound",           "Picture",
-                                                         "Full screen", "Finishable light", "Reduced motion"};
-            drawText(ink, kFontBold, 20, base, kNames[row], text);
+            const char* names[kSettingValues] = {tr("Volume"),           tr("Sound"),          tr("Picture"),
+                                                 tr("Full screen"),      tr("Finishable light"), tr("Reduced motion"),
+                                                 tr("Language"),         tr("Text size")};
+            drawText(ink, faceBold(), 20, base, names[row], text);
             if (row == 0) {
+                const int32_t step = scaled(9, largeText()), bar = (l.row - 1) / 2, x0 = largeText() ? 150 : l.value;
                 for (int32_t k = 0; k < kVolumeMax; ++k)
-                    fillRect(ink, 150 + k * 9, y + 4, 7, 8, k < st.volume ? colour::gold : colour::goldDark, k < st.volume ? 255 : 120);
+                    fillRect(ink, x0 + k * step, y + (l.row - 1 - bar) / 2, step - 2, bar,
+                             k < st.volume ? colour::gold : colour::goldDark, k < st.volume ? 255 : 120);
                 std::snprintf(line, sizeof line, "%d", static_cast<int>(st.volume));
-                drawText(ink, kFontBold, 246, base, line, text);
+                drawText(ink, faceBold(), x0 + kVolumeMax * step + 6, base, line, text);
             } else {
-                const char* value = row == 1   ? (s.noSoundDevice ? "no sound device" : st.mute ? "off (M)" : "on (M)")
-                                    : row == 2 ? (st.scaling == ScaleFit ? "fit the window" : "whole multiples")
-                                    : row == 3 ? (st.fullscreen ? "on" : "off")
-                                    : row == 4 ? (st.finishableLight ? "on" : "off")
-                                               : (st.reducedMotion ? "on" : "off");
+                const char* value = row == 1   ? (s.noSoundDevice ? tr("no sound device") : st.mute ? tr("off (M)") : tr("on (M)"))
+                                    : row == 2 ? (st.scaling == ScaleFit ? tr("fit the window") : tr("whole multiples"))
+                                    : row == 3 ? (st.fullscreen ? on : off)
+                                    : row == 4 ? (st.finishableLight ? on : off)
+                                    : row == 5 ? (st.reducedMotion ? on : off)
+                                    : row == 6 ? languageName(st.language)
+                                               : (st.textSize == TextLarge ? tr("large") : tr("normal"));
                 std::snprintf(line, sizeof line, "%c %s %c", kMarkLeft, value, kMarkRight);
-                drawText(ink, kFontBold, 150, base, line, text);
+                if (largeText()) drawTextAligned(ink, faceBold(), 306, base, line, text, Align::Right);
+                else drawText(ink, faceBold(), l.value, base, line, text);
             }
         } else {
             const int32_t action = row - kSettingValues;
-            drawText(ink, kFontSmall, 20, base, actionLabel(action), text, 0);
+            drawText(ink, faceSmall(), 20, base, actionLabel(action), text, 0);
             for (int slot = 0; slot < 2; ++slot) {
-                const int32_t x = 150 + slot * 80;
+                const int32_t x = l.value + slot * l.slotW;
                 const bool here = sel && s.capture == 0 && slot == s.slot;
                 const char* name = keyLabel(st.keys[action][slot]);
-                if (sel && s.capture == slot + 1) {
-                    drawText(ink, kFontBold, x, base, "press a key", colour::gold);
+                if (sel && s.capture != 0) {
+                    // The key awaited takes the room of both.
+                    if (s.capture == slot + 1) drawText(ink, faceBold(), l.value, base, tr("press a key"), colour::gold);
                     continue;
                 }
-                if (here) fillRect(ink, x - 3, y + 1, 74, 13, colour::goldDark, 200);
-                drawText(ink, kFontBold, x, base, name != nullptr ? name : "-", name != nullptr ? text : colour::dim);
+                if (here) fillRect(ink, x - 3, y + 1, l.slotW - 6, l.row - 3, colour::goldDark, 200);
+                // In the large size the key names take the small face, to fit their slots.
+                drawText(ink, largeText() ? faceSmall() : faceBold(), x, base, name != nullptr ? name : "-",
+                         name != nullptr ? text : colour::dim);
             }
         }
     }
-    const char* help = s.selected < kSettingValues ? "Left/Right: change   Backspace: back"
-                                                   : "Left/Right: key   Enter: new key   Delete: none   Backspace: back";
-    drawTextAligned(ink, kFontSmall, 160, 228, help, colour::dim, Align::Centre, 0);
+    drawFoot(ink, settingsFoot(s), 228);
 }
 
 void changeSetting(Screens& s, int32_t step) {
@@ -82,6 +139,16 @@ void changeSetting(Screens& s, int32_t step) {
         case 3: st.fullscreen = !st.fullscreen; break;
         case 4: st.finishableLight = !st.finishableLight; break;
         case 5: st.reducedMotion = !st.reducedMotion; break;
+        case 6: {
+            const char* codes[2 + std::size(kShippedLanguages)];
+            const int32_t n = languageChoices(codes);
+            int32_t at = 0;
+            while (at < n && std::strcmp(codes[at], st.language) != 0) ++at;
+            at = at == n ? 0 : (at + step + n) % n;
+            std::snprintf(st.language, sizeof st.language, "%s", codes[at]);
+            break;
+        }
+        case 7: st.textSize = st.textSize == TextLarge ? TextNormal : TextLarge; break;
         default: return;
     }
     changed(s);
@@ -92,8 +159,9 @@ void settingsKeys(Game& game, Screens& s) {
     const int32_t rows = settingsRows();
     if (pressed(game, kSeenUp)) s.selected = (s.selected + rows - 1) % rows;
     if (pressed(game, kSeenDown)) s.selected = (s.selected + 1) % rows;
+    const SettingsLayout l = settingsLayout(s);
     if (s.selected < s.top) s.top = s.selected;
-    if (s.selected >= s.top + kSettingsShown) s.top = s.selected - kSettingsShown + 1;
+    if (s.selected >= s.top + l.shown) s.top = s.selected - l.shown + 1;
     const bool left = pressed(game, kSeenLeft), right = pressed(game, kSeenRight);
     if (s.selected < kSettingValues) {
         if (left) changeSetting(s, -1);
@@ -109,13 +177,13 @@ void settingsKeys(Game& game, Screens& s) {
         }
     }
     int32_t x = 0, y = 0;
-    if (tapOf(game, s, x, y) && y >= 36 && y < 36 + kSettingsShown * 16) {
-        const int32_t row = s.top + (y - 36) / 16;
+    if (tapOf(game, s, x, y) && y >= l.top && y < l.top + l.shown * l.row) {
+        const int32_t row = s.top + (y - l.top) / l.row;
         if (row < rows) {
             s.selected = row;
             if (row < kSettingValues) changeSetting(s, x < 200 ? -1 : +1);
-            else if (x >= 147) {
-                s.slot = x >= 227 ? 1 : 0;
+            else if (x >= l.value - 3) {
+                s.slot = x >= l.value + l.slotW - 3 ? 1 : 0;
                 s.capture = s.slot + 1;
             }
         }

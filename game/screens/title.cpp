@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/language.h"
+
 namespace bd::screens {
 
 namespace {
@@ -35,10 +37,10 @@ void drawOverTitle(const Game& game, GameData& data, const Screens& s) {
     copyBand(data.back, band, true);
     const Ink ink{&band, 0};
     char line[64];
-    std::snprintf(line, sizeof line, "saved game: level %d", static_cast<int>(data.resume.level));
-    const int32_t w = textWidth(kFontBold, line) + 12;
-    fillRect(ink, 120 - w / 2, 4, w, 15, colour::slab, 200);
-    drawTextAligned(ink, kFontBold, 120, 15, line, colour::pale, Align::Centre);
+    std::snprintf(line, sizeof line, tr("saved game: level %d"), static_cast<int>(data.resume.level));
+    const int32_t w = textWidth(faceBold(), line) + 12;
+    fillRect(ink, 120 - w / 2, 4, w, faceBold().lineHeight + 3, colour::slab, 200);
+    drawTextAligned(ink, faceBold(), 120, 5 + faceBold().ascent, line, colour::pale, Align::Centre);
     copyBand(data.back, band, false);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "game/language.h"
+
 
 namespace bd::screens {
 
@@ -54,7 +56,7 @@ void drawWholeMap(const Game& game, GameData& data, const Ink& ink) {
             blendPixel(ink, left + ox, topY + oy, rgb565(r, g, b), 255);
         }
     }
-    drawTextAligned(ink, kFontBold, 160, 11, "The whole level", colour::gold, Align::Centre);
+    drawTextAligned(ink, faceBold(), 160, faceBold().ascent + 1, tr("The whole level"), colour::gold, Align::Centre);
 }
 
 }  // namespace bd::screens

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "audio/wave_output.h"
 #include "game/game.h"
 #include "game/hints.h"
+#include "game/language.h"
 #include "game/level_reload.h"
 #include "game/level_text.h"
 #include "game/player_files.h"
@@ -46,19 +48,46 @@ void applySound() {
     setOutputVolume(s.mute ? 0 : s.volume * 256 / kVolumeMax);
 }
 
+namespace {
+
+// The language the settings ask for into effect ("" as the system asks, "en" English), and the
+// levels' titles and notes with it; a catalog that is refused is said once and English stays.
+void applyLanguage(bool reloadTexts) {
+    const char* wanted = run.settingsRun.live.language;
+    char code[kLanguageCodeMax] = "";
+    if (wanted[0] == '\0') environmentLanguage(code, sizeof code);
+    else if (std::strcmp(wanted, "en") != 0) std::snprintf(code, sizeof code, "%s", wanted);
+    if (std::strcmp(code, gameCatalog().language) == 0 && run.languageSet) return;
+    run.languageSet = 1;
+    char why[kPathMax + 200];
+    if (!setGameLanguage(code, why, sizeof why)) {
+        char line[kPathMax + 256];
+        std::snprintf(line, sizeof line, "%s", utf8Format(tr("%s; the game speaks English"), why).c_str());
+        say(line);
+    }
+    if (reloadTexts && run.data.loaded.ownSet == nullptr && run.screens.texts != nullptr &&
+        !loadLevelTexts(run.levelTexts, why, sizeof why))
+        run.screens.texts = nullptr;
+}
+
+}  // namespace
+
 // The player changed a setting (on the settings screen, with M, the full-screen key, the page's
 // fit button): into effect, and into the file unless only the command line's values differ.
 void settingsChanged(void*) {
     applySound();
+    applyLanguage(true);
     showViewAgain(run.data);
     char why[160];
     if (takeSettingsChange(run.settingsRun) && run.settingsPath[0] != '\0' &&
         !saveSettingsTo(run.settingsPath, run.settingsRun.file, why, sizeof why)) {
         char line[kPathMax + 256];
         if (run.page)
-            std::snprintf(line, sizeof line, "settings.txt could not be saved: %s; the settings hold until the page closes", why);
+            std::snprintf(line, sizeof line, "%s",
+                          utf8Format(tr("settings.txt could not be saved: %s; the settings hold until the page closes"), why).c_str());
         else
-            std::snprintf(line, sizeof line, "cannot save %s: %s; the settings hold for this run only", run.settingsPath, why);
+            std::snprintf(line, sizeof line, "%s",
+                          utf8Format(tr("cannot save %s: %s; the settings hold for this run only"), run.settingsPath, why).c_str());
         say(line);
     }
 }
@@ -115,6 +144,7 @@ void connectScreens() {
 // Loads the game; the screens are open from here on.
 int loadGame() {
     applySound();
+    applyLanguage(false);
     openScreens();
     showViewAgain(run.data);
     if (!initGame(run.game, run.data)) return 0;
@@ -145,6 +175,7 @@ int watchFromCommandLine(const Options& o, char* error, int room) {
 int prepareGame(const Options& options, void (*sayLine)(const char* line)) {
     run.say = sayLine;
     setDataRootOption(options.root);
+    ensureGameLanguage();  // the lines said before the settings are read speak the system's language
     Settings file, given;
     defaultSettings(given);
     given.volume = options.volume;
@@ -155,7 +186,7 @@ int prepareGame(const Options& options, void (*sayLine)(const char* line)) {
     if (!userFilePath(run.settingsPath, "settings.txt")) {
         defaultSettings(file);
     } else if (!loadSettingsFrom(run.settingsPath, file, notice, sizeof notice) && notice[0] != '\0') {
-        std::snprintf(line, sizeof line, "%s %s: ignored, the default settings apply", run.settingsPath, notice);
+        std::snprintf(line, sizeof line, "%s", utf8Format(tr("%s %s: ignored, the default settings apply"), run.settingsPath, notice).c_str());
         say(line);
     } else if (notice[0] != '\0') {
         std::snprintf(line, sizeof line, "%s %s", run.settingsPath, notice);
@@ -272,16 +303,17 @@ int startPageGame(const char* root, void (*sayLine)(const char* line), char* err
     run.say = sayLine;
     error[0] = '\0';
     setDataRootOption(root);
+    ensureGameLanguage();
     Settings file;
     char why[160], line[400];
     run.settingsPath[0] = '\0';
     if (!userFilePath(run.settingsPath, "settings.txt")) {
         defaultSettings(file);
     } else if (!loadSettingsFrom(run.settingsPath, file, why, sizeof why) && why[0] != '\0') {
-        std::snprintf(line, sizeof line, "The saved settings %s: they are ignored and the defaults apply.", why);
+        std::snprintf(line, sizeof line, "%s", utf8Format(tr("The saved settings %s: they are ignored and the defaults apply."), why).c_str());
         say(line);
     } else if (why[0] != '\0') {
-        std::snprintf(line, sizeof line, "The saved settings: %s", why);
+        std::snprintf(line, sizeof line, "%s", utf8Format(tr("The saved settings: %s"), why).c_str());
         say(line);
     }
     Settings none;

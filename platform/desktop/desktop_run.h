@@ -28,6 +28,7 @@ struct DesktopRun {
     void (*say)(const char* line);  // a line for the player that does not stop the game
     GameHints* hints;
     int32_t page;                   // the page's run: its own words for the player
+    int32_t languageSet;            // the settings' language has been put into effect
 };
 
 // The one run of the program.

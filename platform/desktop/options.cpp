@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/language.h"
 #include "game/settings.h"
 #include "world/datafolder.h"
 
@@ -15,62 +16,63 @@ namespace bd::shell {
 // this table, and the tests check that the parser takes every row.
 const OptionDoc kOptionDocs[] = {
 #ifdef _WIN32
+    // xgettext:no-c-format
     {"--root", "DIR", "C:\\Games",
-     "the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+     tx("the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
      "the data is looked for in %BARROWDEEP_ROOT%\\Barrowdeep, in the folder the\n"
      "registry value HKEY_LOCAL_MACHINE\\Software\\Barrowdeep names, beside\n"
-     "barrowdeep.exe, then in %APPDATA%\\Barrowdeep"},
+     "barrowdeep.exe, then in %APPDATA%\\Barrowdeep")},
 #else
     {"--root", "DIR", "/opt/games",
-     "the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
+     tx("the folder that holds the game's data folder \"Barrowdeep\"; without it\n"
      "the data is looked for in $BARROWDEEP_ROOT/Barrowdeep, then barrowdeep/ in\n"
      "$XDG_DATA_HOME (~/.local/share), in each of $XDG_DATA_DIRS and where the\n"
-     "game was installed: there only a complete set, the newest of them"},
+     "game was installed: there only a complete set, the newest of them")},
 #endif
-    {"--mute", nullptr, nullptr, "play without sound; no audio device is opened"},
-    {"--volume", "N", "7", "sound volume 0 to 10 for this run"},
-    {"--scale", "N", "2", "open the window at N times the picture's size (1 to 10; 3 unless given)"},
-    {"--fit", nullptr, nullptr, "let the picture fill the window at any size (keeping its shape)"},
-    {"--whole", nullptr, nullptr, "show the picture at whole multiples of its size only"},
-    {"--fullscreen", nullptr, nullptr, "start on the whole screen"},
-    {"--windowed", nullptr, nullptr, "start in a window"},
-    {"--watch", "LEVEL SCRIPT", "0 replay.txt", "play back a replay or solution of a level reached (0 to 50)"},
-    {"--levels", "DIR", "my-levels", "play a set of your own: the level sources NAME.txt of DIR in the order\n"
+    {"--mute", nullptr, nullptr, tx("play without sound; no audio device is opened")},
+    {"--volume", "N", "7", tx("sound volume 0 to 10 for this run")},
+    {"--scale", "N", "2", tx("open the window at N times the picture's size (1 to 10; 3 unless given)")},
+    {"--fit", nullptr, nullptr, tx("let the picture fill the window at any size (keeping its shape)")},
+    {"--whole", nullptr, nullptr, tx("show the picture at whole multiples of its size only")},
+    {"--fullscreen", nullptr, nullptr, tx("start on the whole screen")},
+    {"--windowed", nullptr, nullptr, tx("start in a window")},
+    {"--watch", "LEVEL SCRIPT", "0 replay.txt", tx("play back a replay or solution of a level reached (0 to 50)")},
+    {"--levels", "DIR", "my-levels", tx("play a set of your own: the level sources NAME.txt of DIR in the order\n"
      "of their names (NAME.solution beside one gives its hints); its progress\n"
-     "and replays are kept apart from the main set's"},
-    {"--watch-files", nullptr, nullptr, "with --levels: a level source changed on disk is loaded again at once\n"
+     "and replays are kept apart from the main set's")},
+    {"--watch-files", nullptr, nullptr, tx("with --levels: a level source changed on disk is loaded again at once\n"
      "(a level being played starts afresh; one that no longer loads says why\n"
-     "and its last good version plays on)"},
-    {"--help", nullptr, nullptr, "show the options and the controls, and exit"},
-    {"--version", nullptr, nullptr, "show the version and exit"},
+     "and its last good version plays on)")},
+    {"--help", nullptr, nullptr, tx("show the options and the controls, and exit")},
+    {"--version", nullptr, nullptr, tx("show the version and exit")},
 };
 const int kOptionDocCount = static_cast<int>(sizeof kOptionDocs / sizeof kOptionDocs[0]);
 
 // The controls with their default keys, for --help and the man page (the settings screen
 // changes the keys).
 const ControlDoc kControlDocs[] = {
-    {"arrow keys or WASD", "move the hero the way the key points"},
-    {"Enter or Space", "leave a picture, go on"},
-    {"P or Page Up", "previous level"},
-    {"N or Page Down", "next level"},
-    {"R or Backspace", "restart the level"},
-    {"U or Z / Y", "undo the last move (a restart too) / redo what was undone\n(also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)"},
-    {"V", "watch your best replay of the level"},
-    {"1 2 4 8", "while a replay plays: its speed; Space pauses, . steps a frame;\na move, undo or restart takes over from the replay"},
-    {"L", "the level list"},
-    {"I", "the level's note again"},
-    {"Tab (held)", "the whole map of a large level"},
-    {"H", "a hint"},
-    {"F1 or ?", "all the controls"},
-    {"Pause or K", "pause"},
-    {"F2", "settings"},
-    {"M", "sound on and off"},
-    {"Escape", "back: closes the open screen, the note or the touch menu; in play,\nthe pause menu (go on, level list, controls, settings, quit)"},
-    {"Ctrl+Q", "exit the game (closing the window does the same)"},
-    {"F11 or Alt+Enter", "full screen on and off"},
-    {"mouse click", "a tap on the screen: opens the touch menu (restart, previous and\nnext level, undo, level list, hint, reverse screen, exit)"},
+    {tx("arrow keys or WASD"), tx("move the hero the way the key points")},
+    {tx("Enter or Space"), tx("leave a picture, go on")},
+    {tx("P or Page Up"), tx("previous level")},
+    {tx("N or Page Down"), tx("next level")},
+    {tx("R or Backspace"), tx("restart the level")},
+    {tx("U or Z / Y"), tx("undo the last move (a restart too) / redo what was undone\n(also Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z)")},
+    {"V", tx("watch your best replay of the level")},
+    {"1 2 4 8", tx("while a replay plays: its speed; Space pauses, . steps a frame;\na move, undo or restart takes over from the replay")},
+    {"L", tx("the level list")},
+    {"I", tx("the level's note again")},
+    {tx("Tab (held)"), tx("the whole map of a large level")},
+    {"H", tx("a hint")},
+    {tx("F1 or ?"), tx("all the controls")},
+    {tx("Pause or K"), tx("pause")},
+    {"F2", tx("settings")},
+    {"M", tx("sound on and off")},
+    {tx("Escape"), tx("back: closes the open screen, the note or the touch menu; in play,\nthe pause menu (go on, level list, controls, settings, quit)")},
+    {tx("Ctrl+Q"), tx("exit the game (closing the window does the same)")},
+    {tx("F11 or Alt+Enter"), tx("full screen on and off")},
+    {tx("mouse click"), tx("a tap on the screen: opens the touch menu (restart, previous and\nnext level, undo, level list, hint, reverse screen, exit)")},
 #ifndef _WIN32
-    {"game controller", "d-pad or left stick moves, A leaves a picture, B restarts,\nthe shoulder buttons change the level, X undoes, Y redoes,\nStart shows the level list, Back exits"},
+    {tx("game controller"), tx("d-pad or left stick moves, A leaves a picture, B restarts,\nthe shoulder buttons change the level, X undoes, Y redoes,\nStart shows the level list, Back exits")},
 #endif
 };
 const int kControlDocCount = static_cast<int>(sizeof kControlDocs / sizeof kControlDocs[0]);
@@ -98,32 +100,33 @@ void appendRow(std::string& out, const std::string& name, const char* text, int 
     appendIndented(out, text, column);
 }
 
+// In the player's language, in the game's encoding (turned into UTF-8 as a whole).
 std::string usage() {
-    std::string out =
-        "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
-        "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
-        "                  [--levels DIR [--watch-files]]\n"
-        "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
-        "\n";
+    ensureGameLanguage();
+    std::string out = tr("Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
+                         "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
+                         "                  [--levels DIR [--watch-files]]\n"
+                         "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n");
+    out += "\n";
     for (const OptionDoc& o : kOptionDocs)
-        appendRow(out, std::string(o.name) + (o.argument != nullptr ? std::string(" ") + o.argument : ""), o.text, 17);
+        appendRow(out, std::string(o.name) + (o.argument != nullptr ? std::string(" ") + o.argument : ""), tr(o.text), 17);
     out += "\n";
 #ifdef _WIN32
-    out += "Your progress is kept in the data folder, or in %APPDATA%\\Barrowdeep when the game\n"
-           "cannot write there.\n";
+    out += tr("Your progress is kept in the data folder, or in %APPDATA%\\Barrowdeep when the game\n"
+              "cannot write there.\n");
 #else
-    out += "Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n";
+    out += tr("Your progress is kept in $XDG_DATA_HOME/barrowdeep/ (~/.local/share/barrowdeep/).\n");
 #endif
-    out += "\n"
-           "The options hold for this run only; the settings screen (F2) keeps its choices in\n"
-           "settings.txt in the per-user folder.\n"
-           "\n"
-           "Controls (the settings screen changes the keys):\n";
-    for (const ControlDoc& c : kControlDocs) appendRow(out, c.keys, c.what, 22);
-    out += "\n"
-           "Leaving in the middle of a level (Quit in the pause menu, Ctrl+Q, closing the window)\n"
-           "brings you back to it, with its undo history, at the next start.\n";
-    return out;
+    out += "\n";
+    out += tr("The options hold for this run only; the settings screen (F2) keeps its choices in\n"
+              "settings.txt in the per-user folder.\n");
+    out += "\n";
+    out += tr("Controls (the settings screen changes the keys):\n");
+    for (const ControlDoc& c : kControlDocs) appendRow(out, tr(c.keys), tr(c.what), 22);
+    out += "\n";
+    out += tr("Leaving in the middle of a level (Quit in the pause menu, Ctrl+Q, closing the window)\n"
+              "brings you back to it, with its undo history, at the next start.\n");
+    return utf8Of(out.c_str());
 }
 
 // Text as troff shows it: minus signs and backslashes escaped, new lines as spaces.

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"
+#include "game/language.h"
 #include "game/window.h"
 #include "gfx/sprites.h"
 #include "world/data_file.h"
@@ -24,14 +26,20 @@ void fileFailure(char* out, int room, const char* what, const char* name, const 
     char path[kPathMax + 64];
     std::snprintf(path, sizeof path, "%s%s", folder, name);
     FileProblem problem = probeDataFile(path);
+    // In the player's language when the data folder gave a catalog (the system's reasons stay
+    // as the system gives them). TRANSLATORS: the first %s is "sound file", "level file" or
+    // "graphics file", then the file's name and the folder.
+    const std::string kind = utf8Of(tr(what));
+    std::string line;
     if (problem == FileProblem::Missing)
-        std::snprintf(out, room, "the %s %s is missing from %s", what, name, folder);
+        line = utf8Format(tr("the %s %s is missing from %s"), kind.c_str(), name, folder);
     else if (problem != FileProblem::None)
-        std::snprintf(out, room, "the %s %s in %s %s", what, name, folder, fileProblemText(problem));
+        line = utf8Format(tr("the %s %s in %s %s"), kind.c_str(), name, folder, fileProblemText(problem));
     else if (damage != nullptr && damage[0] != '\0')
-        std::snprintf(out, room, "the %s %s in %s %s", what, name, folder, damage);
+        line = utf8Format(tr("the %s %s in %s %s"), kind.c_str(), name, folder, damage);
     else
-        std::snprintf(out, room, "the %s %s in %s cannot be used (damaged or not ours)", what, name, folder);
+        line = utf8Format(tr("the %s %s in %s cannot be used (damaged or not ours)"), kind.c_str(), name, folder);
+    std::snprintf(out, room, "%s", line.c_str());
 }
 
 }  // namespace
@@ -73,14 +81,16 @@ void explainStartFailure(const char* deviceError, const char* folderHint, char* 
             char name[64];
             std::snprintf(name, sizeof name, "%s.wav", bank.slots[i].name);
             releaseSoundBank(bank);
-            fileFailure(out, room, "sound file", name, folder);
+            fileFailure(out, room, tx("sound file"), name, folder);
             return;
         }
     }
     releaseSoundBank(bank);
     if (audioDeviceFailed()) {
-        std::snprintf(out, room, "no audio device to play on (%s); start with --mute to play without sound",
-                      device[0] != '\0' ? device : "no reason given");
+        std::snprintf(out, room, "%s",
+                      utf8Format(tr("no audio device to play on (%s); start with --mute to play without sound"),
+                                 device[0] != '\0' ? device : utf8Of(tr("no reason given")).c_str())
+                          .c_str());
         return;
     }
 
@@ -88,16 +98,18 @@ void explainStartFailure(const char* deviceError, const char* folderHint, char* 
     char damage[160] = "";
     auto levels = std::make_unique<LevelTable>();
     if (!dataFilePath(path, "MapData.dat") || !loadLevelFileFrom(*levels, path, damage, sizeof damage)) {
-        fileFailure(out, room, "level file", "MapData.dat", folder, damage);
+        fileFailure(out, room, tx("level file"), "MapData.dat", folder, damage);
         return;
     }
     // Everything before it loads, so the pictures stopped the start: the file itself, or a
     // picture in it that the game cannot show.
     if (spriteTooWide)
-        std::snprintf(out, room, "the graphics file GrDataC.dat in %s has a picture wider than the screen (%d pixels at most)",
-                      folder, kSpriteMaxWidth);
+        std::snprintf(out, room, "%s",
+                      utf8Format(tr("the graphics file GrDataC.dat in %s has a picture wider than the screen (%d pixels at most)"),
+                                 folder, kSpriteMaxWidth)
+                          .c_str());
     else
-        fileFailure(out, room, "graphics file", "GrDataC.dat", folder);
+        fileFailure(out, room, tx("graphics file"), "GrDataC.dat", folder);
 }
 
 }  // namespace bd::shell

@@ -36,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const unsigned char u = static_cast<unsigned char>(*c);
             if (u != 0 && u < 32 && u != '\n' && u > 7) std::abort();
         }
+        // Back into UTF-8 (for the terminal and the lines told) and in again, it is the same text.
+        const char* value = catalog->text + e.value;
+        static char utf8[4 * 1024], again[2 * 1024];
+        bd::gameTextToUtf8(value, utf8, sizeof utf8);
+        if (std::strlen(value) * 3 < sizeof utf8 &&
+            (!bd::utf8ToGameText(utf8, std::strlen(utf8), again, sizeof again) || std::strcmp(again, value) != 0))
+            std::abort();
     }
     (void)bd::translatePlural(*catalog, nullptr, "%d move", "%d moves", 2);
     return 0;

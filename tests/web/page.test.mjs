@@ -419,3 +419,34 @@ test('a hint is worked out beside the page: the frames keep coming while it sear
     assert.ok(framesDuring >= 2, `${framesDuring} frames of play in ${searched} ms`);
   });
 });
+
+test('in a German browser the game speaks German, on its screens and in the lines it tells', { skip }, async () => {
+  // The pause menu's picture and the line its export entry tells, in a browser of the given
+  // languages.
+  const pauseIn = (languages) => withPage(async (page) => {
+    await page.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, 'languages', { get: () => list });
+      Object.defineProperty(navigator, 'language', { get: () => list[0] });
+    }, languages);
+    await openGame(page, url);
+    await enterLevel(page, 0, level0.hero);
+    await page.keyboard.press('Escape');  // the level's note goes
+    await page.keyboard.press('Escape');  // the pause menu
+    await new Promise((done) => setTimeout(done, 300));
+    const picture = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data).join(',');
+    });
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');  // "Export my files": on the page, its own buttons do that
+    await until(page, () => document.querySelectorAll('#notices div').length > 0);
+    const told = await page.evaluate(() => [...document.querySelectorAll('#notices div')].map((d) => d.textContent).join(' | '));
+    return { picture, told };
+  });
+  const german = await pauseIn(['de-DE', 'de', 'en']);
+  assert.match(german.told, /die Knöpfe Exportieren und Importieren über dem Spiel bringen deine Dateien hinaus und herein/);
+  const english = await pauseIn(['en-GB', 'en']);
+  assert.match(english.told, /the Export and Import buttons above the game take your files out and in/);
+  // The menu's words are drawn in German: the picture is not the English one.
+  assert.notEqual(german.picture, english.picture);
+});
