@@ -74,7 +74,7 @@ void helpKeys(Game& game, Screens& s) {
     int32_t x = 0, y = 0;
     if (pressedEither(game, kKeyRestart, kKeyRestart2) || pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2) ||
         tapOf(game, s, x, y))
-        s.open = ScreenNone;
+        s.open = s.backTo == ScreenEditor ? ScreenEditor : ScreenNone;
 }
 
 void drawHelpScreen(const Game&, const Screens& s, const Ink& ink) { drawHelp(s, ink); }

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "game/controls.h"
+#include "game/editor.h"
 #include "game/game.h"
+#include "game/language.h"
 #include "game/level_set.h"
 
 namespace bd::screens {
@@ -31,6 +33,15 @@ int32_t listCount(const Screens& s) {
     int32_t n = levelCount(s);
     while (unloaded(s, n - levelCount(s)) != nullptr) ++n;
     return n;
+}
+
+// The last row: the player's own levels, in the editor (with the game's session only).
+int32_t myLevelsRow(const Screens& s) { return s.session != nullptr ? listCount(s) : -1; }
+int32_t rowCount(const Screens& s) { return listCount(s) + (s.session != nullptr ? 1 : 0); }
+
+void openMyLevels(Game& game, Screens& s) {
+    std::string error;
+    openEditor(game, *s.session, s, nullptr, 1, error);
 }
 
 bool levelOpen(const Game& game, const Screens& s, int32_t level) {
@@ -74,12 +85,18 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     char line[96];
     for (int32_t row = 0; row < kListRows; ++row) {
         const int32_t level = s.top + row;
-        if (level >= listCount(s)) break;
+        if (level >= rowCount(s)) break;
         const int32_t y = kListTop + row * kRowHeight;
         const int32_t base = y + 10;
         if (level == s.selected) {
             fillRect(ink, 10, y, 300, kRowHeight - 1, colour::highlight, 220);
             fillRect(ink, 10, y, 2, kRowHeight - 1, colour::gold);
+        }
+        if (level == myLevelsRow(s)) {
+            drawText(ink, kFontBold, 42, base, tr("My levels"), colour::gold);
+            drawText(ink, kFontSmall, 48 + textWidth(kFontBold, tr("My levels")), base, tr("make a level, or edit your own"),
+                     colour::pale, 0);
+            continue;
         }
         if (const LevelSetEntry* e = unloaded(s, level - levelCount(s))) {
             // A source that does not load: its reason, where its title would be.
@@ -122,7 +139,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     // A scroll bar: where the rows shown lie among all.
     const int32_t barH = kListRows * kRowHeight;
     fillRect(ink, 313, kListTop, 1, barH, colour::goldDark, 160);
-    const int32_t rows = listCount(s) > kListRows ? listCount(s) : kListRows;
+    const int32_t rows = rowCount(s) > kListRows ? rowCount(s) : kListRows;
     fillRect(ink, 312, kListTop + barH * s.top / rows, 3, barH * kListRows / rows, colour::gold);
     std::snprintf(line, sizeof line, "Enter: play   %s: back   PgUp/PgDn: page   reached %d of %d", firstKey(s, ActLevelList, "L"),
                   static_cast<int>(game.progress.highestLevel >= levelCount(s) ? levelCount(s) : game.progress.highestLevel + 1),
@@ -131,7 +148,7 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
 }
 
 void listKeys(Game& game, Screens& s) {
-    const int32_t count = listCount(s);
+    const int32_t count = rowCount(s);
     if (pressed(game, kSeenUp)) --s.selected;
     if (pressed(game, kSeenDown)) ++s.selected;
     if (pressed(game, kSeenLeft) || pressedEither(game, kKeyPrevLevel, kKeyPrevLevel2)) s.selected -= kListRows;
@@ -144,11 +161,15 @@ void listKeys(Game& game, Screens& s) {
         const int32_t level = s.top + (y - kListTop) / kRowHeight;
         if (level < count) {
             s.selected = level;
-            chooseLevel(game, s, level);
+            if (level == myLevelsRow(s)) openMyLevels(game, s);
+            else chooseLevel(game, s, level);
             return;
         }
     }
-    if (pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2)) chooseLevel(game, s, s.selected);
+    if (pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2)) {
+        if (s.selected == myLevelsRow(s)) openMyLevels(game, s);
+        else chooseLevel(game, s, s.selected);
+    }
     if (pressedEither(game, kKeyRestart, kKeyRestart2)) s.open = ScreenNone;
 }
 

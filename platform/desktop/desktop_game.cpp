@@ -9,6 +9,7 @@
 #include "audio/mixer.h"
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"
+#include "game/editor.h"
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/level_text.h"
@@ -209,6 +210,13 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
         return GameStart::Failed;
     }
     if (options.watchScript != nullptr && !watchFromCommandLine(options, error, room)) return GameStart::WatchRefused;
+    if (options.edit) {
+        std::string why;
+        if (!openEditor(run.game, run.data, run.screens, options.editFile, 0, why)) {
+            std::snprintf(error, room, "--edit %s", why.c_str());
+            return GameStart::Failed;
+        }
+    }
     return GameStart::Started;
 }
 
@@ -220,6 +228,7 @@ int runGame() {
     run.data.hints = hints.get();
     const int code = runFrameLoop(run.game, run.data);
     run.data.hints = nullptr;
+    closeEditorRun();  // its worker stops before the hints' go
     return code;
 }
 

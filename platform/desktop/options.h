@@ -17,6 +17,8 @@ struct Options {
     const char* watchLevel = nullptr;  // --watch LEVEL SCRIPT
     const char* watchScript = nullptr;
     const char* levels = nullptr;  // --levels DIR: a set of the player's own
+    bool edit = false;             // --edit [FILE.txt]: the level editor, on FILE or a new level
+    const char* editFile = nullptr;
     // What the command line sets of the settings for this run, and which of them it sets.
     int32_t volume = 0;
     int32_t scaling = 0;      // 0 whole multiples, 1 fit

@@ -238,6 +238,37 @@ void platformWaitEvent(uint32_t ms) {
     MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
+int platformSetClipboard(const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
+    if (block == nullptr) return 0;
+    std::memcpy(GlobalLock(block), text, n);
+    GlobalUnlock(block);
+    if (!OpenClipboard(sh.window)) {
+        GlobalFree(block);
+        return 0;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!put) GlobalFree(block);
+    return put ? 1 : 0;
+}
+
+int platformGetClipboard(char* out, size_t room) {
+    if (room == 0 || !IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(sh.window)) return 0;
+    int got = 0;
+    if (HANDLE block = GetClipboardData(CF_TEXT); block != nullptr) {
+        if (const char* text = static_cast<const char*>(GlobalLock(block)); text != nullptr) {
+            std::snprintf(out, room, "%s", text);
+            got = text[0] != '\0' ? 1 : 0;
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return got;
+}
+
 void platformBringToFront() {
     // Kept in front while the player is in the game; a program that has the focus keeps it.
     if (sh.window != nullptr && GetForegroundWindow() == sh.window) BringWindowToTop(sh.window);
