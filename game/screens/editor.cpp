@@ -182,7 +182,7 @@ void drawEditor(const Game&, const Screens& s, const Ink& ink) {
         drawChooser(s, r, ink);
         return;
     }
-    const SpriteBank& bank = s.session->loaded.sprites;
+    const SpriteBank& bank = r.data->loaded.sprites;
     fillRect(ink, 0, 0, kScreenW, kScreenH, colour::slab);
     const TextMap& m = r.edit.map;
     char line[160];
@@ -305,10 +305,10 @@ void chooserKey(Game& game, Screens& s, EditorRun& r, int32_t key) {
     if (key != KeyEnter && key != KeySpace) return;
     std::string error;
     if (r.choice == 0) {
-        openEditor(game, *s.session, s, nullptr, 0, error);
+        openEditor(game, *r.data, s, nullptr, 0, error);
     } else {
         const LevelSetEntry& e = r.mine.levels[static_cast<size_t>(r.choice - 1)];
-        if (e.loaded) openEditor(game, *s.session, s, e.path.c_str(), 0, error);
+        if (e.loaded) openEditor(game, *r.data, s, e.path.c_str(), 0, error);
     }
 }
 
@@ -338,7 +338,7 @@ int mapKey(Game& game, Screens& s, EditorRun& r, int32_t key, int32_t mods) {
         char code[kShareCodeMaxChars + 64];
         std::string error;
         if (!platformGetClipboard(code, sizeof code)) r.line = tr("The clipboard holds no text");
-        else if (!openShareCode(game, *s.session, code, shift ? 0 : 1, error)) r.line = std::string(tr("Not a code: ")) + error;
+        else if (!openShareCode(game, *r.data, code, shift ? 0 : 1, error)) r.line = std::string(tr("Not a code: ")) + error;
         return 1;
     }
     if (ctrl) return key == KeyA + ('S' - 'A') ? (saveEditedLevel(r, 0), 1) : 0;
@@ -371,7 +371,7 @@ int mapKey(Game& game, Screens& s, EditorRun& r, int32_t key, int32_t mods) {
             return 1;
         case KeyA + ('N' - 'A'): {
             std::string error;
-            openEditor(game, *s.session, s, nullptr, 0, error);
+            openEditor(game, *r.data, s, nullptr, 0, error);
             return 1;
         }
         default: return 0;
