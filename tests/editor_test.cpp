@@ -178,7 +178,7 @@ TEST_F(Editing, TheMousePaintsAlongADragAndTheRightButtonClears) {
     const size_t steps = run().edit.undo.size();
     cellPoint(2, 2, x, y);
     pen(EventKind::PenDown, x, y);
-    for (int32_t cx = 3; cx <= 6; ++cx) {
+    for (int32_t cx : {4, 6}) {  // a fast mouse skips cells: the ones between are painted too
         cellPoint(cx, 2, x, y);
         pen(EventKind::PenMove, x, y);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -462,10 +463,18 @@ int editorPointer(Game& game, Screens& s, const PlatformEvent& event) {
     }
     s.dirty |= 1;
     if (onMap) {
+        // A drag paints every cell on the way, however fast the mouse went.
+        const int32_t fromX = event.kind == EventKind::PenMove ? r.cursorX : cx;
+        const int32_t fromY = event.kind == EventKind::PenMove ? r.cursorY : cy;
+        const int32_t steps = std::max(std::abs(cx - fromX), std::abs(cy - fromY));
+        for (int32_t i = steps > 0 ? 1 : 0; i <= steps; ++i) {
+            const int32_t px = steps > 0 ? fromX + (cx - fromX) * i / steps : cx;
+            const int32_t py = steps > 0 ? fromY + (cy - fromY) * i / steps : cy;
+            if (r.penButton == 3) clearCell(r.edit, px, py);
+            else paintCell(r.edit, px, py, r.chosen);
+        }
         r.cursorX = cx;
         r.cursorY = cy;
-        if (r.penButton == 3) clearCell(r.edit, cx, cy);
-        else paintCell(r.edit, cx, cy, r.chosen);
         askVerdicts(r);
         return 1;
     }
