@@ -243,6 +243,13 @@ int passGame() {
 
 void saveResumeNow() { saveResume(run.game, run.data); }
 
+int openCode(const char* code, int edit, char* error, int room) {
+    std::string why;
+    if (openShareCode(run.game, run.data, code, edit, why)) return 1;
+    std::snprintf(error, room, "%s", why.c_str());
+    return 0;
+}
+
 // ---- the page's game ---------------------------------------------------------------------
 
 namespace {
