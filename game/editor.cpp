@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 
 #include "game/game.h"
@@ -77,7 +78,9 @@ std::string myLevelsFolder() {
     getUserFolder(folder);
     if (folder[0] == '\0') return "";
     const std::string path = std::string(folder) + "levels/";
-    mkdir(path.c_str(), 0700);  // there already, or it cannot be: the save says why
+    // There already, or it cannot be made: the save says why.
+    std::error_code ec;
+    if (std::filesystem::create_directory(path, ec)) std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
     return path;
 }
 
