@@ -8,9 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "game/game.h"
 #include "game/level_set.h"
+#include "game/level_watch.h"
+#include "session/history.h"
 #include "tests/support/temp_dir.h"
 #include "world/datafolder.h"
 
@@ -138,6 +142,47 @@ TEST(LevelSet, ItsPlayerFilesLiveApartFromTheMainSetsInAFolderNamedByItsDigest) 
         EXPECT_FALSE(setPlayerFilesSubfolder(bad)) << bad;
     ASSERT_TRUE(userFilePath(back, "LevelInfo.dat"));
     EXPECT_STREQ(back, main) << "a refused subfolder changes nothing";
+}
+
+// --watch-files: a source that changes is read again into the game's table and texts, and the
+// level in play starts again as it now is; one that no longer loads keeps its last good version.
+TEST(LevelSet, ASourceThatChangesIsReadAgainAndABrokenOneKeepsItsLastGoodVersion) {
+    SetFolder f;
+    f.write("01-a.txt", kRoom);
+    f.write("02-b.txt", kRoom);
+    LevelSet set;
+    std::string error;
+    ASSERT_TRUE(readLevelSet(f.dir.path.c_str(), set, error)) << error;
+    auto game = std::make_unique<Game>();
+    auto data = std::make_unique<GameData>();
+    auto texts = std::make_unique<LevelTexts>();
+    data->loaded.levelCount = levelSetTable(set, data->loaded.levels);
+    game->phase = Playing;
+    game->progress.level = 1;
+    LevelWatch watch(set);
+    EXPECT_TRUE(watch.changed(0).empty());
+
+    f.write("02-b.txt", "title: Wider\nnote: Walk out.\nmiddle:\n######\n#>...E\n######\n");
+    std::vector<size_t> changed;
+    for (uint32_t t = 2000; changed.empty() && t < 20000; t += 1000) changed = watch.changed(t);
+    ASSERT_EQ(changed, std::vector<size_t>{1});
+    std::vector<std::string> told = reloadLevels(*game, *data, set, *texts, changed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "02-b.txt reloaded");
+    EXPECT_EQ(data->loaded.levels.levels[1].width, 6);
+    EXPECT_STREQ(texts->title[1], "Wider");
+    EXPECT_EQ(game->progress.level, 0);  // the level in play starts again with the next frame
+    EXPECT_EQ(game->progress.advanceRequest, 1);
+
+    f.write("02-b.txt", "title: Broken\nnote: N\nmiddle:\n####\n#>E\n");
+    changed.clear();
+    for (uint32_t t = 30000; changed.empty() && t < 50000; t += 1000) changed = watch.changed(t);
+    told = reloadLevels(*game, *data, set, *texts, changed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("02-b.txt:5: ragged row", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("the last good version stays"), std::string::npos) << told[0];
+    EXPECT_EQ(data->loaded.levels.levels[1].width, 6);
+    EXPECT_STREQ(texts->title[1], "Wider");
 }
 
 }  // namespace

@@ -201,6 +201,19 @@ int useOwnSet(const char* folder, char* error, int room) {
     return 1;
 }
 
+namespace {
+
+// --watch-files: after every frame, the set's sources that changed are read again.
+void reloadAfterFrame(const Game&, const GameData&, void*) {
+    if (run.watch == nullptr) return;
+    const std::vector<size_t> changed = run.watch->changed(platformTicks());
+    if (changed.empty()) return;
+    for (const std::string& line : reloadLevels(run.game, run.data, run.levelSet, run.levelTexts, changed))
+        tellPlayer(run.data, line.c_str());
+}
+
+}  // namespace
+
 GameStart startGame(const Options& options, const char* (*deviceError)(), const char* folderHint, char* error,
                     int room) {
     if (options.levels != nullptr && !useOwnSet(options.levels, error, room)) return GameStart::Failed;
@@ -210,6 +223,12 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
         return GameStart::Failed;
     }
     if (options.watchScript != nullptr && !watchFromCommandLine(options, error, room)) return GameStart::WatchRefused;
+    if (options.watchFiles && run.data.loaded.ownSet != nullptr) {
+        run.watch = std::make_unique<LevelWatch>(run.levelSet);
+        run.data.afterFrame = reloadAfterFrame;
+    } else if (options.watchFiles) {
+        say("--watch-files watches a set of your own, given with --levels DIR: nothing to watch");
+    }
     if (options.edit) {
         std::string why;
         if (!openEditor(run.game, run.data, run.screens, options.editFile, 0, why)) {

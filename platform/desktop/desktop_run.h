@@ -3,10 +3,13 @@
 // screens, this run's settings, and the steps the entry points are made of.
 #pragma once
 
+#include <memory>
+
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/level_set.h"
 #include "game/level_text.h"
+#include "game/level_watch.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "platform/desktop/options.h"
@@ -26,6 +29,7 @@ struct DesktopRun {
     void (*say)(const char* line);  // a line for the player that does not stop the game
     GameHints* hints;
     int32_t page;                   // the page's run: its own words for the player
+    std::unique_ptr<LevelWatch> watch;  // --watch-files: the set's sources, watched
 };
 
 // The one run of the program.

@@ -38,6 +38,9 @@ const OptionDoc kOptionDocs[] = {
     {"--levels", "DIR", "my-levels", "play a set of your own: the level sources NAME.txt of DIR in the order\n"
      "of their names (NAME.solution beside one gives its hints); its progress\n"
      "and replays are kept apart from the main set's"},
+    {"--watch-files", nullptr, nullptr, "with --levels: a level source that changes on disk is read again at once\n"
+     "(the level in play starts again as it now is; one that no longer loads\n"
+     "is named with its reason and its last good version stays)"},
     {"--edit", "[FILE.txt]", "my-level.txt", "open the level editor on FILE.txt (a new level when it is missing),\n"
      "or on a new level that Save puts in levels/ of the per-user folder"},
     {"--help", nullptr, nullptr, "show the options and the controls, and exit"},
@@ -101,7 +104,7 @@ std::string usage() {
     std::string out =
         "Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
         "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT] [--levels DIR]\n"
-        "                  [--edit [FILE.txt]]\n"
+        "                  [--watch-files] [--edit [FILE.txt]]\n"
         "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n"
         "\n";
     for (const OptionDoc& o : kOptionDocs)
@@ -203,6 +206,8 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
                 return 0;
             }
             o.levels = argv[++i];
+        } else if (std::strcmp(a, "--watch-files") == 0) {
+            o.watchFiles = true;
         } else if (std::strcmp(a, "--edit") == 0) {
             o.edit = true;
             if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.editFile = argv[++i];

@@ -17,6 +17,7 @@ struct Options {
     const char* watchLevel = nullptr;  // --watch LEVEL SCRIPT
     const char* watchScript = nullptr;
     const char* levels = nullptr;  // --levels DIR: a set of the player's own
+    bool watchFiles = false;       // --watch-files (with --levels): sources that change reload at once
     bool edit = false;             // --edit [FILE.txt]: the level editor, on FILE or a new level
     const char* editFile = nullptr;
     // What the command line sets of the settings for this run, and which of them it sets.
