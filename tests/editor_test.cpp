@@ -288,6 +288,28 @@ TEST_F(Editing, VerdictsArriveWhileTheEditorGoesOnAndFollowTheLatestEdit) {
     EXPECT_TRUE(findDrawnText("Unfinishable, proven"));
 }
 
+TEST_F(Editing, MyLevelsInTheLevelListAndTheHelpScreenLeadBackToTheEditor) {
+    // F1 shows the editor's own keys; Escape comes back to the editor.
+    key(KeyF1);
+    ASSERT_EQ(screens->open, ScreenHelp);
+    EXPECT_TRUE(findDrawnText("Editor controls"));
+    key(KeyEscape);
+    ASSERT_EQ(screens->open, ScreenEditor);
+    // Escape leaves the editor; the level list's last row, My levels, lists the player's own
+    // levels (a new one first), and Escape goes back to the list.
+    key(KeyEscape);
+    ASSERT_EQ(screens->open, ScreenNone);
+    key(KeyA + ('L' - 'A'));
+    ASSERT_EQ(screens->open, ScreenLevelList);
+    for (int i = 0; i < 60; ++i) key(KeyDown);
+    key(KeyEnter);
+    ASSERT_EQ(screens->open, ScreenEditor);
+    EXPECT_EQ(run().mode, EditorChoosing);
+    EXPECT_TRUE(findDrawnText("A new level"));
+    key(KeyEscape);
+    EXPECT_EQ(screens->open, ScreenLevelList);
+}
+
 TEST_F(Editing, CodesGoOntoTheClipboardAndComeBackAsALevel) {
     passesUntilVerdict();
     letter('C', KeyCtrl);
