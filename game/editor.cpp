@@ -98,9 +98,17 @@ void refreshMyLevels(EditorRun& r) {
     if (r.choice > static_cast<int32_t>(r.mine.levels.size())) r.choice = 0;
 }
 
+int mayLeaveLevel(EditorRun& r) {
+    if (r.savedRevision == r.edit.revision || r.leaveAsked == r.edit.revision) return 1;
+    r.leaveAsked = r.edit.revision;
+    r.line = "The level has changes not saved: S saves them; the same key again leaves them";
+    return 0;
+}
+
 int openEditor(Game& game, GameData& data, Screens& s, const char* file, int choose, std::string& error) {
     EditorRun& r = theRun(data);
     if (choose) {
+        r.listFromMap = 0;
         refreshMyLevels(r);
         showEditor(game, s, r, EditorChoosing);
         return 1;

@@ -51,6 +51,8 @@ struct EditorRun {
     int32_t field = -1;        // the text field typed into (EditField), -1: the map
     int32_t penButton = 0;     // the mouse button held on the map (1 left paints, 3 right clears)
     std::string line;          // the last thing said (saved, refused, copied)
+    uint32_t leaveAsked = ~0u; // the revision at which leaving unsaved changes was warned of
+    int32_t listFromMap = 0;   // the list of the player's levels was opened from the map (L)
     // The list of the player's own levels.
     LevelSet mine;
     int32_t choice = 0;
@@ -104,5 +106,9 @@ int editorBack(Game& game, Screens& s);
 
 // Reads the list of the player's own levels again.
 void refreshMyLevels(EditorRun& r);
+
+// Whether the level in the editor may give way to another (a new one, one of the list, a pasted
+// code): it is saved, or the player was warned once and asks again. Else the line warns; 0.
+int mayLeaveLevel(EditorRun& r);
 
 }  // namespace bd

@@ -251,10 +251,17 @@ TEST_F(Editing, SavesTheSourceAndTheShortestWayIntoThePlayersFolder) {
     key(KeyDelete);
     letter('S');
     EXPECT_NE(run().line.find("no hero"), std::string::npos) << run().line;
-    // The list of the player's levels holds it; Enter on it opens it.
+    // The list of the player's levels holds it; Enter on it opens it, once warned that the
+    // changes since the save would go.
     letter('L');
     EXPECT_TRUE(findDrawnText("level-01.txt"));
+    key(KeyEscape);
+    EXPECT_EQ(run().mode, EditorEditing);  // back to the map it was opened from
+    letter('L');
     key(KeyDown);
+    key(KeyEnter);
+    EXPECT_NE(run().line.find("not saved"), std::string::npos) << run().line;
+    EXPECT_EQ(run().mode, EditorChoosing);
     key(KeyEnter);
     EXPECT_EQ(run().path, source.string());
     EXPECT_EQ(editCell(map(), 1, kEditNewHeight / 2, kMiddle), HeroRight);
@@ -328,6 +335,8 @@ TEST_F(Editing, CodesGoOntoTheClipboardAndComeBackAsALevel) {
     run().cursorX = 5;
     run().chosen = Crate;
     key(KeySpace);
+    letter('V', KeyCtrl);  // the changes are not saved: a warning first
+    EXPECT_NE(levelSourceText(map()), levelSourceText(shared.map));
     letter('V', KeyCtrl);
     EXPECT_EQ(levelSourceText(map()), levelSourceText(shared.map));
     EXPECT_NE(run().line.find("its solution finishes it"), std::string::npos) << run().line;

@@ -174,6 +174,7 @@ void drawChooser(const Screens& s, const EditorRun& r, const Ink& ink) {
         drawTextAligned(ink, kFontSmall, 306, base, e.map->title, colour::pale, Align::Right, 0);
     }
     (void)s;
+    if (!r.line.empty()) drawTextAligned(ink, kFontSmall, 160, 216, r.line.c_str(), colour::pale, Align::Centre, 0);
     drawTextAligned(ink, kFontSmall, 160, 228, tr("Enter: edit   Escape: back"), colour::dim, Align::Centre, 0);
 }
 
@@ -304,6 +305,7 @@ void chooserKey(Game& game, Screens& s, EditorRun& r, int32_t key) {
     if (r.choice < r.choiceTop) r.choiceTop = r.choice;
     if (r.choice >= r.choiceTop + 12) r.choiceTop = r.choice - 11;
     if (key != KeyEnter && key != KeySpace) return;
+    if (!mayLeaveLevel(r)) return;
     std::string error;
     if (r.choice == 0) {
         openEditor(game, *r.data, s, nullptr, 0, error);
@@ -338,8 +340,14 @@ int mapKey(Game& game, Screens& s, EditorRun& r, int32_t key, int32_t mods) {
     if (ctrl && key == KeyA + ('V' - 'A')) {
         char code[kShareCodeMaxChars + 64];
         std::string error;
+        SharedLevel shared;
+        ShareCodeRefusal refusal;
+        // A code that is refused leaves the level in the editor alone; a good one may replace it.
         if (!platformGetClipboard(code, sizeof code)) r.line = tr("The clipboard holds no text");
-        else if (!openShareCode(game, *r.data, code, shift ? 0 : 1, error)) r.line = std::string(tr("Not a code: ")) + error;
+        else if (!decodeShareCode(code, std::strlen(code), shared, refusal))
+            r.line = std::string(tr("Not a code: ")) + shareCodeRefusalText(refusal);
+        else if (mayLeaveLevel(r) && !openShareCode(game, *r.data, code, shift ? 0 : 1, error))
+            r.line = std::string(tr("Not a code: ")) + error;
         return 1;
     }
     if (ctrl) return key == KeyA + ('S' - 'A') ? (saveEditedLevel(r, 0), 1) : 0;
@@ -369,8 +377,10 @@ int mapKey(Game& game, Screens& s, EditorRun& r, int32_t key, int32_t mods) {
         case KeyA + ('L' - 'A'):
             refreshMyLevels(r);
             r.mode = EditorChoosing;
+            r.listFromMap = 1;
             return 1;
         case KeyA + ('N' - 'A'): {
+            if (!mayLeaveLevel(r)) return 1;
             std::string error;
             openEditor(game, *r.data, s, nullptr, 0, error);
             return 1;
@@ -500,8 +510,9 @@ int editorBack(Game&, Screens& s) {
         r.field = -1;
         return 1;
     }
-    if (r.mode == EditorChoosing && r.edit.map.level.width > 0 && r.cameFrom == ScreenEditor) {
+    if (r.mode == EditorChoosing && r.listFromMap) {
         r.mode = EditorEditing;
+        r.listFromMap = 0;
         return 1;
     }
     return 0;
