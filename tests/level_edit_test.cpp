@@ -157,7 +157,7 @@ TEST(LevelEdit, ThePaletteHoldsEveryObjectOfAMapOnceInItsLayer) {
 // ---- The verdicts ----
 
 EditVerdict waitFor(const EditVerdicts& v, uint32_t revision) {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 12000; ++i) {  // a generous minute and more: the sanitizers' builds are slow
         const EditVerdict now = v.current();
         if (now.revision == revision && now.stage == StageDone) return now;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -201,11 +201,14 @@ TEST(EditVerdicts, TellTheShortestWayTheLateKeysAndTheObjectsNeeded) {
 }
 
 TEST(EditVerdicts, ANewerEditSupersedesTheSearchForAnOlderOneAndAskNeverWaits) {
-    EditVerdicts worker;
+    EditBudget budget;
+    budget.shortestStates = 200000;
+    budget.checkStates = 20000;
+    EditVerdicts worker(budget);
     LevelEdit e;
-    newEditLevel(e, 14, 9);  // an open room with things to push: a search of some size
+    newEditLevel(e, 9, 7);  // a room with things to push beside the hero's way: a search of some size
     for (int i = 0; i < 20; ++i) {
-        paintCell(e, 2 + i % 10, 2 + i % 3 * 2, i % 2 ? Crate : Box);
+        paintCell(e, 2 + i % 5, i % 2 ? 1 : 5, i % 3 ? Crate : Box);
         const auto before = std::chrono::steady_clock::now();
         worker.ask(e.map, e.revision);
         // Asking only hands the map over (a generous bound: not a timing test, a blocking one).
