@@ -697,3 +697,27 @@ TEST_F(DesktopGame, TheEditorPaintsWithTheMouseSavesAndPlays) {
     EXPECT_EQ(after.str(), text.str());
     endWithTheExitKey(*game);
 }
+
+// --levels DIR --watch-files: a source rewritten while its level is played is read again at
+// once and said so; one that no longer loads is named with its reason, and the game plays on.
+TEST_F(DesktopGame, AWatchedSetReadsAChangedSourceAgain) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path set = dir / "watched";
+    fs::create_directories(set);
+    std::ofstream(set / "01-room.txt") << "title: Room\nnote: Walk out.\nmiddle:\n######\n#>...#\n#...E#\n######\n";
+    auto game = start({"--levels", set.string(), "--watch-files"});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(400ms);
+    std::ofstream(set / "01-room.txt") << "title: Wider\nnote: Walk out.\nmiddle:\n#######\n#>....#\n#....E#\n#######\n";
+    std::this_thread::sleep_for(600ms);
+    std::ofstream(set / "01-room.txt") << "title: Broken\nnote: N\nmiddle:\n####\n#>E\n";
+    std::this_thread::sleep_for(600ms);
+    const std::string out = endWithTheExitKey(*game);
+    EXPECT_NE(out.find("01-room.txt reloaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("01-room.txt:5: ragged row"), std::string::npos) << out;
+    EXPECT_NE(out.find("the last good version stays"), std::string::npos) << out;
+}
