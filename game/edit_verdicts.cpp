@@ -60,6 +60,12 @@ EditVerdict editVerdicts(const TextMap& map, uint32_t revision, const EditBudget
         v.shortest = r.script;
         v.frames = static_cast<int32_t>(r.script.size());
         for (ScriptMove m : r.script) v.keys += m != 0 ? 1 : 0;
+        v.idle = design::idleFrames(*start, v.shortest);
+        if (design::canHoldWater(*start)) {
+            auto odd = std::make_unique<Game>();
+            design::startGame(level, "", true, *odd);
+            v.bothWaters = design::framesToFinish(*odd, v.shortest) > 0 ? 1 : 0;
+        }
     }
     v.stage = r.found && budget.checkStates > 0 ? StageLate : StageDone;
     if (progress != nullptr) progress(v, user);

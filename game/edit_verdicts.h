@@ -2,7 +2,8 @@
 // every edit the editor asks again, a newer question stops the search for an older one, and the
 // editor only ever looks at the latest answer (it never waits). In stages, each shown as it
 // comes: whether the level can be finished (proven, or not within the budget) with the
-// shortest way in frames and keys; whether every key of that way may come 3 frames late; and
+// shortest way in frames and keys, its idle frames, and whether it also finishes on the odd
+// water step where water flows; whether every key of that way may come 3 frames late; and
 // which of the map's objects the level needs (taken out, it can no longer be finished), against
 // the objects its `needs:` line names.
 //
@@ -50,6 +51,10 @@ struct EditVerdict {
     std::vector<ScriptMove> shortest;
     long states = 0;
     double shortestSeconds = 0;  // from the question to the first stage's answer
+    int32_t idle = 0;          // frames of the shortest way in which the hero neither moves nor pushes
+    // Where water can flow the water's step count may be odd as the level starts: whether the
+    // shortest way finishes then too (1), not (0); -1 where no water flows.
+    int32_t bothWaters = -1;
     // Every key of the shortest way 1 to 3 frames late: 1 still finishable, 0 not (the key of
     // frame lateFrame, 0-based, `late` frames late), -1 not known (or the search ran out).
     int32_t lateOk = -1;

@@ -1,6 +1,7 @@
 // The level designer's checks that the game's editor shows as well as the tools: a fresh game
-// at a level's start, the solver's shortest search in the designer's terms, whether every key
-// of a solution may come late, and whether an object the level's idea rests on is needed.
+// at a level's start, the solver's shortest search in the designer's terms, the idle frames of a
+// solution, whether every key of it may come late, and whether an object the level's idea
+// rests on is needed.
 // barrowdeep-tool's checks (tools/level_design.h) build on these.
 #pragma once
 
@@ -46,6 +47,12 @@ bool canHoldWater(const Game& g);
 
 // Plays moves from a copy of start; the frames it took to finish, or -1.
 int framesToFinish(const Game& start, const std::vector<ScriptMove>& moves);
+
+// Frames of the script in which the hero neither moved nor pushed anything: waits, and keys
+// that changed nothing on the map beyond the way he faces.
+int idleFrames(const Game& start, const std::vector<ScriptMove>& moves);
+// Whether the key, pressed in state `now`, changes nothing on the map beyond the hero's facing.
+bool keyChangesNothing(const Game& now, ScriptMove m);
 
 // Every key of the script, 1 to `slack` frames late: can the level still be finished from
 // there? Tries the rest of the script as it stands, then with the lateness taken out of the

@@ -187,6 +187,7 @@ TEST(EditVerdicts, TellTheShortestWayTheLateKeysAndTheObjectsNeeded) {
     ASSERT_EQ(v.finish, FinishYes);
     EXPECT_EQ(v.frames, static_cast<int32_t>(v.shortest.size()));
     EXPECT_GT(v.keys, 0);
+    EXPECT_EQ(v.bothWaters, -1);  // no water flows here
     EXPECT_NE(v.lateOk, -1);
     EXPECT_EQ(v.needsLine, "b");
     EXPECT_EQ(v.needed, "b");       // without the box the ball has nowhere to go

@@ -17,44 +17,6 @@ namespace bd::design {
 
 const char kRequiredObjects[] = "boExkLwn=HUtTgXaZSDp/\\-:+cmhjlMfs";
 
-namespace {
-
-// The map with the hero's facing left out.
-void facingFree(const World& w, int8_t* out) {
-    for (int i = 0; i < kMapBytes; ++i) {
-        int8_t id = w.map[i];
-        if (id == HeroRight) id = HeroLeft;
-        if (id == BurntHeroRight) id = BurntHeroLeft;
-        out[i] = id;
-    }
-}
-
-}  // namespace
-
-bool keyChangesNothing(const Game& now, ScriptMove m) {
-    // The same frame with a rule step but no request: whatever differs is the key's doing.
-    auto with = std::make_unique<Game>(now), without = std::make_unique<Game>(now);
-    stepFrame(*with, m, false);
-    bringRuleStepForward(*without);
-    without->hero.directionRequest = 0;
-    stepFrame(*without, 0, false);
-    int8_t a[kMapBytes], b[kMapBytes];
-    facingFree(with->world, a);
-    facingFree(without->world, b);
-    return std::memcmp(a, b, sizeof a) == 0;
-}
-
-int idleFrames(const Game& start, const std::vector<ScriptMove>& moves) {
-    auto g = std::make_unique<Game>(start);
-    int idle = 0;
-    for (ScriptMove m : moves) {
-        if (m == 0 || keyChangesNothing(*g, m)) ++idle;
-        stepFrame(*g, m, false);
-        if (levelFinished(*g)) break;
-    }
-    return idle;
-}
-
 // ---- The whole set ----
 
 namespace {

@@ -19,11 +19,6 @@
 
 namespace bd::design {
 
-// Frames of the script in which the hero neither moved nor pushed anything: waits, and keys
-// that changed nothing on the map beyond the way he faces.
-int idleFrames(const Game& start, const std::vector<ScriptMove>& moves);
-// Whether the key, pressed in state `now`, changes nothing on the map beyond the hero's facing.
-bool keyChangesNothing(const Game& now, ScriptMove m);
 
 
 // ---- The whole set ----

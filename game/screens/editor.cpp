@@ -111,6 +111,10 @@ void drawVerdicts(const EditorRun& r, const Ink& ink) {
         y = stripText(ink, y, line, colour::parchment);
         std::snprintf(line, sizeof line, tr("and %d keys"), static_cast<int>(v.keys));
         y = stripText(ink, y, line, colour::parchment);
+        // The idle rule: at most half of the frames waiting or pressing keys that move nothing.
+        std::snprintf(line, sizeof line, tr("%d of them idle"), static_cast<int>(v.idle));
+        y = stripText(ink, y, line, 2 * v.idle > v.frames ? colour::pale : colour::dim);
+        if (v.bothWaters == 0) y = stripText(ink, y, tr("Fails on the odd water step"), colour::pale);
     } else if (v.finish == FinishNo) {
         y = stripText(ink, y, tr("Unfinishable, proven"), colour::pale);
     } else {
