@@ -119,7 +119,7 @@ void openScreen(Game& game, Screens& s, int32_t kind) {
     if (kind == ScreenSettings && s.settings == nullptr) return;
     // Escape goes back to the pause menu, or to the editor, that opened the screen.
     const bool under = (s.open == ScreenPause || s.open == ScreenEditor) && kind != ScreenNone && kind != s.open;
-    if (kind != s.open || kind != ScreenEditor) s.backTo = under ? s.open : ScreenNone;
+    if (!(kind == ScreenEditor && s.open == ScreenEditor)) s.backTo = under ? s.open : ScreenNone;  // the editor anew keeps it
     s.open = kind;
     s.capture = 0;
     s.dirty = 1;
