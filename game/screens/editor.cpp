@@ -501,7 +501,11 @@ int editorPointer(Game& game, Screens& s, const PlatformEvent& event) {
         endStroke(r.edit);
         r.field = y >= kFieldsTop + 11 ? EditNote : x >= 214 ? EditNeeds : EditTitle;
     }
-    if (x >= kStripLeft && y >= 146 && y < 160) playEditedLevel(game, r, 1);
+    // The strip's last line: "W: watch it" on its left, "K: keep it" on its right.
+    if (x >= kStripLeft && y >= 146 && y < 160) {
+        if (x < kStripLeft + 52) playEditedLevel(game, r, 1);
+        else saveEditedLevel(r, 1);
+    }
     return 1;
 }
 
