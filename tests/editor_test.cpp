@@ -263,7 +263,7 @@ TEST_F(Editing, SavesTheSourceAndTheShortestWayIntoThePlayersFolder) {
     EXPECT_NE(run().line.find("not saved"), std::string::npos) << run().line;
     EXPECT_EQ(run().mode, EditorChoosing);
     key(KeyEnter);
-    EXPECT_EQ(run().path, source.string());
+    EXPECT_TRUE(fs::equivalent(run().path, source)) << run().path;
     EXPECT_EQ(editCell(map(), 1, kEditNewHeight / 2, kMiddle), HeroRight);
 }
 
