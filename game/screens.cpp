@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/controls.h"
+#include "game/editor.h"
 #include "game/game.h"
 #include "game/screens/screen.h"
 #include "game/screens/session.h"
@@ -50,6 +51,10 @@ void goBack(Game& game, Screens& s) {
     if (s.open == ScreenSettings && s.capture != 0) {
         s.capture = 0;
         s.dirty |= 1;
+    } else if (s.open == ScreenNone && editorPlaying(s)) {
+        backToEditing(game, *s.editor, 0);  // the level played from the editor: back to editing
+    } else if (s.open == ScreenEditor) {
+        if (!editorBack(game, s)) openScreen(game, s, s.editor->cameFrom == ScreenLevelList ? ScreenLevelList : ScreenNone);
     } else if (s.open != ScreenNone) {
         openScreen(game, s, s.backTo);
     } else if (s.card) {
@@ -71,6 +76,7 @@ const Screen* screens::screenFor(int32_t kind) {
         case ScreenHelp: return &kHelpScreen;
         case ScreenPause: return &kPauseScreen;
         case ScreenSettings: return &kSettingsScreen;
+        case ScreenEditor: return &kEditorScreen;
         default: return nullptr;
     }
 }
@@ -111,7 +117,9 @@ void formatTime(int32_t frames, char* out, int32_t room) {
 
 void openScreen(Game& game, Screens& s, int32_t kind) {
     if (kind == ScreenSettings && s.settings == nullptr) return;
-    s.backTo = s.open == ScreenPause && kind != ScreenNone && kind != ScreenPause ? ScreenPause : ScreenNone;
+    // Escape goes back to the pause menu, or to the editor, that opened the screen.
+    const bool under = (s.open == ScreenPause || s.open == ScreenEditor) && kind != ScreenNone && kind != s.open;
+    if (!(kind == ScreenEditor && s.open == ScreenEditor)) s.backTo = under ? s.open : ScreenNone;  // the editor anew keeps it
     s.open = kind;
     s.capture = 0;
     s.dirty = 1;
@@ -128,8 +136,12 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
     if (anyKey) s.dirty |= 1;
     if (pressed(game, kKeyBack)) goBack(game, s);
+    if (editorPlaying(s)) {
+        // The level from the editor is the only one: no other level, list or pause meanwhile.
+        for (int code : {kKeyLevelList, kKeyPause, kKeyPrevLevel, kKeyPrevLevel2, kKeyNextLevel, kKeyNextLevel2}) pressed(game, code);
+    }
     // The screens' own keys, in any phase.
-    if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? ScreenNone : ScreenHelp);
+    if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? (s.backTo == ScreenEditor ? ScreenEditor : ScreenNone) : ScreenHelp);
     if (pressed(game, kKeyLevelList)) openScreen(game, s, s.open == ScreenLevelList ? ScreenNone : ScreenLevelList);
     if (pressed(game, kKeySettings)) openScreen(game, s, s.open == ScreenSettings ? ScreenNone : ScreenSettings);
     if (pressed(game, kKeyPause)) {
@@ -249,6 +261,10 @@ void screensLevelStarted(const Game& game, Screens& s) {
 
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w) {
     if (game.phase != Playing) return;
+    if (editorPlaying(s) && !w.starting && !w.advanceBefore && game.progress.advanceRequest) {
+        backToEditing(game, *s.editor, 1);  // the editor's level finished: back to editing it
+        return;
+    }
     if (s.moves > 0) ++s.frames;  // without a session: the clock from the first key
     if (!w.starting && !w.advanceBefore && game.progress.advanceRequest && s.statLevel == game.progress.level &&
         game.progress.level >= 0 && game.progress.level < kLevelCount) {
@@ -307,7 +323,7 @@ void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) 
 }
 
 void screensFocusLost(Game& game, Screens& s) {
-    if (game.phase == Playing && s.open == ScreenNone) openScreen(game, s, ScreenPause);
+    if (game.phase == Playing && s.open == ScreenNone && !editorPlaying(s)) openScreen(game, s, ScreenPause);
 }
 
 }  // namespace bd

@@ -36,7 +36,7 @@ inline constexpr int kKeyWatch = kKeyWatchBest;  // watch the best replay (game/
 // Back: closes what is open (a screen, the card, the note, the touch menu); in play it pauses.
 inline constexpr int kKeyBack = 27;
 
-enum ScreenKind : int32_t { ScreenNone = 0, ScreenLevelList, ScreenHelp, ScreenPause, ScreenSettings };
+enum ScreenKind : int32_t { ScreenNone = 0, ScreenLevelList, ScreenHelp, ScreenPause, ScreenSettings, ScreenEditor };
 
 // What the player has done in a level, for the list and the card.
 struct LevelResult {
@@ -93,6 +93,8 @@ struct Screens {
     // nullptr: the screens count the moves themselves and know no kept results (the tools).
     GameData* session;
     int32_t offerReplay;                 // the card offers the best replay even without a session
+
+    struct EditorRun* editor = nullptr;  // the level editor (game/editor.h), once it has opened
 
     BackBuffer lastFrame;    // the last frame shown, behind an open screen
     BackBuffer cardPicture;  // the finished level's last frame, behind the card

@@ -1,6 +1,7 @@
 #include "game/window.h"
 
 #include "audio/wave_output.h"
+#include "game/editor.h"
 #include "game/input_map.h"
 #include "game/player_files.h"
 #include "game/screens.h"
@@ -60,7 +61,8 @@ void settingsChanged(GameData& data) {
 
 // A desktop key going down: the full-screen key, a key the settings screen waits for, or the
 // code the input map gives it.
-void desktopKeyDown(GameData& data, InputState& in, const PlatformEvent& event) {
+void desktopKeyDown(Game& game, GameData& data, const PlatformEvent& event) {
+    InputState& in = game.input;
     const int32_t key = event.key;
     if (key <= 0 || key >= kKeyTableSize) return;
     const bool repeat = (event.mods & KeyRepeat) != 0;
@@ -77,6 +79,7 @@ void desktopKeyDown(GameData& data, InputState& in, const PlatformEvent& event) 
         screensCaptureKey(*s, key);
         return;
     }
+    if (s != nullptr && editorKey(game, *s, key, event.mods)) return;
     codeDown(in, mapPress(data.inputMap.keyCode[key], codeForDesktopKey(keySettings(data), key, event.mods)));
 }
 
@@ -103,7 +106,7 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             break;
         case EventKind::KeyDown:
             if (data.screens != nullptr) data.screens->byTouch = 0;
-            desktopKeyDown(data, in, event);
+            desktopKeyDown(game, data, event);
             break;
         case EventKind::KeyUp:
             if (event.key <= 0 || event.key >= kKeyTableSize || map.keyCode[event.key] == 0) return;
@@ -136,13 +139,20 @@ void gameWindowEvent(Game& game, GameData& data, const PlatformEvent& event) {
             return;
         }
         case EventKind::PenDown:
+        case EventKind::PenMove:
+        case EventKind::PenUp:
+            // The editor takes the mouse whole (its drags and its right button); elsewhere only a
+            // left press and its release are taps.
+            if (data.screens != nullptr && editorPointer(game, *data.screens, event)) return;
+            if (event.kind == EventKind::PenMove || event.key == 3) return;
+            if (event.kind == EventKind::PenUp) {
+                in.stylusDown = 0;
+                break;
+            }
             if (data.screens != nullptr) data.screens->byTouch = 1;
             in.stylusDown = 1;
             in.stylusX = event.x & 0xFFFF;
             in.stylusY = event.y & 0xFFFF;
-            break;
-        case EventKind::PenUp:
-            in.stylusDown = 0;
             break;
         case EventKind::FocusLost:
             // Keys held while another window has the focus never come up: they go up now. Only

@@ -1135,8 +1135,12 @@ TEST_F(Screened, AnOwnSetsListEndsWithTheSourcesThatDoNotLoadAndTheirReasons) {
     ASSERT_EQ(screens->open, ScreenLevelList);
     EXPECT_TRUE(findDrawnText("e-broken.txt:5: ragged row: not as wide as the rows above it"));
     EXPECT_TRUE(findDrawnText("Enter: play   L: back   PgUp/PgDn: page   reached 4 of 4")) << drawnAt(220, 240);
-    // The list ends with it; it cannot be chosen.
+    // It comes after the levels, and only the player's own levels (the editor) after it; it
+    // cannot be chosen.
+    EXPECT_TRUE(findDrawnText("My levels"));
     for (int i = 0; i < 3; ++i) press(37);  // down, as the list is turned
+    EXPECT_EQ(screens->selected, 5);
+    press(39);
     EXPECT_EQ(screens->selected, 4);
     press(kKeyLeavePicture);
     EXPECT_EQ(screens->open, ScreenLevelList);

@@ -654,3 +654,70 @@ TEST_F(DesktopGame, AnOwnLevelSetPlaysAndKeepsItsProgressApart) {
     EXPECT_TRUE(fs::exists(own / "LevelInfo.dat")) << out;
     EXPECT_FALSE(fs::exists(dir / "home" / "barrowdeep" / "LevelInfo.dat")) << "the main set's progress is never touched";
 }
+
+// The level editor in the real window: --edit on a file that is not there yet opens a new level;
+// a drag of the mouse paints walls across the map, the right button clears one again, S saves
+// the source there, P plays it in the window and Escape comes back to editing, the map as it was.
+TEST_F(DesktopGame, TheEditorPaintsWithTheMouseSavesAndPlays) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path file = dir / "my-level.txt";
+    auto game = start({"--edit", file.string()});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    run("xdotool windowfocus --sync " + w);
+    waitForPicture(w, "editor");
+    // Cells of the new 12 x 9 map as the window shows them, three times the picture's size.
+    auto at = [](int cx, int row) {
+        const int px = 4 + (18 - 12) * 11 / 2 + cx * 11 + 5, py = 16 + (13 - 9) * 11 / 2 + row * 11 + 5;
+        return std::to_string(px * 3) + " " + std::to_string(py * 3);
+    };
+    run("xdotool mousemove --window " + w + " " + at(3, 2) + " mousedown 1 sleep 0.15 mousemove --window " + w + " " +
+        at(6, 2) + " sleep 0.15 mousemove --window " + w + " " + at(8, 2) + " sleep 0.15 mouseup 1");
+    run("xdotool mousemove --window " + w + " " + at(5, 2) + " click 3");
+    std::this_thread::sleep_for(300ms);
+    pressKey("s");
+    std::this_thread::sleep_for(300ms);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    // The second row below the rim: walls from column 3 to 8 but for the one cleared.
+    EXPECT_NE(text.str().find("\n#..##.###..#\n"), std::string::npos) << text.str() << game->output();
+    // Play it, a few steps, and back: the editor's map is as it was saved.
+    pressKey("p");
+    std::this_thread::sleep_for(300ms);
+    pressKey("Right");
+    pressKey("Right");
+    pressKey("Escape");
+    std::this_thread::sleep_for(300ms);
+    pressKey("s");
+    std::this_thread::sleep_for(300ms);
+    std::ifstream again(file);
+    std::stringstream after;
+    after << again.rdbuf();
+    EXPECT_EQ(after.str(), text.str());
+    endWithTheExitKey(*game);
+}
+
+// --levels DIR --watch-files: a source rewritten while its level is played is read again at
+// once and said so; one that no longer loads is named with its reason, and the game plays on.
+TEST_F(DesktopGame, AWatchedSetReadsAChangedSourceAgain) {
+    if (!installData()) GTEST_SKIP() << "the game data is not built (" << kBuiltData << ")";
+    const fs::path set = dir / "watched";
+    fs::create_directories(set);
+    std::ofstream(set / "01-room.txt") << "title: Room\nnote: Walk out.\nmiddle:\n######\n#>...#\n#...E#\n######\n";
+    auto game = start({"--levels", set.string(), "--watch-files"});
+    std::string w = windowOf(game);
+    ASSERT_FALSE(w.empty()) << whyNoWindow(*game);
+    run("xdotool windowfocus --sync " + w);
+    pressKey("Right");
+    pressKey("Return");
+    std::this_thread::sleep_for(400ms);
+    std::ofstream(set / "01-room.txt") << "title: Wider\nnote: Walk out.\nmiddle:\n#######\n#>....#\n#....E#\n#######\n";
+    std::this_thread::sleep_for(600ms);
+    std::ofstream(set / "01-room.txt") << "title: Broken\nnote: N\nmiddle:\n####\n#>E\n";
+    std::this_thread::sleep_for(600ms);
+    const std::string out = endWithTheExitKey(*game);
+    EXPECT_NE(out.find("01-room.txt: reloaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("01-room.txt:5: ragged row"), std::string::npos) << out;
+    EXPECT_NE(out.find("the last version that loaded plays on"), std::string::npos) << out;
+}

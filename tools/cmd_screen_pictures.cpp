@@ -1,15 +1,20 @@
 // barrowdeep-tool screen-pictures: the player's screens as PNG files, played through the real
 // frame loop on the headless platform (for docs/ and the README).
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "game/controls.h"
+#include "game/editor.h"
 #include "game/screens.h"
 #include "game/text.h"
 #include "tools/game_run.h"
 #include "data/png_io.h"
+#include "platform/api/keys.h"
+#include "world/objects.h"
 
 namespace bd::tool {
 
@@ -178,6 +183,41 @@ int runScreenPictures(int argc, char** argv) {
     BackBuffer& b = caught->back;
     for (int32_t i = 0, j = kScreenW * kScreenH - 1; i < j; ++i, --j) std::swap(b.pixels[i], b.pixels[j]);
     if (!save("reversed.png")) return 1;
+    // The level editor (last: it leaves the frames after it as they were): a new level, a few
+    // things placed, the solver's verdict in; then its keys.
+    screens->turnedOver = 0;
+    {
+        std::string refused;
+        if (!openEditor(s->game, s->data, *screens, nullptr, 0, refused)) return fail("screen-pictures: %s", refused.c_str());
+        auto key = [&](int32_t k, int32_t mods) {
+            headless::pushEvent(PlatformEvent{EventKind::KeyDown, k, 0, 0, mods});
+            headless::drainEvents(s->game, s->data);
+            framePass(s->game, s->data);
+            headless::pushEvent(PlatformEvent{EventKind::KeyUp, k, 0, 0, mods});
+            headless::drainEvents(s->game, s->data);
+            framePass(s->game, s->data);
+        };
+        EditorRun& r = *editorRun();
+        const struct {
+            int32_t x, y, code;
+        } placed[] = {{3, 3, Box}, {5, 3, Ball}, {6, 5, Crate}, {4, 6, Keg}, {8, 2, Wall}, {8, 3, Wall}, {8, 5, Wall}, {8, 6, Wall}};
+        for (const auto& p : placed) {
+            r.cursorX = p.x;
+            r.cursorY = p.y;
+            r.chosen = p.code;
+            key(KeySpace, 0);
+        }
+        r.cursorX = 5;
+        r.cursorY = 4;
+        for (int i = 0; i < 3000 && r.verdicts->current().stage != StageDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        key(KeyLeft, 0);
+        if (!save("editor.png")) return 1;
+        key(KeyF1, 0);
+        if (!save("editor-keys.png")) return 1;
+        key(KeyEscape, 0);
+        key(KeyEscape, 0);
+        closeEditorRun();
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Help: every action with its keys as the settings have them, and the game in two lines.
 #include "game/screens/screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -159,10 +160,43 @@ void helpKeys(Game& game, Screens& s) {
     int32_t x = 0, y = 0;
     if (pressedEither(game, kKeyRestart, kKeyRestart2) || pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2) ||
         tapOf(game, s, x, y))
-        s.open = ScreenNone;
+        s.open = s.backTo == ScreenEditor ? ScreenEditor : ScreenNone;
 }
 
-void drawHelpScreen(const Game&, const Screens& s, const Ink& ink) { drawHelp(s, ink); }
+// Opened from the level editor: the editor's own keys.
+void drawEditorHelp(const Ink& ink) {
+    drawPlate(ink, 4, 4, 312, 232, 255);
+    drawTextAligned(ink, kFontTitle, 160, 24, tr("Editor controls"), colour::gold, Align::Centre);
+    fillRect(ink, 90, 29, 140, 1, colour::goldDark);
+    static const char* const kRows[][2] = {
+        {"Arrows", "Move the cursor"},        {"Shift+Arrows", "Paint as it moves"},
+        {"Space Enter", "Paint the object"},  {"Delete", "Clear the cell"},
+        {"Click, drag", "Paint; right: clear"}, {"[ ] PgUp PgDn", "Choose the object"},
+        {"G", "Take the object under it"},    {"H", "The hero here"},
+        {"Ctrl+Arrows", "Map size (18 x 13)"}, {"Tab", "Title, note, needs"},
+        {"Z U / Y", "Undo / redo"},           {"P", "Play it now; Esc: back"},
+        {"W", "Watch the shortest way"},      {"K", "Keep it as the solution"},
+        {"S", "Save into levels/"},           {"L / N", "My levels / a new one"},
+        {"Ctrl+C", "Copy the level's code"},  {"Ctrl+V", "Paste a code (+Shift: play)"},
+    };
+    // One row each, the keys in a column as wide as the widest.
+    int32_t keyWidth = 0;
+    for (const auto& row : kRows) keyWidth = std::max(keyWidth, textWidth(kFontBold, tr(row[0])));
+    int32_t y = 40;
+    for (const auto& row : kRows) {
+        drawText(ink, kFontBold, 14, y, tr(row[0]), colour::pale);
+        drawText(ink, kFontSmall, 22 + keyWidth, y, tr(row[1]), colour::parchment, 0);
+        y += 10;
+    }
+    drawTextAligned(ink, kFontSmall, 160, 221, tr("Beside the map: the solver's verdicts after every edit."), colour::gold,
+                    Align::Centre, 0);
+    drawTextAligned(ink, kFontSmall, 160, 232, tr("Escape, F1 or Backspace: back"), colour::dim, Align::Centre, 0);
+}
+
+void drawHelpScreen(const Game&, const Screens& s, const Ink& ink) {
+    if (s.backTo == ScreenEditor) drawEditorHelp(ink);
+    else drawHelp(s, ink);
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/controls.h"
+#include "game/editor.h"
 #include "game/language.h"
 #include "game/game.h"
 #include "game/level_set.h"
@@ -64,6 +65,15 @@ bool levelOpen(const Game& game, const Screens& s, int32_t level) {
     return level >= 0 && level <= highest;
 }
 
+// The last row: the player's own levels, in the editor (with the game's session only).
+int32_t myLevelsRow(const Screens& s) { return s.session != nullptr ? listCount(s) : -1; }
+int32_t rowCount(const Screens& s) { return listCount(s) + (s.session != nullptr ? 1 : 0); }
+
+void openMyLevels(Game& game, Screens& s) {
+    std::string error;
+    openEditor(game, *s.session, s, nullptr, 1, error);
+}
+
 void keepSelectedShown(Screens& s, int32_t rows) {
     if (s.selected < s.top) s.top = s.selected;
     if (s.selected >= s.top + rows) s.top = s.selected - rows + 1;
@@ -101,13 +111,22 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     char line[96];
     for (int32_t row = 0; row < l.rows; ++row) {
         const int32_t level = s.top + row;
-        if (level >= listCount(s)) break;
+        if (level >= rowCount(s)) break;
         const int32_t y = l.top + row * l.rowH;
         const int32_t base = y + (large ? 15 : 10);
         const int32_t second = large ? y + 29 : base;  // the results' line
         if (level == s.selected) {
             fillRect(ink, 10, y, 300, l.rowH - 1, colour::highlight, 220);
             fillRect(ink, 10, y, 2, l.rowH - 1, colour::gold);
+        }
+        if (level == myLevelsRow(s)) {
+            drawText(ink, faceBold(), 42, base, tr("My levels"), colour::gold);
+            if (large)
+                drawText(ink, faceSmall(), 42, second, tr("make a level, or edit your own"), colour::pale, 0);
+            else
+                drawText(ink, faceSmall(), 48 + textWidth(faceBold(), tr("My levels")), base, tr("make a level, or edit your own"),
+                         colour::pale, 0);
+            continue;
         }
         if (const LevelSetEntry* e = unloaded(s, level - levelCount(s))) {
             // A source that does not load: its reason, where its title would be.
@@ -151,14 +170,14 @@ void drawLevelList(const Game& game, const Screens& s, const Ink& ink) {
     // A scroll bar: where the rows shown lie among all.
     const int32_t barH = l.rows * l.rowH;
     fillRect(ink, 313, l.top, 1, barH, colour::goldDark, 160);
-    const int32_t rows = listCount(s) > l.rows ? listCount(s) : l.rows;
+    const int32_t rows = rowCount(s) > l.rows ? rowCount(s) : l.rows;
     fillRect(ink, 312, l.top + barH * s.top / rows, 3, barH * l.rows / rows, colour::gold);
     listFoot(game, s, line, sizeof line);
     drawFoot(ink, line, 228);
 }
 
 void listKeys(Game& game, Screens& s) {
-    const int32_t count = listCount(s);
+    const int32_t count = rowCount(s);
     const ListLayout l = listLayout(game, s);
     if (pressed(game, kSeenUp)) --s.selected;
     if (pressed(game, kSeenDown)) ++s.selected;
@@ -172,11 +191,15 @@ void listKeys(Game& game, Screens& s) {
         const int32_t level = s.top + (y - l.top) / l.rowH;
         if (level < count) {
             s.selected = level;
-            chooseLevel(game, s, level);
+            if (level == myLevelsRow(s)) openMyLevels(game, s);
+            else chooseLevel(game, s, level);
             return;
         }
     }
-    if (pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2)) chooseLevel(game, s, s.selected);
+    if (pressedEither(game, kKeyLeavePicture, kKeyLeavePicture2)) {
+        if (s.selected == myLevelsRow(s)) openMyLevels(game, s);
+        else chooseLevel(game, s, s.selected);
+    }
     if (pressedEither(game, kKeyRestart, kKeyRestart2)) s.open = ScreenNone;
 }
 

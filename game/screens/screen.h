@@ -20,6 +20,7 @@ extern const Screen kLevelListScreen;
 extern const Screen kHelpScreen;
 extern const Screen kPauseScreen;
 extern const Screen kSettingsScreen;
+extern const Screen kEditorScreen;
 
 // The screen of a ScreenKind; nullptr for ScreenNone.
 const Screen* screenFor(int32_t kind);

@@ -33,11 +33,12 @@ enum class EventKind : int32_t {
     Scaling,     // the front end's own control for how the picture fills the window: x is the Scaling
     CodeDown,    // a code of the handheld's own (its buttons, and the game's codes): the headless
     CodeUp,      // runner's scripts play these, as the device would send them
+    PenMove,     // the pen moved to (x, y) while held (the editor paints along a drag)
 };
 
 struct PlatformEvent {
     EventKind kind;
-    int32_t key;     // the key, button or code
+    int32_t key;     // the key, button or code; for the pen 0, or 3 for the mouse's right button
     int32_t x;       // pen position on the portrait 240 x 320 screen
     int32_t y;
     int32_t mods = 0;  // KeyShift, KeyCtrl, KeyAlt, KeyRepeat of platform/api/keys.h
@@ -52,6 +53,12 @@ void platformWaitEvent(uint32_t ms);
 
 // Brings the game window to the front (without taking the focus from another program).
 void platformBringToFront();
+
+// ---- clipboard ---------------------------------------------------------------------------
+// One line of text onto the desktop's clipboard (a level's code); 0 when there is none.
+int platformSetClipboard(const char* text);
+// The clipboard's text, cut to `room` - 1 bytes; 0 when there is none or it holds no text.
+int platformGetClipboard(char* out, size_t room);
 
 // ---- window ------------------------------------------------------------------------------
 // The quit sequence's steps: the hardware buttons go back to the system, the screen is given

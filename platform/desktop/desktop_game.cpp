@@ -10,6 +10,7 @@
 #include "audio/mixer.h"
 #include "audio/sound_bank.h"
 #include "audio/wave_output.h"
+#include "game/editor.h"
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/language.h"
@@ -245,6 +246,13 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
         return GameStart::Failed;
     }
     if (options.watchScript != nullptr && !watchFromCommandLine(options, error, room)) return GameStart::WatchRefused;
+    if (options.edit) {
+        std::string why;
+        if (!openEditor(run.game, run.data, run.screens, options.editFile, 0, why)) {
+            std::snprintf(error, room, "--edit %s", why.c_str());
+            return GameStart::Failed;
+        }
+    }
     return GameStart::Started;
 }
 
@@ -256,6 +264,7 @@ int runGame() {
     run.data.hints = hints.get();
     const int code = runFrameLoop(run.game, run.data);
     run.data.hints = nullptr;
+    closeEditorRun();  // its worker stops before the hints' go
     return code;
 }
 
@@ -269,6 +278,13 @@ int passGame() {
 }
 
 void saveResumeNow() { saveResume(run.game, run.data); }
+
+int openCode(const char* code, int edit, char* error, int room) {
+    std::string why;
+    if (openShareCode(run.game, run.data, code, edit, why)) return 1;
+    std::snprintf(error, room, "%s", why.c_str());
+    return 0;
+}
 
 // ---- the page's game ---------------------------------------------------------------------
 

@@ -35,6 +35,11 @@ int passGame();
 // The level in play into the resume file now (a page that is closing).
 void saveResumeNow();
 
+// A level's share code from outside the game (the page's link after '#', a paste event):
+// played at once (`edit` 0) or opened in the editor (1). 0 with the one-line refusal in `error`
+// ("character 12: ...") when it is no code of ours; the code is untrusted and read strictly.
+int openCode(const char* code, int edit, char* error, int room);
+
 // ---- the page's game: the same run, started as a browser page has it ---------------------
 // The data folder under `root` (the page has put the files there) and the settings the page
 // keeps, then the game as startGame loads it. 1 when started; 0 with one line for the page in

@@ -3,6 +3,8 @@
 // screens, this run's settings, and the steps the entry points are made of.
 #pragma once
 
+#include <memory>
+
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/level_set.h"

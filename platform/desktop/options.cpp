@@ -43,6 +43,8 @@ const OptionDoc kOptionDocs[] = {
     {"--watch-files", nullptr, nullptr, tx("with --levels: a level source changed on disk is loaded again at once\n"
      "(a level being played starts afresh; one that no longer loads says why\n"
      "and its last good version plays on)")},
+    {"--edit", "[FILE.txt]", "my-level.txt", tx("open the level editor on FILE.txt (a new level when it is missing),\n"
+     "or on a new level that Save puts in levels/ of the per-user folder")},
     {"--help", nullptr, nullptr, tx("show the options and the controls, and exit")},
     {"--version", nullptr, nullptr, tx("show the version and exit")},
 };
@@ -105,7 +107,7 @@ std::string usage() {
     ensureGameLanguage();
     std::string out = tr("Usage: barrowdeep [--root DIR] [--mute] [--volume N] [--scale N] [--fit | --whole]\n"
                          "                  [--fullscreen | --windowed] [--watch LEVEL SCRIPT]\n"
-                         "                  [--levels DIR [--watch-files]]\n"
+                         "                  [--levels DIR [--watch-files]] [--edit [FILE.txt]]\n"
                          "Barrowdeep, a puzzle game: steer the hero through 51 underground levels to the exit.\n");
     out += "\n";
     for (const OptionDoc& o : kOptionDocs)
@@ -209,6 +211,9 @@ int parseArguments(int argc, char** argv, Options& o, char* error, int room) {
             o.levels = argv[++i];
         } else if (std::strcmp(a, "--watch-files") == 0) {
             o.watchFiles = true;
+        } else if (std::strcmp(a, "--edit") == 0) {
+            o.edit = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.editFile = argv[++i];
         } else if (std::strcmp(a, "--fit") == 0 || std::strcmp(a, "--whole") == 0) {
             o.scaling = a[2] == 'f' ? bd::ScaleFit : bd::ScaleWhole;
             o.overridden |= kGivenScaling;

@@ -18,6 +18,8 @@ struct Options {
     const char* watchScript = nullptr;
     const char* levels = nullptr;  // --levels DIR: a set of the player's own
     bool watchFiles = false;       // --watch-files: the set's sources reloaded when they change
+    bool edit = false;             // --edit [FILE.txt]: the level editor, on FILE or a new level
+    const char* editFile = nullptr;
     // What the command line sets of the settings for this run, and which of them it sets.
     int32_t volume = 0;
     int32_t scaling = 0;      // 0 whole multiples, 1 fit

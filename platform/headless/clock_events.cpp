@@ -77,6 +77,21 @@ void platformShowView(const PanelView& view) {
 
 void platformBringToFront() { state.log.bringToFront += 1; }
 
+namespace {
+std::string clipboard;  // the headless desktop's clipboard
+}  // namespace
+
+int platformSetClipboard(const char* text) {
+    clipboard = text;
+    return 1;
+}
+
+int platformGetClipboard(char* out, size_t room) {
+    if (clipboard.empty() || room == 0) return 0;
+    std::snprintf(out, room, "%s", clipboard.c_str());
+    return 1;
+}
+
 void platformCloseInput() { state.log.inputClosed += 1; }
 void platformCloseDisplay() { state.log.displayClosed += 1; }
 

@@ -143,19 +143,31 @@ void translate(const SDL_Event& e) {
             sdl::keyEvents(e.key, desk.events);
             return;
         case SDL_MOUSEBUTTONDOWN: {
-            if (e.button.button != SDL_BUTTON_LEFT || !desk.panel.shownOnce) return;
+            const bool right = e.button.button == SDL_BUTTON_RIGHT;
+            if ((e.button.button != SDL_BUTTON_LEFT && !right) || !desk.panel.shownOnce) return;
             int32_t x = e.button.x, y = e.button.y, penX = 0, penY = 0;
             toOutput(x, y);
             // A click on the black border is no tap on the screen.
             if (!shell::windowToPen(desk.panel.turn, desk.rect, x, y, penX, penY)) return;
-            desk.pen.press(desk.view.frames);
-            desk.events.push(EventKind::PenDown, 0, penX, penY);
+            // The right button is the editor's own (it clears); only the left one taps.
+            if (!right) desk.pen.press(desk.view.frames);
+            desk.events.push(EventKind::PenDown, right ? 3 : 0, penX, penY);
             return;
         }
         case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_RIGHT) desk.events.push(EventKind::PenUp, 3);
             if (e.button.button != SDL_BUTTON_LEFT) return;
             if (desk.pen.release(desk.view.frames)) desk.events.push(EventKind::PenUp, 0);
             return;
+        case SDL_MOUSEMOTION: {
+            // A drag (for the editor): where the pen is while a button is held.
+            if ((e.motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) == 0 || !desk.panel.shownOnce) return;
+            int32_t x = e.motion.x, y = e.motion.y, penX = 0, penY = 0;
+            toOutput(x, y);
+            if (shell::windowToPen(desk.panel.turn, desk.rect, x, y, penX, penY))
+                desk.events.push(EventKind::PenMove, (e.motion.state & SDL_BUTTON_LMASK) ? 0 : 3, penX, penY);
+            return;
+        }
         case SDL_MOUSEWHEEL:
             if (e.wheel.y != 0) desk.events.push(EventKind::Wheel, 0, 0, e.wheel.y > 0 ? 1 : -1);
             return;
@@ -227,6 +239,18 @@ void platformWaitEvent(uint32_t ms) {
     if (desk.panel.directWritten && desk.displayOpen) showPanel();
     if (desk.events.count > 0 || desk.quitPosted) return;
     SDL_WaitEventTimeout(nullptr, ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms));
+}
+
+int platformSetClipboard(const char* text) { return SDL_SetClipboardText(text) == 0 ? 1 : 0; }
+
+int platformGetClipboard(char* out, size_t room) {
+    if (room == 0 || !SDL_HasClipboardText()) return 0;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return 0;
+    const int got = text[0] != '\0' ? 1 : 0;
+    std::snprintf(out, room, "%s", text);
+    SDL_free(text);
+    return got;
 }
 
 void platformBringToFront() {

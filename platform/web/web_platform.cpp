@@ -178,6 +178,10 @@ void platformWaitEvent(uint32_t ms) {
 // A page cannot push itself in front of other windows.
 void platformBringToFront() {}
 
+// The page hands a pasted code to the game itself (its paste event); no clipboard here.
+int platformSetClipboard(const char*) { return 0; }
+int platformGetClipboard(char*, size_t) { return 0; }
+
 void platformCloseInput() {
     page.inputOpen = 0;
     page.sources = web::Sources{};

@@ -178,6 +178,25 @@ LRESULT CALLBACK gameWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             ReleaseCapture();
             if (sh.pen.release(sh.view.frames)) sh.events.push(EventKind::PenUp, 0);
             return 0;
+        case WM_RBUTTONDOWN: {
+            // The right button is the editor's own (it clears); it is no tap.
+            if (!sh.panel.shownOnce || !sh.inputOpen) return 0;
+            int32_t penX = 0, penY = 0;
+            if (shell::windowToPen(sh.panel.turn, sh.rect, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), penX, penY))
+                sh.events.push(EventKind::PenDown, 3, penX, penY);
+            return 0;
+        }
+        case WM_RBUTTONUP:
+            sh.events.push(EventKind::PenUp, 3);
+            return 0;
+        case WM_MOUSEMOVE: {
+            // A drag (for the editor): where the pen is while a button is held.
+            if ((wp & (MK_LBUTTON | MK_RBUTTON)) == 0 || !sh.panel.shownOnce || !sh.inputOpen) return 0;
+            int32_t penX = 0, penY = 0;
+            if (shell::windowToPen(sh.panel.turn, sh.rect, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), penX, penY))
+                sh.events.push(EventKind::PenMove, (wp & MK_LBUTTON) ? 0 : 3, penX, penY);
+            return 0;
+        }
         case WM_MOUSEWHEEL: {
             const int delta = GET_WHEEL_DELTA_WPARAM(wp);
             if (delta != 0 && sh.inputOpen) sh.events.push(EventKind::Wheel, 0, 0, delta > 0 ? 1 : -1);
@@ -236,6 +255,37 @@ void platformWaitEvent(uint32_t ms) {
     if (sh.events.count > 0 || sh.pen.upHeld) return;
     // Sleeps until a message arrives (one already waiting included) or the frame is due.
     MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+int platformSetClipboard(const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
+    if (block == nullptr) return 0;
+    std::memcpy(GlobalLock(block), text, n);
+    GlobalUnlock(block);
+    if (!OpenClipboard(sh.window)) {
+        GlobalFree(block);
+        return 0;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!put) GlobalFree(block);
+    return put ? 1 : 0;
+}
+
+int platformGetClipboard(char* out, size_t room) {
+    if (room == 0 || !IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(sh.window)) return 0;
+    int got = 0;
+    if (HANDLE block = GetClipboardData(CF_TEXT); block != nullptr) {
+        if (const char* text = static_cast<const char*>(GlobalLock(block)); text != nullptr) {
+            std::snprintf(out, room, "%s", text);
+            got = text[0] != '\0' ? 1 : 0;
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return got;
 }
 
 void platformBringToFront() {

@@ -1,0 +1,224 @@
+// The editor's model (placing, clearing, the hero, resizing, the fields, undo and redo, the
+// source it saves) and the solver's verdicts on what it holds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "game/edit_verdicts.h"
+#include "game/level_edit.h"
+#include "tests/support/text_map.h"
+#include "world/level_pack.h"
+#include "world/objects.h"
+
+using namespace bd;
+
+namespace {
+
+TextMap mapOf(const std::string& text) {
+    TextMap m{};
+    char why[200];
+    EXPECT_TRUE(parseTextMap(test::dedent(text).c_str(), m, why, sizeof why)) << why;
+    return m;
+}
+
+// The middle layer as the source writes it, rows joined by '/'.
+std::string middle(const TextMap& m) {
+    std::string out;
+    for (int32_t row = 0; row < m.level.height; ++row) {
+        if (row > 0) out += '/';
+        for (int32_t x = 0; x < m.level.width; ++x) out += kLegend[editCell(m, x, row, kMiddle)];
+    }
+    return out;
+}
+
+const char* const kRoom = R"(
+    title: Room
+    note: Walk out.
+    ground:
+    _____
+    _____
+    _____
+    middle:
+    #####
+    #>.b#
+    ####E
+)";
+
+TEST(LevelEdit, PlacesClearsAndMovesTheHeroCellByCell) {
+    LevelEdit e;
+    openEditLevel(e, mapOf(kRoom));
+    EXPECT_TRUE(paintCell(e, 2, 1, Ball));             // into the middle layer
+    EXPECT_FALSE(paintCell(e, 2, 1, Ball));            // the same again changes nothing
+    EXPECT_TRUE(paintCell(e, 2, 1, UpperFlame));       // the top layer, over the ball
+    EXPECT_EQ(editCell(e.map, 2, 1, kMiddle), Ball);
+    EXPECT_EQ(middle(e.map), "#####/#>ob#/####E");
+    EXPECT_TRUE(clearCell(e, 2, 1));                   // the top layer goes first
+    EXPECT_EQ(editCell(e.map, 2, 1, kTop), Empty);
+    EXPECT_EQ(editCell(e.map, 2, 1, kMiddle), Ball);
+    EXPECT_TRUE(clearCell(e, 2, 1));
+    EXPECT_TRUE(clearCell(e, 2, 1));                   // then the middle, then the ground
+    EXPECT_FALSE(clearCell(e, 2, 1));
+    EXPECT_FALSE(paintCell(e, 9, 9, Ball));            // off the map
+    EXPECT_TRUE(paintCell(e, 3, 1, HeroLeft));         // one hero: he moves
+    EXPECT_EQ(middle(e.map), "#####/#..<#/####E");  // the box under him is gone too
+    EXPECT_EQ(editProblem(e.map), "");
+    EXPECT_TRUE(clearCell(e, 3, 1));
+    EXPECT_NE(editProblem(e.map).find("no hero"), std::string::npos);
+}
+
+TEST(LevelEdit, UndoAndRedoTakeWholeStepsAndADragIsOne) {
+    LevelEdit e;
+    openEditLevel(e, mapOf(kRoom));
+    const std::string before = middle(e.map);
+    beginStroke(e);
+    for (int32_t x = 1; x <= 3; ++x) paintCell(e, x, 0, Crate);
+    endStroke(e);
+    paintCell(e, 2, 1, Box);
+    setEditField(e, EditTitle, "R");
+    setEditField(e, EditTitle, "Ro");  // typing: one step for the field
+    endStroke(e);
+    EXPECT_EQ(e.undo.size(), 3u);
+    ASSERT_TRUE(undoEdit(e));
+    EXPECT_STREQ(e.map.title, "Room");
+    ASSERT_TRUE(undoEdit(e));
+    EXPECT_EQ(middle(e.map), "#ccc#/#>.b#/####E");
+    ASSERT_TRUE(undoEdit(e));
+    EXPECT_EQ(middle(e.map), before);
+    EXPECT_FALSE(undoEdit(e));
+    ASSERT_TRUE(redoEdit(e));
+    EXPECT_EQ(middle(e.map), "#ccc#/#>.b#/####E");
+    paintCell(e, 1, 0, Wall);  // a new step drops what could be redone
+    EXPECT_FALSE(redoEdit(e));
+    const uint32_t revision = e.revision;
+    undoEdit(e);
+    EXPECT_GT(e.revision, revision);  // every change is a new revision for the verdicts
+}
+
+TEST(LevelEdit, ResizeKeepsTheTopLeftAndStaysWithinTheLargestMap) {
+    LevelEdit e;
+    openEditLevel(e, mapOf(kRoom));
+    struct Case {
+        int32_t w, h;
+        int changed;
+        const char* middle;
+    } cases[] = {
+        {5, 3, 0, "#####/#>.b#/####E"},
+        {6, 4, 1, "#####./#>.b#./####E./......"},
+        {3, 2, 1, "###/#>."},
+        {0, 2, 0, "###/#>."},
+        {19, 2, 0, "###/#>."},
+        {18, 14, 0, "###/#>."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resizeLevel(e, c.w, c.h), c.changed) << c.w << "x" << c.h;
+        EXPECT_EQ(middle(e.map), c.middle) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(resizeLevel(e, 18, 13));
+    EXPECT_EQ(e.map.level.height, 13);
+    // Back to the first size by undo, cells and all.
+    while (undoEdit(e)) {
+    }
+    EXPECT_EQ(middle(e.map), "#####/#>.b#/####E");
+}
+
+TEST(LevelEdit, SavesTheOneSourceFormThatLoadsBackAsTheSameLevel) {
+    LevelEdit e;
+    newEditLevel(e);
+    EXPECT_EQ(editProblem(e.map), "");
+    setEditField(e, EditNeeds, "b");
+    setEditField(e, EditNote, "Two\nlines");  // one line in the source
+    paintCell(e, 3, 3, Box);
+    const std::string text = editSourceText(e.map);
+    EXPECT_EQ(text, levelSourceText(e.map));
+    TextMap back{};
+    char why[200];
+    ASSERT_TRUE(parseTextMap(text.c_str(), back, why, sizeof why)) << why;
+    EXPECT_STREQ(back.note, "Two lines");
+    EXPECT_STREQ(back.needs, "b");
+    EXPECT_EQ(middle(back), middle(e.map));
+    setEditField(e, EditTitle, "");
+    EXPECT_NE(editProblem(e.map).find("no title"), std::string::npos);
+}
+
+TEST(LevelEdit, ThePaletteHoldsEveryObjectOfAMapOnceInItsLayer) {
+    int32_t seen[kObjectTypeCount] = {};
+    for (int32_t k = 0; k < kLayers; ++k) {
+        int32_t codes[kObjectTypeCount];
+        const int32_t n = paletteOf(k, codes, kObjectTypeCount);
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_TRUE(codeLayers(codes[i]) & (1 << k));
+            ++seen[codes[i]];
+        }
+    }
+    for (int32_t code = 1; code < kObjectTypeCount; ++code) EXPECT_EQ(seen[code], codeLayers(code) != 0 ? 1 : 0) << code;
+}
+
+// ---- The verdicts ----
+
+EditVerdict waitFor(const EditVerdicts& v, uint32_t revision) {
+    for (int i = 0; i < 12000; ++i) {  // a generous minute and more: the sanitizers' builds are slow
+        const EditVerdict now = v.current();
+        if (now.revision == revision && now.stage == StageDone) return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no verdict for revision " << revision;
+    return v.current();
+}
+
+TEST(EditVerdicts, TellTheShortestWayTheLateKeysAndTheObjectsNeeded) {
+    // The ball must drop into the box to open the door; the crate is in nobody's way.
+    const TextMap m = mapOf(R"(
+        title: Drop
+        note: Open the door.
+        needs: b
+        middle:
+        #######
+        #>.o.b#
+        #c....#
+        ###E###
+    )");
+    EditBudget budget;
+    budget.shortestStates = 200000;
+    budget.checkStates = 50000;
+    const EditVerdict v = editVerdicts(m, 7, budget);
+    EXPECT_EQ(v.revision, 7u);
+    EXPECT_EQ(v.problem, "");
+    ASSERT_EQ(v.finish, FinishYes);
+    EXPECT_EQ(v.frames, static_cast<int32_t>(v.shortest.size()));
+    EXPECT_GT(v.keys, 0);
+    EXPECT_EQ(v.bothWaters, -1);  // no water flows here
+    EXPECT_NE(v.lateOk, -1);
+    EXPECT_EQ(v.needsLine, "b");
+    EXPECT_EQ(v.needed, "b");       // without the box the ball has nowhere to go
+    EXPECT_EQ(v.notNeeded, "oc");   // without the ball the door stands open; the crate is idle
+    EXPECT_EQ(v.unknown, "");
+
+    const TextMap shut = mapOf("title: Shut\nnote: No way.\nmiddle:\n#####\n#>#E#\n#####\n");
+    const EditVerdict no = editVerdicts(shut, 1, budget);
+    EXPECT_EQ(no.finish, FinishNo);
+    const TextMap broken = mapOf("title: T\nnote: N\nmiddle:\n#..E\n");
+    EXPECT_NE(editVerdicts(broken, 1, budget).problem.find("no hero"), std::string::npos);
+}
+
+TEST(EditVerdicts, ANewerEditSupersedesTheSearchForAnOlderOneAndAskNeverWaits) {
+    EditBudget budget;
+    budget.shortestStates = 200000;
+    budget.checkStates = 20000;
+    EditVerdicts worker(budget);
+    LevelEdit e;
+    newEditLevel(e, 9, 7);  // a room with things to push beside the hero's way: a search of some size
+    for (int i = 0; i < 20; ++i) {
+        paintCell(e, 2 + i % 5, i % 2 ? 1 : 5, i % 3 ? Crate : Box);
+        const auto before = std::chrono::steady_clock::now();
+        worker.ask(e.map, e.revision);
+        // Asking only hands the map over (a generous bound: not a timing test, a blocking one).
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 0.5);
+        EXPECT_EQ(worker.current().revision, e.revision);
+    }
+    const EditVerdict last = waitFor(worker, e.revision);
+    EXPECT_EQ(last.revision, e.revision);
+    EXPECT_EQ(last.finish, FinishYes);
+}
+
+}  // namespace
