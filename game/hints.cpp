@@ -39,10 +39,23 @@ void fill(BackBuffer& back, int x, int y, int w, int h, uint16_t c) {
 
 // The notice near the top of the picture, in the game's own text face on a dark band; '\n'
 // breaks its lines.
-void drawNotice(BackBuffer& back, const std::string& text, int32_t turned) {
+void drawNotice(BackBuffer& back, const std::string& text, int32_t turned, int32_t besideMenu) {
     const Ink ink{&back, turned};
     int32_t y = 4;
     size_t at = 0;
+    if (besideMenu) {
+        // Left of the touch menu's buttons (x 96 on), below the status strip, wrapped to fit.
+        y = 18;
+        std::string flat = text;
+        for (char& c : flat) c = c == '\n' ? ' ' : c;
+        int32_t starts[8], lengths[8];
+        const int32_t lines = wrapText(kFontBold, flat.c_str(), 82, starts, lengths, 8);
+        fillRect(ink, 4, y, 88, lines * kFontBold.lineHeight + 6, colour::slab, 215);
+        for (int32_t i = 0; i < lines; ++i)
+            drawText(ink, kFontBold, 8, y + 3 + kFontBold.ascent + i * kFontBold.lineHeight, flat.c_str() + starts[i],
+                     colour::pale, 1, lengths[i]);
+        return;
+    }
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
@@ -228,7 +241,7 @@ std::string hintNotice(const solver::Hint& hint) {
     return "";
 }
 
-void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned) {
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned, int32_t besideMenu) {
     if (game.phase != Playing) return;
     if (hints.shown && hints.level == game.progress.level) {
         const solver::Hint h = hints.asked.current();
@@ -236,7 +249,7 @@ void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32
         if (h.status == solver::HintStatus::Ready && h.key != 0 && solver::findHero(game, hx, hy))
             drawArrow(game, back, hx, hy, h.key);
         const std::string notice = hintNotice(h);
-        if (!notice.empty()) drawNotice(back, notice, turned);
+        if (!notice.empty()) drawNotice(back, notice, turned, besideMenu);
     }
     if (hints.lightOn) {
         const solver::Hint l = hints.light.current();

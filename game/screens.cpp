@@ -127,6 +127,17 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     for (int k = 0; k < 256; ++k) anyKey = anyKey || game.input.keyPressed[k] != 0;
     if (anyKey) s.dirty |= 1;
     if (pressed(game, kKeyBack)) goBack(game, s);
+    if (s.open == ScreenNone && game.input.stylusDown) {
+        if (game.phase == Picture) {
+            // A tap on a picture (the title, the controls) goes on, as the go-on key does.
+            game.input.stylusDown = 0;
+            game.input.keyPressed[kKeyLeavePicture] = 1;
+        } else if (game.phase == Playing && s.captionFrames > 0 && !s.card && !game.menuShown) {
+            // A tap puts the level's note away, as its last line says; the next opens the menu.
+            game.input.stylusDown = 0;
+            s.captionFrames = 0;
+        }
+    }
     // The screens' own keys, in any phase.
     if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? ScreenNone : ScreenHelp);
     if (pressed(game, kKeyLevelList)) openScreen(game, s, s.open == ScreenLevelList ? ScreenNone : ScreenLevelList);
@@ -284,17 +295,20 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         drawWholeMap(game, data, ink);
         return;
     }
-    if (s.titleFrames > 0) {
+    // Under the touch menu the title and the note would be hidden: they wait until it closes.
+    const bool menu = touchMenuDrawnThisFrame(game) != 0;
+    if (s.titleFrames > 0 && !menu) {
         --s.titleFrames;
         drawTitlePlate(game, s, ink);
     }
     Rect caption{0, 0, 0, 0};
-    if (s.captionFrames > 0) {
+    if (s.captionFrames > 0 && !menu) {
         --s.captionFrames;
         caption = drawCaption(game, s, ink);
     }
+    if (menu) caption = drawMenuClose(ink);
     drawStatus(game, s, ink, caption);
-    drawTold(data, s, ink, caption);
+    drawTold(data, s, ink, caption, menu);
 }
 
 void screensOverPicture(const Game& game, GameData& data, const Screens& s) { drawOverTitle(game, data, s); }

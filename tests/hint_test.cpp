@@ -16,6 +16,7 @@
 #include "platform/headless/clock_events.h"
 #include "game/game.h"
 #include "game/hints.h"
+#include "game/text.h"
 #include "game/level_set.h"
 #include "session/level_start.h"
 #include "session/script.h"
@@ -193,6 +194,18 @@ TEST(Hints, ALostLevelIsSaidToBeLostAndTheLightTurnsRed) {
     const solver::Hint h = awaitAnswer(hints->asked);
     EXPECT_EQ(h.status, solver::HintStatus::Stuck);
     EXPECT_NE(hintNotice(h).find("can no longer be finished"), std::string::npos);
+    // With the touch menu open the notice goes left of its buttons (x 96 on), all of it.
+    enableTextLog(1);
+    clearTextLog();
+    drawHints(*g, *hints, *back, 0, 1);
+    std::string told;
+    for (int32_t i = 0; i < textLogCount(); ++i) {
+        const DrawnText& t = textLogEntry(i);
+        EXPECT_LE(t.x + textWidth(kFontBold, t.text), 96) << t.text;
+        told += std::string(t.text) + " ";
+    }
+    enableTextLog(0);
+    EXPECT_NE(told.find("can no longer be finished: undo, or restart"), std::string::npos) << told;
     hints->lightOn = 0;  // off: no light drawn
     std::memset(back.get(), 0, sizeof *back);
     drawHints(*g, *hints, *back);

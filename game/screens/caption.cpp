@@ -119,19 +119,33 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
 // A line told to the player (a file of his that could not be read or written), near the top
 // for a few seconds: below the status strip's top corners, and below the note when the note is
 // up there too.
-void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption) {
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption, bool besideMenu) {
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
-    int32_t starts[3], lengths[3];
-    const int32_t lines = wrapText(kFontSmall, data.toldLine, 288, starts, lengths, 3);
+    // Across the picture; beside the touch menu, in the column right of its buttons (x 228 on).
+    const int32_t x = besideMenu ? 228 : 8, w = besideMenu ? 88 : 304;
+    int32_t starts[16], lengths[16];
+    const int32_t lines = wrapText(kFontSmall, data.toldLine, w - 16, starts, lengths, besideMenu ? 16 : 3);
     const int32_t h = 8 + lines * 11;
     int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
     int32_t alpha = 235;
     if (data.toldFrames < 10 && !reducedMotion(s)) alpha = 235 * data.toldFrames / 10;  // fades out
-    drawPlate(ink, 8, y, 304, h, alpha);
+    drawPlate(ink, x, y, w, h, alpha);
     for (int32_t i = 0; i < lines; ++i)
-        drawText(ink, kFontSmall, 16, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+        drawText(ink, kFontSmall, x + 8, y + 13 + i * 11, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+}
+
+Rect drawMenuClose(const Ink& ink) {
+    const Rect r{282, 14, 30, 30};  // below the finishable light
+    drawPlate(ink, r.x, r.y, r.w, r.h, 240);
+    // An X of two strokes, three pixels thick.
+    for (int32_t i = 0; i < 14; ++i)
+        for (int32_t t = -1; t <= 1; ++t) {
+            fillRect(ink, r.x + 8 + i + t, r.y + 8 + i, 1, 1, colour::pale);
+            fillRect(ink, r.x + 21 - i + t, r.y + 8 + i, 1, 1, colour::pale);
+        }
+    return r;
 }
 
 }  // namespace bd::screens

@@ -34,7 +34,11 @@ void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
 // the map but floor and wall (s.bannerRow; -1 when there is none).
 void placeBanner(const Game& game, Screens& s, const SpriteBank& bank);
 Rect drawCaption(const Game& game, const Screens& s, const Ink& ink);  // where the note went
-void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption);
+// With the touch menu open the line goes into the column right of its buttons (`besideMenu`).
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption, bool besideMenu = false);
+// The touch menu's close button, in the corner right of its buttons (a tap there, as anywhere
+// off its buttons, closes it); where it went.
+Rect drawMenuClose(const Ink& ink);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
 
 // Over the title picture: "saved game" when a level left in the middle waits for the next key.

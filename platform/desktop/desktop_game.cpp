@@ -214,6 +214,8 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
 
 void setNoSoundDevice(int none) { run.screens.noSoundDevice = none; }
 
+void setTouchScreen() { run.screens.byTouch = 1; }
+
 int runGame() {
     // The hints' workers wait beside the frame loop for the H key.
     auto hints = std::make_unique<GameHints>();

@@ -25,6 +25,10 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
 // The front end found no sound device and plays without sound: the settings screen says so.
 void setNoSoundDevice(int none);
 
+// The front end is a touch screen (a phone's page): until a key is pressed the texts speak of
+// taps and buttons, from the title on.
+void setTouchScreen();
+
 // The frame loop with the hints' workers beside it, until the quit event; the exit code.
 int runGame();
 

@@ -8,7 +8,7 @@
   const DATA_ROOT = '/game';
   const SAMPLE_RATE = 11025;
   // The on-screen pad's and the game controllers' buttons (keyboard keys go by their key codes).
-  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, LevelList: 10 };
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, LevelList: 10, Redo: 11, Hint: 12 };
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
@@ -42,6 +42,7 @@
     $('loading').hidden = true;
     $('screen').hidden = true;
     $('pad').hidden = true;
+    document.body.classList.remove('touch');
     console.error('Barrowdeep: ' + text);
   }
 
@@ -205,8 +206,9 @@
     },
   };
 
-  // The stored entries that are sound, written into the game's per-user folder.
+  // The stored entries that are sound, written into the game's per-user folder; their names.
   async function restorePlayerFiles(FS) {
+    const restored = new Set();
     FS.mkdirTree(userFolder + 'replays');
     for (const [key, value] of await store.readAll()) {
       const bytes = value instanceof Uint8Array ? value : value instanceof ArrayBuffer ? new Uint8Array(value) : null;
@@ -219,7 +221,9 @@
         continue;
       }
       FS.writeFile(userFolder + key, bytes);
+      restored.add(key);
     }
+    return restored;
   }
 
   function progressIntact(bytes) {
@@ -388,10 +392,10 @@
   const context = canvas.getContext('2d', { alpha: false });
 
   // Whole multiples of the picture (in device pixels) when it fits once, else shrunk to fit;
-  // or as large as fits. The shape is always kept.
+  // or as large as fits. The shape is always kept. The picture has the stage but for the pad.
   function layout() {
     const scaling = mod && mod._bd_web_scaling() === 1 ? 'fit' : 'whole';
-    const stage = $('stage');
+    const stage = $('view');
     const ratio = window.devicePixelRatio || 1;
     const w = canvas.width, h = canvas.height;
     let scale = Math.min((stage.clientWidth * ratio) / w, (stage.clientHeight * ratio) / h);
@@ -650,8 +654,12 @@
 
   // ---- the on-screen pad (touch screens) ------------------------------------------------
 
+  // The pad takes its place beside the picture, which is laid out anew in what is left.
   function showPad() {
-    if (mod && !ended) $('pad').hidden = false;
+    if (!mod || ended || !$('pad').hidden) return;
+    $('pad').hidden = false;
+    document.body.classList.add('touch');
+    layout();
   }
 
   document.querySelectorAll('#pad button').forEach((button, i) => {
@@ -671,10 +679,11 @@
 
   // ---- game controllers ------------------------------------------------------------------
 
-  // Standard mapping, as on the desktop: A leaves a picture, B restarts, X undoes, the shoulders
-  // change the level, Start shows the level list, Back quits, the d-pad and the left stick walk.
-  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 2: Control.Undo, 4: Control.Prev, 5: Control.Next,
-    8: Control.Exit, 9: Control.LevelList, 12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
+  // Standard mapping, as on the desktop: A leaves a picture, B restarts, X undoes, Y redoes, the
+  // shoulders change the level, Start shows the level list, Back quits, the right stick pressed
+  // in asks for a hint, the d-pad and the left stick walk.
+  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 2: Control.Undo, 3: Control.Redo, 4: Control.Prev, 5: Control.Next,
+    8: Control.Exit, 9: Control.LevelList, 11: Control.Hint, 12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
   const STICK_PRESS = 0.5, STICK_RELEASE = 0.25;
   const padHeld = new Set();
   let padTimer = 0;
@@ -799,8 +808,9 @@
     FS.mkdirTree(DATA_ROOT + '/Barrowdeep/locale');
     for (const f of loaded.data) FS.writeFile(DATA_ROOT + '/Barrowdeep/' + f.name, f.bytes);
     userFolder = mod.UTF8ToString(withString(DATA_ROOT, (root) => mod._bd_web_user_folder(root)));
+    let restored = new Set();
     if (userFolder.startsWith('/')) {
-      await restorePlayerFiles(FS);
+      restored = await restorePlayerFiles(FS);
       watchPlayerFiles(FS);
     } else {
       notice('The game found no folder for the player\'s files: progress will not be kept.');
@@ -814,7 +824,13 @@
       throw new LoadError(why || 'the game could not start');
     }
     layout();  // as the settings say
-    if (matchMedia('(pointer: coarse)').matches) showPad();
+    if (matchMedia('(pointer: coarse)').matches) {
+      // A touch screen: the texts speak of taps, the pad shows, and the picture fits the
+      // screen unless the player's settings say otherwise.
+      mod._bd_web_touch_screen();
+      if (!restored.has('settings.txt')) mod._bd_web_set_scaling(1);
+      showPad();
+    }
     run();
   }
 

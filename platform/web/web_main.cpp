@@ -43,6 +43,9 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
 
 EMSCRIPTEN_KEEPALIVE const char* bd_web_failure() { return failure; }
 
+// The page is on a touch screen: the game's texts speak of taps from the title on.
+EMSCRIPTEN_KEEPALIVE void bd_web_touch_screen() { bd::shell::setTouchScreen(); }
+
 // Runs passes until one finds nothing to do. Returns the milliseconds the loop wants to rest,
 // or -1 once the game has ended.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {

@@ -213,6 +213,72 @@ test('on a phone, taps are the stylus (the touch menu works) and the on-screen p
   });
 });
 
+test('on a phone held upright and on its side: the picture fits beside the pad, a tap on the title starts, the pad\'s buttons undo, redo and restart, the menu closes', { skip }, async () => {
+  for (const landscape of [false, true]) {
+    await withPage(async (page) => {
+      await page.emulate({ viewport: { width: landscape ? 844 : 390, height: landscape ? 390 : 844, deviceScaleFactor: 3, isMobile: true,
+        hasTouch: true, isLandscape: landscape }, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+      await openGame(page, url);
+      await until(page, () => !document.getElementById('pad').hidden);
+      const box = (selector) => page.$eval(selector, (e) => {
+        const r = e.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      });
+      const tapOn = async (selector) => {
+        const b = await box(selector);
+        await page.touchscreen.tap((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+      };
+      // The picture's pixel (x, y) as the player sees it, on the page.
+      const at = (x, y) => page.evaluate(([px, py]) => {
+        const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect();
+        return [r.left + ((px + 0.5) * r.width) / c.width, r.top + ((py + 0.5) * r.height) / c.height];
+      }, [x, y]);
+      // Fit by default: the picture takes the whole width upright, the whole height on its side;
+      // no button of the pad lies over it, and upright they are all below it.
+      const checkLayout = async () => {
+        const [view, picture] = [await box('#view'), await box('#screen')];
+        if (landscape) assert.ok(Math.abs(picture.bottom - picture.top - (view.bottom - view.top)) < 1.5, JSON.stringify([view, picture]));
+        else assert.ok(Math.abs(picture.right - picture.left - (view.right - view.left)) < 1.5, JSON.stringify([view, picture]));
+        const buttons = await page.$$eval('#pad button', (all) => all.map((b) => {
+          const r = b.getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        }));
+        assert.equal(buttons.length, 8);
+        for (const b of buttons) {
+          const apart = b.right <= picture.left || b.left >= picture.right || b.bottom <= picture.top || b.top >= picture.bottom;
+          assert.ok(apart, `a button at ${JSON.stringify(b)} over the picture at ${JSON.stringify(picture)}`);
+          if (!landscape) assert.ok(b.top >= picture.bottom, 'upright, the pad is below the picture');
+          assert.ok(b.bottom <= (landscape ? 390 : 844) && b.right <= (landscape ? 844 : 390), 'the pad is on the screen');
+        }
+      };
+      await checkLayout();
+      await page.touchscreen.tap(...(await at(120, 160)));  // the title, upright in its picture
+      await atLevel0Start(page);
+      await checkLayout();  // the landscape picture of play fits as well
+      await tapOn(`#pad button[aria-label^="${way.name}"]`);
+      await heroAfter(page, 1);
+      await tapOn('#pad button[aria-label^="undo"]');
+      await heroAfter(page, 0);
+      await tapOn('#pad button[aria-label^="redo"]');
+      await heroAfter(page, 1);
+      await tapOn('#pad button[aria-label^="restart"]');
+      await heroAfter(page, 0);
+      // The restart shows the level's note again: a tap puts it away, the next opens the touch
+      // menu, and its close button closes it.
+      const passes = await page.evaluate(() => window.barrowdeep.state().frames);
+      await page.touchscreen.tap(...(await at(20, 200)));
+      await until(page, (f) => window.barrowdeep.state().frames > f + 1, passes);
+      assert.equal((await state(page)).menuShown, 0);
+      await page.touchscreen.tap(...(await at(20, 200)));
+      await until(page, () => window.barrowdeep.state().menuShown === 1);
+      await page.touchscreen.tap(...(await at(297, 29)));
+      await until(page, () => window.barrowdeep.state().menuShown === 0);
+      assert.equal((await state(page)).level, 0);
+    });
+  }
+});
+
 test('level 0\'s solution finishes it with sound, and the progress survives a reload', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
