@@ -81,6 +81,7 @@ void tellPlayer(GameData& data, const char* said) {
     noticeToPlatform(data, line.c_str());
     std::snprintf(data.toldLine, sizeof data.toldLine, "%s", line.c_str());
     data.toldFrames = kToldFrames;
+    if (data.screens != nullptr) screensSay(*data.screens, line.c_str());
 }
 
 void showViewAgain(GameData& data) {
@@ -259,6 +260,7 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
         if (data.hints != nullptr) {
             const int32_t turned = data.screens != nullptr && data.screens->turnedOver && game.screenFlipped ? 1 : 0;
             drawHints(game, *data.hints, data.back, turned, menuOver);
+            if (data.screens != nullptr) screensSayHint(*data.screens, hintSpoken(game, *data.hints).c_str());
         }
     } else {
         drawPictureScreen(game, data.loaded.sprites, data.back);

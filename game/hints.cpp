@@ -222,6 +222,18 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
     }
 }
 
+std::string hintSpoken(const Game& game, const GameHints& hints) {
+    if (!hints.shown || hints.level != game.progress.level || game.phase != Playing) return "";
+    const solver::Hint h = hints.asked.current();
+    std::string notice = hintNotice(h);
+    for (char& c : notice) c = c == '\n' ? ' ' : c;
+    // The hero's requests: 1 right, 2 left, 3 up, 4 down, as the player sees the map.
+    static const char* const kWays[] = {"", "right", "left", "up", "down"};
+    if (h.status == solver::HintStatus::Ready && h.key >= 1 && h.key <= 4)
+        return "Hint: " + (notice.empty() ? std::string() : notice + " ") + kWays[h.key];
+    return notice.empty() ? notice : "Hint: " + notice;
+}
+
 std::string hintNotice(const solver::Hint& hint) {
     switch (hint.status) {
         case solver::HintStatus::Searching: return "Searching...";

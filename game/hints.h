@@ -58,6 +58,10 @@ void hintsAfterMove(GameHints& hints, const Game& game);
 // (`besideMenu`) the notice goes into the column left of its buttons, which would hide it.
 void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned = 0, int32_t besideMenu = 0);
 
+// The hint on the map in words, for a screen reader ("Hint: right", or the notice); "" when none
+// is shown.
+std::string hintSpoken(const Game& game, const GameHints& hints);
+
 // The notice for a state of the hint ("Wait 1.5 s, then" when the way on needs a wait first),
 // or empty for none.
 std::string hintNotice(const solver::Hint& hint);

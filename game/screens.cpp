@@ -102,6 +102,12 @@ void resetScreens(Screens& s) {
     std::memset(s.results, 0, sizeof s.results);
     std::memset(s.kept, 0, sizeof s.kept);
     s.lastLandscape = 0;
+    s.spoken[0] = '\0';
+    s.spokenCount = 0;
+    s.saidOpen = ScreenNone;
+    s.saidSelected = -1;
+    s.saidMenu = 0;
+    s.saidHint[0] = '\0';
 }
 
 void formatTime(int32_t frames, char* out, int32_t room) {
@@ -197,7 +203,13 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     game.input.stylusDown = 0;
     if (s.open == ScreenNone) {
         screenClosed(game, data, s, shown);
+        s.saidOpen = ScreenNone;
         return 0;
+    }
+    if (s.open != s.saidOpen || s.selected != s.saidSelected) {
+        s.saidOpen = s.open;
+        s.saidSelected = s.selected;
+        sayOpenScreen(game, s);
     }
     const uint32_t now = platformTicks();
     if ((s.dirty & 1) || s.open != before || now - s.lastDrawn > 250) {
@@ -302,6 +314,9 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         drawTitlePlate(game, s, ink);
     }
     Rect caption{0, 0, 0, 0};
+    if (s.captionFrames == kCaptionFrames && !menu) sayNote(game, s);
+    if (menu && !s.saidMenu) sayTouchMenu(s);
+    s.saidMenu = menu ? 1 : 0;
     if (s.captionFrames > 0 && !menu) {
         --s.captionFrames;
         caption = drawCaption(game, s, ink);

@@ -94,6 +94,15 @@ struct Screens {
     GameData* session;
     int32_t offerReplay;                 // the card offers the best replay even without a session
 
+    // The last line said for a screen reader (the page writes it into a live region): the note as
+    // it shows, the lines and hints told, the open screen's chosen entry, the touch menu's buttons.
+    char spoken[480];
+    int32_t spokenCount;     // grows with every line said
+    int32_t saidOpen;        // the screen and entry said last, the touch menu said open
+    int32_t saidSelected;
+    int32_t saidMenu;
+    char saidHint[96];
+
     BackBuffer lastFrame;    // the last frame shown, behind an open screen
     BackBuffer cardPicture;  // the finished level's last frame, behind the card
 };
@@ -138,6 +147,11 @@ int screensCaptureKey(Screens& s, int32_t vk);
 
 // Opens a screen (ScreenNone closes), as its key does.
 void openScreen(Game& game, Screens& s, int32_t kind);
+
+// A line for a screen reader (see Screens::spoken): said once, as it comes.
+void screensSay(Screens& s, const char* text);
+// The hint as it stands, for a screen reader: said when it changes ("" says nothing).
+void screensSayHint(Screens& s, const char* text);
 
 // The frames of play as the status strip shows them: "m:ss".
 void formatTime(int32_t frames, char* out, int32_t room);

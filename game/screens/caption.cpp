@@ -71,16 +71,18 @@ void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
     drawTextAligned(ink, kFontBold, 160, y + 12, title, colour::pale, Align::Centre);
 }
 
-Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
+void noteHead(const Game& game, const Screens& s, char* out, size_t room) {
     const int32_t level = game.progress.level;
     const char* title = titleOf(s, level);
-    const char* note = s.texts != nullptr ? s.texts->note[level] : "";
-    char head[96];
-    std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
-    char keys[240] = "";
+    std::snprintf(out, room, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
+}
+
+void noteKeys(const Game& game, const Screens& s, char* keys, size_t room) {
+    const int32_t level = game.progress.level;
+    keys[0] = '\0';
     if (level == 0 && s.byTouch) {
         // The first level teaches what it needs, in the player's own way of playing.
-        std::snprintf(keys, sizeof keys,
+        std::snprintf(keys, room,
                       "The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint.");
     } else if (level == 0 && s.settings != nullptr) {
         const Settings& st = *s.settings;
@@ -90,9 +92,17 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
         keysOf(s, ActHelp, help, sizeof help);
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
-        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
+        std::snprintf(keys, room, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
                       arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", undo, restart, help);
     }
+}
+
+Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
+    const int32_t level = game.progress.level;
+    const char* note = s.texts != nullptr ? s.texts->note[level] : "";
+    char head[96], keys[240];
+    noteHead(game, s, head, sizeof head);
+    noteKeys(game, s, keys, sizeof keys);
     int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
     const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
     const int32_t keyLines = keys[0] ? wrapText(kFontSmall, keys, 288, keyStarts, keyLengths, 3) : 0;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kPauseEntries[] = {"Go on playing", "Level list", "Controls",       "Settings",
                                          "Export my files", "Import my files", "Quit the game"};
-constexpr int32_t kPauseCount = 7;
+constexpr int32_t kPauseCount = kPauseEntryCount;
 constexpr int32_t kPauseTop = 78, kPauseRow = 17;  // the entries' rows
 void drawPause(const Screens& s, const Ink& ink) {
     drawPlate(ink, 80, 40, 160, 180);
@@ -81,5 +81,7 @@ void drawPauseScreen(const Game&, const Screens& s, const Ink& ink) { drawPause(
 }  // namespace
 
 const Screen kPauseScreen = {nullptr, pauseKeys, drawPauseScreen, nullptr};
+
+const char* pauseEntry(int32_t i) { return i >= 0 && i < kPauseCount ? kPauseEntries[i] : ""; }
 
 }  // namespace bd::screens

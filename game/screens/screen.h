@@ -41,6 +41,19 @@ void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& capt
 Rect drawMenuClose(const Ink& ink);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
 
+// For a screen reader (game/screens/spoken.cpp): the open screen and its chosen entry, the
+// level's note as it shows, the touch menu's buttons as it opens.
+void sayOpenScreen(const Game& game, Screens& s);
+void sayNote(const Game& game, Screens& s);
+void sayTouchMenu(Screens& s);
+// The note's heading ("Level 3 . Title"), and the line of keys or taps level 0 teaches ("" for
+// other levels), as drawn and (the line) as said.
+void noteHead(const Game& game, const Screens& s, char* out, size_t room);
+void noteKeys(const Game& game, const Screens& s, char* out, size_t room);
+// The pause menu's entries.
+inline constexpr int32_t kPauseEntryCount = 7;
+const char* pauseEntry(int32_t i);
+
 // Over the title picture: "saved game" when a level left in the middle waits for the next key.
 void drawOverTitle(const Game& game, GameData& data, const Screens& s);
 

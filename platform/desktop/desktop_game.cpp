@@ -216,6 +216,11 @@ void setNoSoundDevice(int none) { run.screens.noSoundDevice = none; }
 
 void setTouchScreen() { run.screens.byTouch = 1; }
 
+const char* spokenLine(int32_t& count) {
+    count = run.screens.spokenCount;
+    return run.screens.spoken;
+}
+
 int runGame() {
     // The hints' workers wait beside the frame loop for the H key.
     auto hints = std::make_unique<GameHints>();

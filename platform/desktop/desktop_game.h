@@ -29,6 +29,10 @@ void setNoSoundDevice(int none);
 // taps and buttons, from the title on.
 void setTouchScreen();
 
+// The last line the screens said for a screen reader (UTF-8): the note, the lines and hints told,
+// the menus' entries; `count` grows with every new line.
+const char* spokenLine(int32_t& count);
+
 // The frame loop with the hints' workers beside it, until the quit event; the exit code.
 int runGame();
 

@@ -19,7 +19,7 @@
   let mod = null;          // the game's WebAssembly module once started
   let userFolder = '';     // the game's per-user folder in the module's file system
   let ended = false;
-  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [] };
+  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [], spoken: [] };
 
   // ---- messages ------------------------------------------------------------------------
 
@@ -464,8 +464,19 @@
     hints.worker.postMessage(m);
   }
 
+  // A line the game says for a screen reader, into the page's live region (as text). The region
+  // is emptied first, so that a line said twice is read twice.
+  function speak(text) {
+    const region = $('spoken');
+    region.textContent = '';
+    region.textContent = String(text);
+    stats.spoken.push(String(text));
+    if (stats.spoken.length > 200) stats.spoken.splice(0, 100);
+  }
+
   const page = {
     notice,
+    speak,
     settingsChanged: () => layout(),
     hintLevel(service, starts, scripts) {
       if (!hints.worker) return 0;

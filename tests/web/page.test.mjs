@@ -272,11 +272,34 @@ test('on a phone held upright and on its side: the picture fits beside the pad, 
       assert.equal((await state(page)).menuShown, 0);
       await page.touchscreen.tap(...(await at(20, 200)));
       await until(page, () => window.barrowdeep.state().menuShown === 1);
+      await until(page, () => /^Menu: Restart Level/.test(document.getElementById('spoken').textContent));
       await page.touchscreen.tap(...(await at(297, 29)));
       await until(page, () => window.barrowdeep.state().menuShown === 0);
       assert.equal((await state(page)).level, 0);
     });
   }
+});
+
+test('a screen reader hears the note, the menu\'s entries and the hint through the page\'s live region', { skip }, async () => {
+  const note = /^note:\s*(.*)$/m.exec(readFileSync(join(repo, 'data/levels', level0.source), 'utf8'))[1].trim();
+  await withPage(async (page) => {
+    await openGame(page, url);
+    assert.equal(await page.$eval('#spoken', (r) => r.getAttribute('aria-live')), 'polite');
+    const heard = (pattern) => until(page, (p) => new RegExp(p).test(document.getElementById('spoken').textContent), pattern);
+    await enterLevel(page, 0, level0.hero);
+    await heard('^Level 0: ');
+    assert.ok((await page.$eval('#spoken', (r) => r.textContent)).includes(note.slice(0, 30)), 'the note is read');
+    await page.keyboard.press('Escape');  // the note goes
+    await page.keyboard.press('Escape');  // the pause menu
+    await heard('^Paused: Go on playing, 1 of 7$');
+    await page.keyboard.press('ArrowDown');
+    await heard('^Paused: Level list, 2 of 7$');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('h');
+    await heard('^Hint: ');
+    // Only text: whatever the game says never becomes markup.
+    assert.equal(await page.$eval('#spoken', (r) => r.children.length), 0);
+  });
 });
 
 test('level 0\'s solution finishes it with sound, and the progress survives a reload', { skip }, async () => {
