@@ -24,6 +24,8 @@ constexpr uint16_t kEdgeColour = 0x0000;
 constexpr uint16_t kLightGreen = 0x07E0;
 constexpr uint16_t kLightRed = 0xF800;
 constexpr uint16_t kLightGrey = 0x8410;
+// The finishable light's 8 x 8 mark, in the picture's top right corner.
+constexpr int kLightLeft = kScreenW - 11, kLightTop = 3;
 
 constexpr int kCell = 21;  // pixels of a map cell
 
@@ -265,11 +267,17 @@ void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32
     }
     if (hints.lightOn) {
         const solver::Hint l = hints.light.current();
-        const uint16_t c = l.status == solver::HintStatus::Ready   ? kLightGreen
-                           : l.status == solver::HintStatus::Stuck ? kLightRed
-                                                                   : kLightGrey;
-        fill(back, kScreenW - 11, 3, 8, 8, kEdgeColour);
-        fill(back, kScreenW - 10, 4, 6, 6, c);
+        // Told by shape as well as by colour: a tick, a cross, a dot while it thinks.
+        static constexpr uint8_t kTick[8] = {0x00, 0x01, 0x03, 0x86, 0xCC, 0x78, 0x30, 0x00};
+        static constexpr uint8_t kCross[8] = {0x81, 0xC3, 0x66, 0x3C, 0x3C, 0x66, 0xC3, 0x81};
+        static constexpr uint8_t kDot[8] = {0x00, 0x00, 0x18, 0x3C, 0x3C, 0x18, 0x00, 0x00};
+        const bool ready = l.status == solver::HintStatus::Ready, stuck = l.status == solver::HintStatus::Stuck;
+        const uint16_t c = ready ? kLightGreen : stuck ? kLightRed : kLightGrey;
+        const uint8_t* rows = ready ? kTick : stuck ? kCross : kDot;
+        fill(back, kLightLeft - 1, kLightTop - 1, 10, 10, kEdgeColour);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (rows[y] >> (7 - x) & 1) putPixel(back, kLightLeft + x, kLightTop + y, c);
     }
 }
 
