@@ -192,10 +192,15 @@ int useOwnSet(const char* folder, char* error, int room) {
                       run.levelSet.levels.empty() ? "" : run.levelSet.levels[0].reason.c_str());
         return 0;
     }
-    if (!setPlayerFilesSubfolder(levelSetSubfolder(run.levelSet).c_str())) {
+    if (!playLevelSet()) {
         std::snprintf(error, room, "--levels %s: no folder of its own for its progress", folder);
         return 0;
     }
+    return 1;
+}
+
+int playLevelSet() {
+    if (!setPlayerFilesSubfolder(levelSetSubfolder(run.levelSet).c_str())) return 0;
     run.data.loaded.ownSet = &run.levelSet;
     return 1;
 }

@@ -12,8 +12,9 @@
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
-  // The player's files, the only names kept in the browser or put back from it.
-  const PLAYER_FILE = /^(LevelInfo\.dat|resume\.txt|settings\.txt|replays\/[0-9]{2}-(best|latest)\.txt)$/;
+  // The player's files, the only names kept in the browser or put back from it (those of a level
+  // shared by its code in a folder of their own, named by a digest of the code).
+  const PLAYER_FILE = /^(sets\/[0-9a-f]{16}\/)?(LevelInfo\.dat|resume\.txt|settings\.txt|replays\/[0-9]{2}-(best|latest)\.txt)$/;
   const MAX_STORED_BYTES = 1 << 20;
 
   let mod = null;          // the game's WebAssembly module once started
@@ -220,6 +221,7 @@
         notice('The saved progress in this browser is damaged and is ignored: the game starts from the first level.');
         continue;
       }
+      if (key.startsWith('sets/')) FS.mkdirTree(userFolder + key.slice(0, key.lastIndexOf('/')));
       FS.writeFile(userFolder + key, bytes);
       restored.add(key);
     }
@@ -826,6 +828,18 @@
     } else {
       notice('The game found no folder for the player\'s files: progress will not be kept.');
     }
+    // A level shared by its code, after '#' in the address: the game plays it instead of its own.
+    const code = location.hash.slice(1, 1 + MAX_CODE_TEXT);
+    if (code) {
+      const why = readShareCode(code, true);
+      if (why === null) {
+        $('ownlevels').hidden = false;
+        notice('This page plays a level shared by its code (the part of the address after "#"): tap the title or press Enter ' +
+          'to play it. Its progress is kept apart from your own; "Our levels" goes back to the game\'s levels.');
+      } else {
+        notice(`The level code in the address was refused (${why}); the game's own levels are played.`);
+      }
+    }
     $('loading').hidden = true;
     canvas.hidden = false;
     layout();
@@ -910,11 +924,60 @@
     await store.settled();
     location.reload();
   });
+  // ---- levels shared by their codes ------------------------------------------------------
+  // What the game's strict decoder is handed at most: it refuses any code longer than 8000
+  // characters itself, so a longer text is cut, never read whole.
+  const MAX_CODE_TEXT = 9000;
+
+  // Hands text to the game's decoder (and, with `play`, has the game play the level before it
+  // starts). null when it reads; else why not, in the game's words.
+  function readShareCode(text, play) {
+    const bytes = new TextEncoder().encode(String(text).slice(0, MAX_CODE_TEXT));
+    const at = mod._malloc(bytes.length || 1);
+    mod.HEAPU8.set(bytes, at);
+    const ok = mod._bd_web_share_code(at, bytes.length, play ? 1 : 0);
+    mod._free(at);
+    return ok ? null : mod.UTF8ToString(mod._bd_web_share_refusal());
+  }
+
+  // The page starts again on another address (the level in play kept first).
+  async function restartOn(change) {
+    if (ended && !mod) return;
+    keepResume();
+    ended = true;
+    await store.settled();
+    change();
+    location.reload();
+  }
+
+  // Pasted onto the page: a level code that reads is played (the page starts again with it in
+  // its address); any other text is refused once, in one line.
+  document.addEventListener('paste', (e) => {
+    if (!mod || ended) return;
+    const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
+    e.preventDefault();
+    const why = readShareCode(text, false);
+    if (why !== null) {
+      notice(`The pasted text is not a level code this game can play: ${why}.`);
+      return;
+    }
+    const code = text.trim();
+    restartOn(() => history.replaceState(null, '', location.pathname + location.search + '#' + code));
+  });
+  // An address with another code (a link followed on the page): the page starts again on it.
+  window.addEventListener('hashchange', () => {
+    if (mod && !ended && !importing) restartOn(() => {});
+  });
+  $('ownlevels').addEventListener('click', () => {
+    $('ownlevels').blur();
+    restartOn(() => history.replaceState(null, '', location.pathname + location.search));
+  });
+
   window.addEventListener('resize', layout);
   // Hidden or closing, the page may not come back: the level in play is kept as it is now.
-  const keepResume = () => {
+  function keepResume() {
     if (mod && !ended && !importing) mod._bd_web_save_resume();
-  };
+  }
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepResume();
   });

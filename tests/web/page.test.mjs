@@ -302,6 +302,50 @@ test('a screen reader hears the note, the menu\'s entries and the hint through t
   });
 });
 
+test('a level code after "#" in the address, or pasted onto the page, plays that level; a refused one is said once and changes nothing', { skip }, async () => {
+  const shared = levelFacts(5);
+  const code = execFileSync(join(repo, 'build/default/barrowdeep-tool'),
+    ['code', join(repo, 'data/levels', shared.source), join(repo, 'data/levels', shared.solution)], { encoding: 'utf8' }).trim();
+  const notices = (page) => page.$$eval('#notices div', (all) => all.map((d) => d.textContent));
+  await withPage(async (page) => {
+    // From a link: the shared level is the first (and only) level; the player's own progress waits.
+    await openGame(page, `${url}#${code}`);
+    assert.match((await notices(page)).join(' '), /a level shared by its code/);
+    await enterLevel(page, 0, shared.hero);
+    assert.equal((await state(page)).highestLevel, 0);
+    // "Our levels" goes back to the game's own.
+    await page.click('#ownlevels');
+    await until(page, () => window.barrowdeep?.state()?.frames >= 1 && !location.hash);
+    await enterLevel(page, 0, level0.hero);
+
+    // Pasted: a code that does not read is refused in one plain line, and the game plays on.
+    const paste = (text) => page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    }, text);
+    await paste('<img src=x onerror="window.hacked=1">' + code);
+    await paste(code.slice(0, -3));
+    const refused = (await notices(page)).filter((n) => /pasted text is not a level code/.test(n));
+    assert.equal(refused.length, 2, refused.join(' | '));
+    assert.match(refused[1], /character \d+/);
+    assert.equal(await page.$$eval('#notices *', (all) => all.length), (await notices(page)).length);
+    assert.equal(await page.evaluate(() => window.hacked === 1), false);
+    assert.equal((await state(page)).level, 0);
+    // A code that reads: the page starts again on it.
+    await paste(`  ${code}\n`);
+    await until(page, (c) => location.hash === '#' + c && window.barrowdeep?.state()?.frames >= 1, code);
+    await enterLevel(page, 0, shared.hero);
+  });
+  await withPage(async (page) => {
+    // A damaged code in a link: said once; the game's own levels are played.
+    await openGame(page, `${url}#${code.slice(0, 40)}x${code.slice(41)}`);
+    const said = (await notices(page)).filter((n) => /level code in the address was refused/.test(n));
+    assert.equal(said.length, 1);
+    await enterLevel(page, 0, level0.hero);
+  });
+});
+
 test('level 0\'s solution finishes it with sound, and the progress survives a reload', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
@@ -366,7 +410,7 @@ test('a level left in the middle comes back after the page is closed and opened 
   });
 });
 
-test('damaged data in the browser is ignored with a notice; nothing of the address reaches the page', { skip }, async () => {
+test('damaged data in the browser is ignored with a notice; nothing of the address reaches the page as markup', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
     await page.evaluate(() => new Promise((done) => {
@@ -388,9 +432,11 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
       hacked: window.hacked === 1,
       canvasShown: !document.getElementById('screen').hidden,
     }));
-    assert.equal(seen.notices.length, 3, seen.notices.join(' | '));
+    // The address's part after '#' is read only as a level code, and refused as one.
+    assert.equal(seen.notices.length, 4, seen.notices.join(' | '));
     assert.match(seen.notices.join(' '), /saved progress in this browser is damaged/);
-    assert.equal(seen.elements, 3);  // the notices are plain text
+    assert.match(seen.notices.join(' '), /level code in the address was refused/);
+    assert.equal(seen.elements, 4);  // the notices are plain text
     assert.equal(seen.hacked, false);
     assert.equal(seen.canvasShown, true);
     assert.equal((await state(page)).highestLevel, 0);
