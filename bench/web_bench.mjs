@@ -17,12 +17,12 @@ const level = Number(process.argv[2] ?? 50);
 const facts = levelFacts(level);
 const solution = readFileSync(join(repo, 'data/levels', facts.solution), 'utf8');
 
-// The 128 bytes of a progress file holding `n` (the game's own format, any filler).
+// The 128 bytes of a progress file holding `n` (the game's own format, as the game writes it).
 function progressBytes(n) {
   const words = new Uint32Array(32);
   let sum = 0;
   for (let i = 0; i < 31; ++i) {
-    words[i] = ((i * 2654435761) >>> 7) & ~(1 << 9) | (i < 16 && (n >> i) & 1 ? 1 << 9 : 0);
+    words[i] = i < 16 && (n >> i) & 1 ? 1 << 9 : 0;
     sum = (sum + words[i]) >>> 0;
   }
   words[31] = Math.imul(sum, 0x9e3779b1) >>> 0;
