@@ -151,6 +151,14 @@ struct Screened : ::testing::Test {
             headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
         }
     }
+    // A tap at landscape (u, v), as the stylus reports it on the portrait screen, seen by a frame.
+    void tap(int32_t u, int32_t v) {
+        headless::pushPen(EventKind::PenDown, 239 - v, u);
+        drain();
+        frames(1);
+        headless::pushPen(EventKind::PenUp, 0, 0);
+        drain();
+    }
     void walk(char letter) {
         clearTextLog();
         headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter(letter)));
@@ -831,14 +839,6 @@ TEST_F(Screened, TheWholeMapWhileTabIsHeldOnALargeLevelOnly) {
 
 TEST_F(Screened, TheMenusNewButtonsActAsTheirKeys) {
     playLevel(0, 0);
-    auto tap = [&](int32_t u, int32_t v) {
-        // Landscape (u, v) as the stylus reports it on the portrait screen.
-        headless::pushPen(EventKind::PenDown, 239 - v, u);
-        drain();
-        frames(1);
-        headless::pushPen(EventKind::PenUp, 0, 0);
-        drain();
-    };
     tap(160, 120);  // puts the level's note away
     tap(160, 120);  // opens the menu
     ASSERT_EQ(game->menuShown, 1);
@@ -851,14 +851,6 @@ TEST_F(Screened, TheMenusNewButtonsActAsTheirKeys) {
 // stands over a dimmed map with a close button, the lines told to the player beside its buttons.
 TEST_F(Screened, OnATouchScreenTapsStartAndTheMenuHidesNoCaption) {
     const BackBuffer& shown = catchShownFrames();
-    // Landscape (u, v) as the stylus reports it on the portrait screen.
-    auto tap = [&](int32_t u, int32_t v) {
-        headless::pushPen(EventKind::PenDown, 239 - v, u);
-        drain();
-        frames(1);
-        headless::pushPen(EventKind::PenUp, 0, 0);
-        drain();
-    };
     screens->byTouch = 1;  // as the page says on a phone, before any input
     openGame(*game, 0);
     frames(1);
