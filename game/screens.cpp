@@ -247,6 +247,7 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w) {
         s.cardPending = 0;
         s.card = game.phase == Playing ? 1 : 0;
         cardNow = true;
+        if (s.card) sayCard(s);
     }
     if (w.starting && game.phase == Playing && game.progress.level >= 0 && game.progress.level < kLevelCount) {
         screensLevelStarted(game, s);

@@ -892,6 +892,34 @@ TEST_F(Screened, OnATouchScreenTapsStartAndTheMenuHidesNoCaption) {
     EXPECT_EQ(game->progress.restartRequest, 0);
 }
 
+// For a screen reader the screens say what they show, once as it comes: the note, the pause
+// menu's chosen entry, a line told, the touch menu, the card.
+TEST_F(Screened, TheScreensSayWhatTheyShow) {
+    auto said = [&] { return std::string(screens->spoken); };
+    playLevel(0, 0);
+    frames(1);
+    EXPECT_EQ(said().rfind("Level 0: First steps. Walk to the door. Keys: the arrows or WASD walk", 0), 0u) << said();
+    const int32_t count = screens->spokenCount;
+    frames(3);
+    EXPECT_EQ(screens->spokenCount, count) << "said once";
+    press(kKeyPause);
+    EXPECT_EQ(said(), "Paused: Go on playing, 1 of 7");
+    press(37);  // down, as the player sees it
+    EXPECT_EQ(said(), "Paused: Level list, 2 of 7");
+    press(kKeyPause);
+    tellPlayer(*data, "resume.txt could not be written: the disk is full");
+    EXPECT_EQ(said(), "resume.txt could not be written: the disk is full");
+    tap(160, 120);  // puts the note away
+    tap(160, 120);  // opens the menu
+    frames(1);
+    EXPECT_EQ(said().rfind("Menu: Restart Level, Previous Level", 0), 0u) << said();
+    tap(300, 200);  // closes it
+    walk('R');
+    walk('R');
+    frames(3);
+    EXPECT_EQ(said().rfind("Level 0 done: 2 moves, 0:00. New best!", 0), 0u) << said();
+}
+
 // The handheld's keys alone play exactly as without the screens, frame for frame, through the
 // end of a level, the card and the next level.
 TEST(ScreensLeaveTheGameAlone, TheSameFramesWithAndWithoutThem) {

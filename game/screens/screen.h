@@ -42,10 +42,11 @@ Rect drawMenuClose(const Ink& ink);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
 
 // For a screen reader (game/screens/spoken.cpp): the open screen and its chosen entry, the
-// level's note as it shows, the touch menu's buttons as it opens.
+// level's note as it shows, the touch menu's buttons as it opens, the card of a finished level.
 void sayOpenScreen(const Game& game, Screens& s);
 void sayNote(const Game& game, Screens& s);
 void sayTouchMenu(Screens& s);
+void sayCard(Screens& s);
 // The note's heading ("Level 3 . Title"), and the line of keys or taps level 0 teaches ("" for
 // other levels), as drawn and (the line) as said.
 void noteHead(const Game& game, const Screens& s, char* out, size_t room);

@@ -1,6 +1,6 @@
 // What the screens say for a screen reader, beside what they draw: the level's note as it shows,
-// the lines and hints told to the player, the open screen's chosen entry, and the touch menu's
-// buttons as it opens. The page writes the last line into a live region; it is kept in UTF-8.
+// the lines and hints told to the player, the open screen's chosen entry, the touch menu's
+// buttons as it opens, and the card of a finished level. The page writes the last line into a live region; it is kept in UTF-8.
 #include "game/screens/screen.h"
 
 #include <cstdio>
@@ -79,6 +79,15 @@ void sayNote(const Game& game, Screens& s) {
 void sayTouchMenu(Screens& s) {
     screensSay(s, tr("Menu: Restart Level, Previous Level, Next Level, Undo, Levels, Hint, Reverse Screen, Exit Game; "
                      "the cross at the top right closes it."));
+}
+
+void sayCard(Screens& s) {
+    char line[sizeof s.spoken], time[16];
+    formatTime(s.cardFrames, time, sizeof time);
+    std::snprintf(line, sizeof line, tr("Level %d done: %d moves, %s.%s Any key or a tap: the next level."),
+                  static_cast<int>(s.cardLevel), static_cast<int>(s.cardMoves), time,
+                  s.cardNewBest ? tr(" New best!") : "");
+    screensSay(s, line);
 }
 
 void sayOpenScreen(const Game& game, Screens& s) {
