@@ -71,9 +71,10 @@ void sayNote(const Game& game, Screens& s) {
     noteKeys(game, s, keys, sizeof keys);
     const char* title = titleOf(s, level);
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
-    std::snprintf(line, sizeof line, "Level %d%s%s. %s%s%s", static_cast<int>(level), title[0] ? ": " : "", title, note,
-                  keys[0] != '\0' ? " " : "", keys);
-    screensSay(s, line);
+    // A long note is cut: the region holds what fits.
+    const int wrote = std::snprintf(line, sizeof line, "Level %d%s%s. %s%s%s", static_cast<int>(level), title[0] ? ": " : "",
+                                    title, note, keys[0] != '\0' ? " " : "", keys);
+    if (wrote > 0) screensSay(s, line);
 }
 
 void sayTouchMenu(Screens& s) {
