@@ -760,6 +760,8 @@ TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
     EXPECT_TRUE(findDrawnText("WASD"));
     EXPECT_TRUE(findDrawnText("Pause K"));
     EXPECT_TRUE(findDrawnText("Escape"));
+    // The same screen on Windows, which reads no game controller, promises none.
+    for (const char* pad : {"controller", "Controller", "game pad", "gamepad", "stick"}) EXPECT_FALSE(findDrawnText(pad)) << pad;
     // A key bound anew shows as bound.
     bindKey(settings, ActLevelList, 1, 'J');
     press(39);

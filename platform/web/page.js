@@ -217,7 +217,7 @@
         notice(`A damaged entry (${describeKey(key)}) in this browser's saved data is ignored.`);
         continue;
       }
-      if (key === 'LevelInfo.dat' && !progressIntact(bytes)) {
+      if (key.endsWith('LevelInfo.dat') && !progressIntact(bytes)) {
         notice('The saved progress in this browser is damaged and is ignored: the game starts from the first level.');
         continue;
       }
