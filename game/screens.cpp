@@ -107,6 +107,7 @@ void resetScreens(Screens& s) {
     s.saidOpen = ScreenNone;
     s.saidSelected = -1;
     s.saidMenu = 0;
+    s.saidPicture = 0;
     s.saidHint[0] = '\0';
 }
 
@@ -249,6 +250,7 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w) {
         cardNow = true;
         if (s.card) sayCard(s);
     }
+    if (game.phase != Picture) s.saidPicture = 0;
     if (w.starting && game.phase == Playing && game.progress.level >= 0 && game.progress.level < kLevelCount) {
         screensLevelStarted(game, s);
         if (!cardNow) s.card = 0;  // another level, or the same again: the card goes
@@ -327,7 +329,13 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
     drawTold(data, s, ink, caption, menu);
 }
 
-void screensOverPicture(const Game& game, GameData& data, const Screens& s) { drawOverTitle(game, data, s); }
+void screensOverPicture(const Game& game, GameData& data, Screens& s) {
+    drawOverTitle(game, data, s);
+    if (game.phase == Picture && s.saidPicture != game.pictureIndex + 1) {
+        s.saidPicture = game.pictureIndex + 1;
+        sayPicture(game, s);
+    }
+}
 
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) {
     s.lastFrame = back;

@@ -101,6 +101,7 @@ struct Screens {
     int32_t saidOpen;        // the screen and entry said last, the touch menu said open
     int32_t saidSelected;
     int32_t saidMenu;
+    int32_t saidPicture;     // the picture said last, plus one (0: none)
     char saidHint[96];
 
     BackBuffer lastFrame;    // the last frame shown, behind an open screen
@@ -134,8 +135,9 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w);
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w);
 // A level has just started (counted from zero, its title and note shown).
 void screensLevelStarted(const Game& game, Screens& s);
-// A picture has been drawn into the back buffer: what the screens write over it.
-void screensOverPicture(const Game& game, GameData& data, const Screens& s);
+// A picture has been drawn into the back buffer: what the screens write over it (and say of it
+// for a screen reader, once as it comes).
+void screensOverPicture(const Game& game, GameData& data, Screens& s);
 // After the touch menu: keeps the frame for what is drawn behind a screen.
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
 // The window lost the focus: a level in play pauses.

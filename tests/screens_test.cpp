@@ -894,10 +894,13 @@ TEST_F(Screened, OnATouchScreenTapsStartAndTheMenuHidesNoCaption) {
     EXPECT_EQ(game->progress.restartRequest, 0);
 }
 
-// For a screen reader the screens say what they show, once as it comes: the note, the pause
-// menu's chosen entry, a line told, the touch menu, the card.
+// For a screen reader the screens say what they show, once as it comes: the title, the note, the
+// pause menu's chosen entry, a line told, the touch menu, the card.
 TEST_F(Screened, TheScreensSayWhatTheyShow) {
     auto said = [&] { return std::string(screens->spoken); };
+    openGame(*game, 0);
+    frames(1);
+    EXPECT_EQ(said(), "Barrowdeep, a puzzle beneath the hills. Press an arrow key, or Enter to start at once.");
     playLevel(0, 0);
     frames(1);
     EXPECT_EQ(said().rfind("Level 0: First steps. Walk to the door. Keys: the arrows or WASD walk", 0), 0u) << said();

@@ -47,6 +47,7 @@ void sayOpenScreen(const Game& game, Screens& s);
 void sayNote(const Game& game, Screens& s);
 void sayTouchMenu(Screens& s);
 void sayCard(Screens& s);
+void sayPicture(const Game& game, Screens& s);  // the title, the controls, the end
 // The note's heading ("Level 3 . Title"), and the line of keys or taps level 0 teaches ("" for
 // other levels), as drawn and (the line) as said.
 void noteHead(const Game& game, const Screens& s, char* out, size_t room);

@@ -82,6 +82,28 @@ void sayTouchMenu(Screens& s) {
                      "the cross at the top right closes it."));
 }
 
+void sayPicture(const Game& game, Screens& s) {
+    const char* goOn = s.byTouch ? tr("Tap the picture to go on.") : tr("Enter or an arrow key goes on; Escape pauses.");
+    char line[sizeof s.spoken];
+    switch (game.pictureIndex) {
+        case 0:
+            std::snprintf(line, sizeof line, "%s %s", tr("Barrowdeep, a puzzle beneath the hills."),
+                          s.byTouch ? tr("Tap the picture to start.") : tr("Press an arrow key, or Enter to start at once."));
+            break;
+        case 1:
+            std::snprintf(line, sizeof line, "%s %s",
+                          tr("Controls: the arrows walk and push; Enter or Space goes on; U or Z undoes a move, Y redoes; R or "
+                             "Backspace restarts the level; H gives a hint; L the level list; F1 every key; Escape goes back, "
+                             "pauses and quits; a click opens the menu. Drop every ball into a basket, then walk out."),
+                          goOn);
+            break;
+        default:
+            std::snprintf(line, sizeof line, "%s %s", tr("The End. You have found the heart of the barrow. Thank you for playing."), goOn);
+            break;
+    }
+    screensSay(s, line);
+}
+
 void sayCard(Screens& s) {
     char line[sizeof s.spoken], time[16];
     formatTime(s.cardFrames, time, sizeof time);
