@@ -143,7 +143,28 @@ void drawMenu(const Game& game, BackBuffer& back) {
 // Bounds are exclusive on both sides.
 bool inside(int32_t v, int32_t low, int32_t high) { return v > low && v < high; }
 
+// The tap in back-buffer coordinates, as the device is held.
+void tapInBuffer(const Game& game, int32_t& u, int32_t& v) {
+    const InputState& in = game.input;
+    u = game.screenFlipped ? 319 - in.stylusY : in.stylusY;
+    v = game.screenFlipped ? in.stylusX : 239 - in.stylusX;
+}
+
+bool onLevelButton(int32_t u, int32_t v) {
+    return inside(u, kButtonLeft, kButtonLeft + kButtonW) &&
+           inside(v, kButtonTop[ButtonLevel], kButtonTop[ButtonLevel] + kButtonH);
+}
+
 }  // namespace
+
+int touchMenuDrawnThisFrame(const Game& game) {
+    if (game.phase != Playing) return 0;
+    if (!game.input.stylusDown) return game.menuShown;
+    if (!game.menuShown) return 0;
+    int32_t u = 0, v = 0;
+    tapInBuffer(game, u, v);
+    return onLevelButton(u, v) ? 1 : 0;
+}
 
 void touchMenu(Game& game, BackBuffer& back) {
     InputState& in = game.input;
@@ -156,20 +177,20 @@ void touchMenu(Game& game, BackBuffer& back) {
         drawMenu(game, back);
         return;
     }
-    in.stylusDown = 0;
     if (!game.menuShown) {
         // A tap anywhere opens the menu; the buttons appear from the next frame on.
+        in.stylusDown = 0;
         game.menuShown = 1;
         return;
     }
     game.menuShown = 0;
-    // The tap in back-buffer coordinates, as the device is held.
-    int32_t u = game.screenFlipped ? 319 - in.stylusY : in.stylusY;
-    int32_t v = game.screenFlipped ? in.stylusX : 239 - in.stylusX;
+    int32_t u = 0, v = 0;
+    tapInBuffer(game, u, v);
+    in.stylusDown = 0;
     if (inside(u, kButtonLeft, kButtonLeft + kButtonW)) {
         if (inside(v, kButtonTop[ButtonRestart], kButtonTop[ButtonRestart] + kButtonH)) {
             game.progress.restartRequest = 1;
-        } else if (inside(v, kButtonTop[ButtonLevel], kButtonTop[ButtonLevel] + kButtonH)) {
+        } else if (onLevelButton(u, v)) {
             if (u <= kButtonLeft + kButtonW / 2) {
                 if (game.progress.level > 0) {
                     game.progress.level -= 2;

@@ -45,6 +45,9 @@ int readDirectionKeys(Game& game);
 // Once per frame, after the frame is drawn: opens the menu on a tap, acts on a tap on one of its
 // buttons, and draws the open menu over the frame. Outside `Playing` it only closes the menu.
 void touchMenu(Game& game, BackBuffer& back);
+// Whether touchMenu, called now, will leave the menu's buttons drawn over this frame (the menu
+// open and staying so), for what the player's screens draw around it.
+int touchMenuDrawnThisFrame(const Game& game);
 
 // The menu buttons, 128 x 32 RGB565, bottom row first (made at build time from a font): the
 // handheld's four, and one slab in the gap between the level and reverse buttons that holds the

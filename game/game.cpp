@@ -13,6 +13,7 @@
 #include "game/player_files.h"
 #include "game/progress.h"
 #include "game/screens.h"
+#include "game/text.h"
 #include "game/watch.h"
 #include "game/window.h"
 #include "platform/api/platform.h"
@@ -90,6 +91,7 @@ void tellPlayer(GameData& data, const char* said) {
         data.toldLine[n] = '\0';
     }
     data.toldFrames = kToldFrames;
+    if (data.screens != nullptr) screensSay(*data.screens, line.c_str());
 }
 
 void showViewAgain(GameData& data) {
@@ -261,9 +263,14 @@ void runFrame(Game& game, GameData& data, uint32_t now) {
         data.history.clockHeld = data.screens != nullptr && data.screens->captionFrames > 0 ? 1 : 0;
         if (played) playLevelFrame(game, data);  // else a paused replay: the level as it stands
         drawPlayFrame(game, data.loaded.sprites, data.back, bannerRowFor(game, data.screens, data.loaded.sprites));
+        // With the player's screens the touch menu's buttons stand over a dimmed map, and what
+        // is written over the map goes beside them (the handheld draws them over the map as is).
+        const int32_t menuOver = data.screens != nullptr && touchMenuDrawnThisFrame(game) ? 1 : 0;
+        if (menuOver) dimAll(data.back, 110);
         if (data.hints != nullptr) {
             const int32_t turned = data.screens != nullptr && data.screens->turnedOver && game.screenFlipped ? 1 : 0;
-            drawHints(game, *data.hints, data.back, turned);
+            drawHints(game, *data.hints, data.back, turned, menuOver);
+            if (data.screens != nullptr) screensSayHint(*data.screens, hintSpoken(game, *data.hints).c_str());
         }
     } else {
         drawPictureScreen(game, data.loaded.sprites, data.back);

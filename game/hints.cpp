@@ -25,6 +25,8 @@ constexpr uint16_t kEdgeColour = 0x0000;
 constexpr uint16_t kLightGreen = 0x07E0;
 constexpr uint16_t kLightRed = 0xF800;
 constexpr uint16_t kLightGrey = 0x8410;
+// The finishable light's 8 x 8 mark, in the picture's top right corner.
+constexpr int kLightLeft = kScreenW - 11, kLightTop = 3;
 
 constexpr int kCell = 21;  // pixels of a map cell
 
@@ -42,11 +44,23 @@ void fill(BackBuffer& back, int x, int y, int w, int h, uint16_t c) {
 // breaks its lines.
 }  // namespace
 
-void drawHintNotice(BackBuffer& back, const std::string& text, int32_t turned) {
+void drawHintNotice(BackBuffer& back, const std::string& text, int32_t turned, int32_t besideMenu) {
     const Ink ink{&back, turned};
     const ScreenFont& f = faceBold();
     int32_t y = 4;
     size_t at = 0;
+    if (besideMenu) {
+        // Left of the touch menu's buttons (x 96 on), below the status strip, wrapped to fit.
+        y = 18;
+        std::string flat = text;
+        for (char& c : flat) c = c == '\n' ? ' ' : c;
+        int32_t starts[8], lengths[8];
+        const int32_t lines = wrapText(f, flat.c_str(), 82, starts, lengths, 8);
+        fillRect(ink, 4, y, 88, lines * f.lineHeight + 6, colour::slab, 215);
+        for (int32_t i = 0; i < lines; ++i)
+            drawText(ink, f, 8, y + 3 + f.ascent + i * f.lineHeight, flat.c_str() + starts[i], colour::pale, 1, lengths[i]);
+        return;
+    }
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
@@ -221,6 +235,19 @@ void hintsAfterMove(GameHints& hints, const Game& game) {
     }
 }
 
+std::string hintSpoken(const Game& game, const GameHints& hints) {
+    if (!hints.shown || hints.level != game.progress.level || game.phase != Playing) return "";
+    const solver::Hint h = hints.asked.current();
+    std::string notice = hintNotice(h);
+    for (char& c : notice) c = c == '\n' ? ' ' : c;
+    // The hero's requests: 1 right, 2 left, 3 up, 4 down, as the player sees the map.
+    static const char* const kWays[] = {"", txc("spoken", "right"), txc("spoken", "left"), txc("spoken", "up"), txc("spoken", "down")};
+    const std::string said = trc("spoken", "Hint:");
+    if (h.status == solver::HintStatus::Ready && h.key >= 1 && h.key <= 4)
+        return said + " " + (notice.empty() ? std::string() : notice + " ") + trc("spoken", kWays[h.key]);
+    return notice.empty() ? notice : said + " " + notice;
+}
+
 std::string hintNotice(const solver::Hint& hint) {
     switch (hint.status) {
         case solver::HintStatus::Searching: return tr("Searching...");
@@ -241,7 +268,7 @@ std::string hintNotice(const solver::Hint& hint) {
     return "";
 }
 
-void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned) {
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned, int32_t besideMenu) {
     if (game.phase != Playing) return;
     if (hints.shown && hints.level == game.progress.level) {
         const solver::Hint h = hints.asked.current();
@@ -249,15 +276,21 @@ void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32
         if (h.status == solver::HintStatus::Ready && h.key != 0 && solver::findHero(game, hx, hy))
             drawArrow(game, back, hx, hy, h.key);
         const std::string notice = hintNotice(h);
-        if (!notice.empty()) drawHintNotice(back, notice, turned);
+        if (!notice.empty()) drawHintNotice(back, notice, turned, besideMenu);
     }
     if (hints.lightOn) {
         const solver::Hint l = hints.light.current();
-        const uint16_t c = l.status == solver::HintStatus::Ready   ? kLightGreen
-                           : l.status == solver::HintStatus::Stuck ? kLightRed
-                                                                   : kLightGrey;
-        fill(back, kScreenW - 11, 3, 8, 8, kEdgeColour);
-        fill(back, kScreenW - 10, 4, 6, 6, c);
+        // Told by shape as well as by colour: a tick, a cross, a dot while it thinks.
+        static constexpr uint8_t kTick[8] = {0x00, 0x01, 0x03, 0x86, 0xCC, 0x78, 0x30, 0x00};
+        static constexpr uint8_t kCross[8] = {0x81, 0xC3, 0x66, 0x3C, 0x3C, 0x66, 0xC3, 0x81};
+        static constexpr uint8_t kDot[8] = {0x00, 0x00, 0x18, 0x3C, 0x3C, 0x18, 0x00, 0x00};
+        const bool ready = l.status == solver::HintStatus::Ready, stuck = l.status == solver::HintStatus::Stuck;
+        const uint16_t c = ready ? kLightGreen : stuck ? kLightRed : kLightGrey;
+        const uint8_t* rows = ready ? kTick : stuck ? kCross : kDot;
+        fill(back, kLightLeft - 1, kLightTop - 1, 10, 10, kEdgeColour);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (rows[y] >> (7 - x) & 1) putPixel(back, kLightLeft + x, kLightTop + y, c);
     }
 }
 

@@ -54,13 +54,18 @@ solver::Hint hintState(const GameHints& hints);
 void hintsAfterMove(GameHints& hints, const Game& game);
 
 // Draws the arrow, the notice and the light over the frame of play; the notice reads upright in
-// a window that shows the turned-over picture (`turned`).
-void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned = 0);
+// a window that shows the turned-over picture (`turned`). With the touch menu open over the frame
+// (`besideMenu`) the notice goes into the column left of its buttons, which would hide it.
+void drawHints(const Game& game, const GameHints& hints, BackBuffer& back, int32_t turned = 0, int32_t besideMenu = 0);
+
+// The hint on the map in words, for a screen reader ("Hint: right", or the notice); "" when none
+// is shown.
+std::string hintSpoken(const Game& game, const GameHints& hints);
 
 // The notice for a state of the hint ("Wait 1.5 s, then" when the way on needs a wait first),
 // or empty for none.
 std::string hintNotice(const solver::Hint& hint);
 // That line across the top of the picture, each of its lines on a strip of its own.
-void drawHintNotice(BackBuffer& back, const std::string& text, int32_t turned);
+void drawHintNotice(BackBuffer& back, const std::string& text, int32_t turned, int32_t besideMenu = 0);
 
 }  // namespace bd

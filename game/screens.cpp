@@ -108,6 +108,13 @@ void resetScreens(Screens& s) {
     std::memset(s.results, 0, sizeof s.results);
     std::memset(s.kept, 0, sizeof s.kept);
     s.lastLandscape = 0;
+    s.spoken[0] = '\0';
+    s.spokenCount = 0;
+    s.saidOpen = ScreenNone;
+    s.saidSelected = -1;
+    s.saidMenu = 0;
+    s.saidPicture = 0;
+    s.saidHint[0] = '\0';
 }
 
 void formatTime(int32_t frames, char* out, int32_t room) {
@@ -139,6 +146,17 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     if (editorPlaying(s)) {
         // The level from the editor is the only one: no other level, list or pause meanwhile.
         for (int code : {kKeyLevelList, kKeyPause, kKeyPrevLevel, kKeyPrevLevel2, kKeyNextLevel, kKeyNextLevel2}) pressed(game, code);
+    }
+    if (s.open == ScreenNone && game.input.stylusDown) {
+        if (game.phase == Picture) {
+            // A tap on a picture (the title, the controls) goes on, as the go-on key does.
+            game.input.stylusDown = 0;
+            game.input.keyPressed[kKeyLeavePicture] = 1;
+        } else if (game.phase == Playing && s.captionFrames > 0 && !s.card && !game.menuShown) {
+            // A tap puts the level's note away, as its last line says; the next opens the menu.
+            game.input.stylusDown = 0;
+            s.captionFrames = 0;
+        }
     }
     // The screens' own keys, in any phase.
     if (pressed(game, kKeyHelp)) openScreen(game, s, s.open == ScreenHelp ? (s.backTo == ScreenEditor ? ScreenEditor : ScreenNone) : ScreenHelp);
@@ -200,7 +218,13 @@ int screensBeforeKeys(Game& game, GameData& data, Screens& s) {
     game.input.stylusDown = 0;
     if (s.open == ScreenNone) {
         screenClosed(game, data, s, shown);
+        s.saidOpen = ScreenNone;
         return 0;
+    }
+    if (s.open != s.saidOpen || s.selected != s.saidSelected) {
+        s.saidOpen = s.open;
+        s.saidSelected = s.selected;
+        sayOpenScreen(game, s);
     }
     const uint32_t now = platformTicks();
     if ((s.dirty & 1) || s.open != before || now - s.lastDrawn > 250) {
@@ -238,7 +262,9 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w) {
         s.cardPending = 0;
         s.card = game.phase == Playing ? 1 : 0;
         cardNow = true;
+        if (s.card) sayCard(s);
     }
+    if (game.phase != Picture) s.saidPicture = 0;
     if (w.starting && game.phase == Playing && game.progress.level >= 0 && game.progress.level < kLevelCount) {
         screensLevelStarted(game, s);
         if (!cardNow) s.card = 0;  // another level, or the same again: the card goes
@@ -302,20 +328,32 @@ void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatc
         drawWholeMap(game, data, ink);
         return;
     }
-    if (s.titleFrames > 0) {
+    // Under the touch menu the title and the note would be hidden: they wait until it closes.
+    const bool menu = touchMenuDrawnThisFrame(game) != 0;
+    if (s.titleFrames > 0 && !menu) {
         --s.titleFrames;
         drawTitlePlate(game, s, ink);
     }
     Rect caption{0, 0, 0, 0};
-    if (s.captionFrames > 0) {
+    if (s.captionFrames == kCaptionFrames && !menu) sayNote(game, s);
+    if (menu && !s.saidMenu) sayTouchMenu(s);
+    s.saidMenu = menu ? 1 : 0;
+    if (s.captionFrames > 0 && !menu) {
         --s.captionFrames;
         caption = drawCaption(game, s, ink);
     }
+    if (menu) caption = drawMenuClose(ink);
     drawStatus(game, s, ink, caption);
-    drawTold(data, s, ink, caption);
+    drawTold(data, s, ink, caption, menu);
 }
 
-void screensOverPicture(const Game& game, GameData& data, const Screens& s) { drawOverTitle(game, data, s); }
+void screensOverPicture(const Game& game, GameData& data, Screens& s) {
+    drawOverTitle(game, data, s);
+    if (game.phase == Picture && s.saidPicture != game.pictureIndex + 1) {
+        s.saidPicture = game.pictureIndex + 1;
+        sayPicture(game, s);
+    }
+}
 
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s) {
     s.lastFrame = back;

@@ -95,6 +95,15 @@ struct Screens {
     int32_t offerReplay;                 // the card offers the best replay even without a session
 
     struct EditorRun* editor = nullptr;  // the level editor (game/editor.h), once it has opened
+    // The last line said for a screen reader (the page writes it into a live region): the note as
+    // it shows, the lines and hints told, the open screen's chosen entry, the touch menu's buttons.
+    char spoken[480];
+    int32_t spokenCount;     // grows with every line said
+    int32_t saidOpen;        // the screen and entry said last, the touch menu said open
+    int32_t saidSelected;
+    int32_t saidMenu;
+    int32_t saidPicture;     // the picture said last, plus one (0: none)
+    char saidHint[96];
 
     BackBuffer lastFrame;    // the last frame shown, behind an open screen
     BackBuffer cardPicture;  // the finished level's last frame, behind the card
@@ -127,8 +136,9 @@ void screensAfterPhase(Game& game, Screens& s, FrameWatch& w);
 void screensAfterCompose(Game& game, GameData& data, Screens& s, const FrameWatch& w);
 // A level has just started (counted from zero, its title and note shown).
 void screensLevelStarted(const Game& game, Screens& s);
-// A picture has been drawn into the back buffer: what the screens write over it.
-void screensOverPicture(const Game& game, GameData& data, const Screens& s);
+// A picture has been drawn into the back buffer: what the screens write over it (and say of it
+// for a screen reader, once as it comes).
+void screensOverPicture(const Game& game, GameData& data, Screens& s);
 // After the touch menu: keeps the frame for what is drawn behind a screen.
 void screensBeforeDisplay(const Game& game, const BackBuffer& back, Screens& s);
 // The window lost the focus: a level in play pauses.
@@ -140,6 +150,11 @@ int screensCaptureKey(Screens& s, int32_t vk);
 
 // Opens a screen (ScreenNone closes), as its key does.
 void openScreen(Game& game, Screens& s, int32_t kind);
+
+// A line for a screen reader (see Screens::spoken): said once, as it comes.
+void screensSay(Screens& s, const char* text);
+// The hint as it stands, for a screen reader: said when it changes ("" says nothing).
+void screensSayHint(Screens& s, const char* text);
 
 // The frames of play as the status strip shows them: "m:ss".
 void formatTime(int32_t frames, char* out, int32_t room);

@@ -175,6 +175,8 @@ TEST(FrontEndKeys, ControllerButtonsAreTheSameOnTheDesktopAndThePage) {
         {SDL_CONTROLLER_BUTTON_BACK, web::ControlExit, kExitKey},
         {SDL_CONTROLLER_BUTTON_X, web::ControlUndo, kKeyUndo},
         {SDL_CONTROLLER_BUTTON_START, web::ControlLevelList, kKeyLevelList},
+        {SDL_CONTROLLER_BUTTON_Y, web::ControlRedo, kKeyRedo},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, web::ControlHint, kKeyHint},
     };
     for (const auto& c : cases) {
         const int32_t button = sdl::padButtonFor(c.sdlButton);

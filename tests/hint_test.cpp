@@ -3,6 +3,8 @@
 // set aside with one notice; a level lost is said to be lost; the finishable light follows the
 // moves.
 #include <gtest/gtest.h>
+
+#include <bit>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "platform/headless/clock_events.h"
 #include "game/game.h"
 #include "game/hints.h"
+#include "game/text.h"
 #include "game/level_set.h"
 #include "session/level_start.h"
 #include "session/script.h"
@@ -175,28 +178,58 @@ TEST(Hints, ALostLevelIsSaidToBeLostAndTheLightTurnsRed) {
     hints->lightOn = 1;
     for (solver::HintService* s : {&hints->asked, &hints->light}) s->setLevel({*g}, {{"Solution00.txt", movesOf("3D 4R")}});
     auto back = std::make_unique<BackBuffer>();
+    // The light's colour and its shape (which of its 8 x 8 pixels are lit): it tells by both.
+    struct Light {
+        uint16_t colour = 0;
+        uint64_t shape = 0;
+    };
     auto light = [&] {
         awaitAnswer(hints->light);
         std::memset(back.get(), 0, sizeof *back);
         drawHints(*g, *hints, *back);
-        return back->pixels[6 * kScreenW + kScreenW - 7];
+        Light l;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (const uint16_t c = back->pixels[(3 + y) * kScreenW + kScreenW - 11 + x]; c != 0) {
+                    l.colour = c;
+                    l.shape |= uint64_t{1} << (y * 8 + x);
+                }
+        return l;
     };
     hintsAfterMove(*hints, *g);
-    EXPECT_EQ(light(), 0x07E0);  // green: it can be finished
+    const Light can = light();
+    EXPECT_EQ(can.colour, 0x07E0);  // green: it can be finished
     for (solver::Move m : movesOf("2R D")) stepFrame(*g, m);
     hintsAfterMove(*hints, *g);
-    EXPECT_EQ(light(), 0x07E0);  // off the way, nothing lost yet
+    EXPECT_EQ(light().shape, can.shape);  // off the way, nothing lost yet
     stepFrame(*g, 2);  // the box into the gap's mouth
     hintsAfterMove(*hints, *g);
-    EXPECT_EQ(light(), 0xF800);  // red
+    const Light lost = light();
+    EXPECT_EQ(lost.colour, 0xF800);  // red
+    EXPECT_NE(lost.shape, can.shape) << "to a player who cannot tell red from green the mark still differs";
+    EXPECT_GE(std::popcount(lost.shape), 12);
+    EXPECT_GE(std::popcount(can.shape), 12);
     ASSERT_EQ(requestHint(*g, hints.get()), 1);
     const solver::Hint h = awaitAnswer(hints->asked);
     EXPECT_EQ(h.status, solver::HintStatus::Stuck);
     EXPECT_NE(hintNotice(h).find("can no longer be finished"), std::string::npos);
+    // With the touch menu open the notice goes left of its buttons (x 96 on), all of it.
+    enableTextLog(1);
+    clearTextLog();
+    drawHints(*g, *hints, *back, 0, 1);
+    std::string told;
+    for (int32_t i = 0; i < textLogCount(); ++i) {
+        const DrawnText& t = textLogEntry(i);
+        EXPECT_LE(t.x + textWidth(kFontBold, t.text), 96) << t.text;
+        told += std::string(t.text) + " ";
+    }
+    enableTextLog(0);
+    EXPECT_NE(told.find("can no longer be finished: undo, or restart"), std::string::npos) << told;
     hints->lightOn = 0;  // off: no light drawn
     std::memset(back.get(), 0, sizeof *back);
     drawHints(*g, *hints, *back);
-    EXPECT_EQ(back->pixels[6 * kScreenW + kScreenW - 7], 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(back->pixels[(3 + y) * kScreenW + kScreenW - 11 + x], 0);
 }
 
 TEST(Hints, TheGameHandsOnTheLevelsSolutionFileAndSaysOnceWhenItDoesNotFinish) {

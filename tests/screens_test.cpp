@@ -155,6 +155,14 @@ struct Screened : ::testing::Test {
             headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter('.')));
         }
     }
+    // A tap at landscape (u, v), as the stylus reports it on the portrait screen, seen by a frame.
+    void tap(int32_t u, int32_t v) {
+        headless::pushPen(EventKind::PenDown, 239 - v, u);
+        drain();
+        frames(1);
+        headless::pushPen(EventKind::PenUp, 0, 0);
+        drain();
+    }
     void walk(char letter) {
         clearTextLog();
         headless::runScriptMove(*game, *data, static_cast<ScriptMove>(moveOfLetter(letter)));
@@ -756,6 +764,8 @@ TEST_F(Screened, HelpShowsTheKeysInEveryPhase) {
     EXPECT_TRUE(findDrawnText("WASD"));
     EXPECT_TRUE(findDrawnText("Pause K"));
     EXPECT_TRUE(findDrawnText("Escape"));
+    // The same screen on Windows, which reads no game controller, promises none.
+    for (const char* pad : {"controller", "Controller", "game pad", "gamepad", "stick"}) EXPECT_FALSE(findDrawnText(pad)) << pad;
     // A key bound anew shows as bound.
     bindKey(settings, ActLevelList, 1, 'J');
     press(39);
@@ -850,19 +860,88 @@ TEST_F(Screened, TheWholeMapWhileTabIsHeldOnALargeLevelOnly) {
 
 TEST_F(Screened, TheMenusNewButtonsActAsTheirKeys) {
     playLevel(0, 0);
-    auto tap = [&](int32_t u, int32_t v) {
-        // Landscape (u, v) as the stylus reports it on the portrait screen.
-        headless::pushPen(EventKind::PenDown, 239 - v, u);
-        drain();
-        frames(1);
-        headless::pushPen(EventKind::PenUp, 0, 0);
-        drain();
-    };
+    tap(160, 120);  // puts the level's note away
     tap(160, 120);  // opens the menu
     ASSERT_EQ(game->menuShown, 1);
     tap(160, 116);  // the middle of the new slab: the level list
     frames(1);
     EXPECT_EQ(screens->open, ScreenLevelList);
+}
+
+// On a touch screen: a tap on the title starts, a tap puts the note away, and the touch menu
+// stands over a dimmed map with a close button, the lines told to the player beside its buttons.
+TEST_F(Screened, OnATouchScreenTapsStartAndTheMenuHidesNoCaption) {
+    const BackBuffer& shown = catchShownFrames();
+    screens->byTouch = 1;  // as the page says on a phone, before any input
+    openGame(*game, 0);
+    frames(1);
+    EXPECT_TRUE(findDrawnText("Tap the picture to start"));
+    tap(160, 120);
+    frames(1);
+    ASSERT_EQ(game->phase, Playing);
+    EXPECT_EQ(game->progress.level, 0);
+    EXPECT_TRUE(findDrawnText("Walk to the door."));
+    tap(160, 120);  // the note goes; the menu stays closed
+    EXPECT_EQ(screens->captionFrames, 0);
+    EXPECT_EQ(game->menuShown, 0);
+    frames(1);
+    const auto before = std::make_unique<BackBuffer>(shown);
+    tap(160, 120);
+    ASSERT_EQ(game->menuShown, 1);
+    tellPlayer(*data, "replays/00-best.txt could not be written: the disk is full");
+    frames(1);
+    // The map is darker; the close button shows; the line stands right of the buttons (x 96 to
+    // 224), never under them.
+    auto brightness = [](uint16_t c) { return (c >> 11) + ((c >> 5) & 63) / 2 + (c & 31); };
+    int darker = 0;
+    for (int32_t y = 0; y < kScreenH; ++y)
+        for (int32_t x = 0; x < kScreenW; ++x)
+            if (brightness(shown.pixels[y * kScreenW + x]) < brightness(before->pixels[y * kScreenW + x])) ++darker;
+    EXPECT_GT(darker, 500);
+    EXPECT_EQ(shown.pixels[(14 + 15) * kScreenW + 282 + 15], colour::pale) << "the close button's cross";
+    ASSERT_GT(textLogCount(), 0);
+    bool told = false;
+    for (int32_t i = 0; i < textLogCount(); ++i) {
+        const DrawnText& t = textLogEntry(i);
+        const int32_t right = t.x + textWidth(kFontSmall, t.text);
+        if (std::strstr("replays/00-best.txt could not be written: the disk is full", t.text) != nullptr) told = true;
+        EXPECT_TRUE(right <= 96 || t.x >= 224) << t.text << " at " << t.x;
+    }
+    EXPECT_TRUE(told);
+    tap(297, 29);  // the close button
+    EXPECT_EQ(game->menuShown, 0);
+    EXPECT_EQ(game->progress.restartRequest, 0);
+}
+
+// For a screen reader the screens say what they show, once as it comes: the title, the note, the
+// pause menu's chosen entry, a line told, the touch menu, the card.
+TEST_F(Screened, TheScreensSayWhatTheyShow) {
+    auto said = [&] { return std::string(screens->spoken); };
+    openGame(*game, 0);
+    frames(1);
+    EXPECT_EQ(said(), "Barrowdeep, a puzzle beneath the hills. Press an arrow key, or Enter to start at once.");
+    playLevel(0, 0);
+    frames(1);
+    EXPECT_EQ(said().rfind("Level 0: First steps. Walk to the door. Keys: the arrows or WASD walk", 0), 0u) << said();
+    const int32_t count = screens->spokenCount;
+    frames(3);
+    EXPECT_EQ(screens->spokenCount, count) << "said once";
+    press(kKeyPause);
+    EXPECT_EQ(said(), "Paused: Go on playing, 1 of 7");
+    press(37);  // down, as the player sees it
+    EXPECT_EQ(said(), "Paused: Level list, 2 of 7");
+    press(kKeyPause);
+    tellPlayer(*data, "resume.txt could not be written: the disk is full");
+    EXPECT_EQ(said(), "resume.txt could not be written: the disk is full");
+    tap(160, 120);  // puts the note away
+    tap(160, 120);  // opens the menu
+    frames(1);
+    EXPECT_EQ(said().rfind("Menu: Restart Level, Previous Level", 0), 0u) << said();
+    tap(300, 200);  // closes it
+    walk('R');
+    walk('R');
+    frames(3);
+    EXPECT_EQ(said().rfind("Level 0 done: 2 moves, 0:00. New best!", 0), 0u) << said();
 }
 
 // The handheld's keys alone play exactly as without the screens, frame for frame, through the

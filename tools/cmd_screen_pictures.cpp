@@ -165,12 +165,14 @@ int runScreenPictures(int argc, char** argv) {
     if (!save("whole-map.png")) return 1;
     headless::pushKey(EventKind::CodeUp, kKeyWholeMap);
     frames(*s, 1);
-    // The touch menu with its new slab.
-    headless::pushPen(EventKind::PenDown, 120, 160);
-    headless::drainEvents(s->game, s->data);
-    frames(*s, 1);
-    headless::pushPen(EventKind::PenUp, 0, 0);
-    frames(*s, 2);
+    // The touch menu with its new slab over the dimmed map (the first tap puts the note away).
+    for (int tap = 0; tap < 2; ++tap) {
+        headless::pushPen(EventKind::PenDown, 120, 160);
+        headless::drainEvents(s->game, s->data);
+        frames(*s, 1);
+        headless::pushPen(EventKind::PenUp, 0, 0);
+        frames(*s, 2);
+    }
     if (!save("menu.png")) return 1;
     // Reverse Screen as the desktop window shows it: the picture turned over, the words upright.
     headless::pushPen(EventKind::PenDown, 239 - 166, 160);

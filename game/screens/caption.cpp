@@ -72,18 +72,20 @@ void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink) {
     drawTextAligned(ink, faceBold(), 160, y + 12, title, colour::pale, Align::Centre);
 }
 
-Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
+void noteHead(const Game& game, const Screens& s, char* out, size_t room) {
     const int32_t level = game.progress.level;
     const char* title = titleOf(s, level);
-    const char* note = s.texts != nullptr ? s.texts->note[level] : "";
-    char head[96];
     char number[32];
     std::snprintf(number, sizeof number, tr("Level %d"), static_cast<int>(level));
-    std::snprintf(head, sizeof head, "%s%s%s", number, title[0] ? "  \x06  " : "", title);
-    char keys[240] = "";
+    std::snprintf(out, room, "%s%s%s", number, title[0] ? "  \x06  " : "", title);
+}
+
+void noteKeys(const Game& game, const Screens& s, char* keys, size_t room) {
+    const int32_t level = game.progress.level;
+    keys[0] = '\0';
     if (level == 0 && s.byTouch) {
         // The first level teaches what it needs, in the player's own way of playing.
-        std::snprintf(keys, sizeof keys, "%s",
+        std::snprintf(keys, room, "%s",
                       tr("The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint."));
     } else if (level == 0 && s.settings != nullptr) {
         const Settings& st = *s.settings;
@@ -94,10 +96,20 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
         // TRANSLATORS: the first %s is "the arrows", "the arrows or WASD" or "your walking keys".
-        std::snprintf(keys, sizeof keys, tr("Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key."),
+        std::snprintf(keys, room, tr("Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key."),
                       arrows ? (wasd ? tr("the arrows or WASD") : tr("the arrows")) : tr("your walking keys"), undo, restart,
                       help);
     }
+}
+
+Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
+    const int32_t level = game.progress.level;
+    const char* title = titleOf(s, level);
+    const char* note = s.texts != nullptr ? s.texts->note[level] : "";
+    char head[96], keys[240], number[32];
+    std::snprintf(number, sizeof number, tr("Level %d"), static_cast<int>(level));
+    noteHead(game, s, head, sizeof head);
+    noteKeys(game, s, keys, sizeof keys);
     int32_t starts[12], lengths[12], keyStarts[4], keyLengths[4];
     const int32_t lines = wrapText(faceSmall(), note, 288, starts, lengths, 12);
     const int32_t keyLines = keys[0] ? wrapText(faceSmall(), keys, 288, keyStarts, keyLengths, 4) : 0;
@@ -135,20 +147,34 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
 // A line told to the player (a file of his that could not be read or written), near the top
 // for a few seconds: below the status strip's top corners, and below the note when the note is
 // up there too.
-void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption) {
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption, bool besideMenu) {
     if (data.toldFrames <= 0) return;
     --data.toldFrames;
-    int32_t starts[5], lengths[5];
-    const int32_t lines = wrapText(faceSmall(), data.toldLine, 288, starts, lengths, 5);
+    // Across the picture; beside the touch menu, in the column right of its buttons (x 228 on).
+    const int32_t x = besideMenu ? 228 : 8, w = besideMenu ? 88 : 304;
+    int32_t starts[16], lengths[16];
+    const int32_t lines = wrapText(faceSmall(), data.toldLine, w - 16, starts, lengths, besideMenu ? 16 : 5);
     const int32_t lh = faceSmall().lineHeight + 1;
     const int32_t h = 8 + lines * lh + (largeText() ? 3 : 0);
     int32_t y = 18;
     if (caption.h > 0 && caption.y < 120) y = caption.y + caption.h + 4;
     int32_t alpha = 235;
     if (data.toldFrames < 10 && !reducedMotion(s)) alpha = 235 * data.toldFrames / 10;  // fades out
-    drawPlate(ink, 8, y, 304, h, alpha);
+    drawPlate(ink, x, y, w, h, alpha);
     for (int32_t i = 0; i < lines; ++i)
-        drawText(ink, faceSmall(), 16, y + 4 + faceSmall().ascent + i * lh, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+        drawText(ink, faceSmall(), x + 8, y + 4 + faceSmall().ascent + i * lh, data.toldLine + starts[i], colour::pale, 0, lengths[i]);
+}
+
+Rect drawMenuClose(const Ink& ink) {
+    const Rect r{282, 14, 30, 30};  // below the finishable light
+    drawPlate(ink, r.x, r.y, r.w, r.h, 240);
+    // An X of two strokes, three pixels thick.
+    for (int32_t i = 0; i < 14; ++i)
+        for (int32_t t = -1; t <= 1; ++t) {
+            fillRect(ink, r.x + 8 + i + t, r.y + 8 + i, 1, 1, colour::pale);
+            fillRect(ink, r.x + 21 - i + t, r.y + 8 + i, 1, 1, colour::pale);
+        }
+    return r;
 }
 
 }  // namespace bd::screens

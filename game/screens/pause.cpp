@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kPauseEntries[] = {tx("Go on playing"),   tx("Level list"),      tx("Controls"),     tx("Settings"),
                                          tx("Export my files"), tx("Import my files"), tx("Quit the game")};
-constexpr int32_t kPauseCount = 7;
+constexpr int32_t kPauseCount = kPauseEntryCount;
 
 // The plate and the entries' rows, in the text size in effect (the large plate is wider and
 // taller).
@@ -94,5 +94,7 @@ void drawPauseScreen(const Game&, const Screens& s, const Ink& ink) { drawPause(
 }  // namespace
 
 const Screen kPauseScreen = {nullptr, pauseKeys, drawPauseScreen, nullptr};
+
+const char* pauseEntry(int32_t i) { return i >= 0 && i < kPauseCount ? kPauseEntries[i] : ""; }
 
 }  // namespace bd::screens

@@ -37,8 +37,27 @@ void drawTitlePlate(const Game& game, const Screens& s, const Ink& ink);
 // the map but floor and wall (s.bannerRow; -1 when there is none).
 void placeBanner(const Game& game, Screens& s, const SpriteBank& bank);
 Rect drawCaption(const Game& game, const Screens& s, const Ink& ink);  // where the note went
-void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption);
+// With the touch menu open the line goes into the column right of its buttons (`besideMenu`).
+void drawTold(GameData& data, const Screens& s, const Ink& ink, const Rect& caption, bool besideMenu = false);
+// The touch menu's close button, in the corner right of its buttons (a tap there, as anywhere
+// off its buttons, closes it); where it went.
+Rect drawMenuClose(const Ink& ink);
 void drawStatus(const Game& game, const Screens& s, const Ink& ink, const Rect& caption);
+
+// For a screen reader (game/screens/spoken.cpp): the open screen and its chosen entry, the
+// level's note as it shows, the touch menu's buttons as it opens, the card of a finished level.
+void sayOpenScreen(const Game& game, Screens& s);
+void sayNote(const Game& game, Screens& s);
+void sayTouchMenu(Screens& s);
+void sayCard(Screens& s);
+void sayPicture(const Game& game, Screens& s);  // the title, the controls, the end
+// The note's heading ("Level 3 . Title"), and the line of keys or taps level 0 teaches ("" for
+// other levels), as drawn and (the line) as said.
+void noteHead(const Game& game, const Screens& s, char* out, size_t room);
+void noteKeys(const Game& game, const Screens& s, char* out, size_t room);
+// The pause menu's entries.
+inline constexpr int32_t kPauseEntryCount = 7;
+const char* pauseEntry(int32_t i);
 
 // Over the title picture: "saved game" when a level left in the middle waits for the next key.
 void drawOverTitle(const Game& game, GameData& data, const Screens& s);

@@ -28,9 +28,26 @@ void copyBand(BackBuffer& back, BackBuffer& band, bool out) {
 
 }  // namespace
 
+// On a touch screen the title's last line asks for a tap instead of an arrow key: the line's
+// band is covered in the floor's colour beside it and written anew.
+void tapToStart(BackBuffer& back) {
+    static BackBuffer band;
+    constexpr int32_t kLineTop = 302;  // the portrait rows of the title's last line
+    for (int32_t py = 0; py < kScreenW - kLineTop; ++py)
+        for (int32_t px = 0; px < kScreenH; ++px)
+            band.pixels[py * kScreenW + px] = back.pixels[(kScreenH - 1 - px) * kScreenW + (kLineTop + py)];
+    const Ink ink{&band, 0};
+    fillRect(ink, 40, 0, 160, kScreenW - kLineTop, band.pixels[8 * kScreenW + 20]);
+    drawTextAligned(ink, kFontBold, 120, 13, tr("Tap the picture to start"), colour::pale, Align::Centre);
+    for (int32_t py = 0; py < kScreenW - kLineTop; ++py)
+        for (int32_t px = 0; px < kScreenH; ++px)
+            back.pixels[(kScreenH - 1 - px) * kScreenW + (kLineTop + py)] = band.pixels[py * kScreenW + px];
+}
+
 void drawOverTitle(const Game& game, GameData& data, const Screens& s) {
-    (void)s;
-    if (game.phase != Picture || game.pictureIndex != 0 || !data.resumeLoaded) return;
+    if (game.phase != Picture || game.pictureIndex != 0) return;
+    if (s.byTouch) tapToStart(data.back);
+    if (!data.resumeLoaded) return;
     const int32_t reached = game.progress.highestLevel == kLevelCount ? kLevelCount - 1 : game.progress.highestLevel;
     if (data.resume.level < 0 || data.resume.level > reached) return;
     static BackBuffer band;

@@ -216,10 +216,15 @@ int useOwnSet(const char* folder, char* error, int room) {
                       run.levelSet.levels.empty() ? "" : run.levelSet.levels[0].reason.c_str());
         return 0;
     }
-    if (!setPlayerFilesSubfolder(levelSetSubfolder(run.levelSet).c_str())) {
+    if (!playLevelSet()) {
         std::snprintf(error, room, "--levels %s: no folder of its own for its progress", folder);
         return 0;
     }
+    return 1;
+}
+
+int playLevelSet() {
+    if (!setPlayerFilesSubfolder(levelSetSubfolder(run.levelSet).c_str())) return 0;
     run.data.loaded.ownSet = &run.levelSet;
     return 1;
 }
@@ -257,6 +262,13 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
 }
 
 void setNoSoundDevice(int none) { run.screens.noSoundDevice = none; }
+
+void setTouchScreen() { run.screens.byTouch = 1; }
+
+const char* spokenLine(int32_t& count) {
+    count = run.screens.spokenCount;
+    return run.screens.spoken;
+}
 
 int runGame() {
     // The hints' workers wait beside the frame loop for the H key.

@@ -25,6 +25,14 @@ GameStart startGame(const Options& options, const char* (*deviceError)(), const 
 // The front end found no sound device and plays without sound: the settings screen says so.
 void setNoSoundDevice(int none);
 
+// The front end is a touch screen (a phone's page): until a key is pressed the texts speak of
+// taps and buttons, from the title on.
+void setTouchScreen();
+
+// The last line the screens said for a screen reader (UTF-8): the note, the lines and hints told,
+// the menus' entries; `count` grows with every new line.
+const char* spokenLine(int32_t& count);
+
 // The frame loop with the hints' workers beside it, until the quit event; the exit code.
 int runGame();
 

@@ -43,6 +43,10 @@ void applySound();
 // fit button): into effect, and into the file unless only the command line's values differ.
 void settingsChanged(void*);
 
+// The game plays run.levelSet, as filled (with at least one level that loads), instead of its
+// own levels: its player files in a folder of their own. 1, or 0 when that folder cannot be had.
+int playLevelSet();
+
 // --watch LEVEL SCRIPT: the game opens on that level and plays the script by itself. 1, or 0
 // with one line of reason in `error`.
 int watchFromCommandLine(const Options& o, char* error, int room);

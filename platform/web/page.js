@@ -8,18 +8,19 @@
   const DATA_ROOT = '/game';
   const SAMPLE_RATE = 11025;
   // The on-screen pad's and the game controllers' buttons (keyboard keys go by their key codes).
-  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, LevelList: 10 };
+  const Control = { Left: 0, Up: 1, Right: 2, Down: 3, Leave: 4, Prev: 5, Next: 6, Restart: 7, Exit: 8, Undo: 9, LevelList: 10, Redo: 11, Hint: 12 };
   // Input sources (the layer remembers the code each went down with): keyboard keys 0..63,
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
-  // The player's files, the only names kept in the browser or put back from it.
-  const PLAYER_FILE = /^(LevelInfo\.dat|resume\.txt|settings\.txt|replays\/[0-9]{2}-(best|latest)\.txt)$/;
+  // The player's files, the only names kept in the browser or put back from it (those of a level
+  // shared by its code in a folder of their own, named by a digest of the code).
+  const PLAYER_FILE = /^(sets\/[0-9a-f]{16}\/)?(LevelInfo\.dat|resume\.txt|settings\.txt|replays\/[0-9]{2}-(best|latest)\.txt)$/;
   const MAX_STORED_BYTES = 1 << 20;
 
   let mod = null;          // the game's WebAssembly module once started
   let userFolder = '';     // the game's per-user folder in the module's file system
   let ended = false;
-  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [] };
+  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [], spoken: [] };
 
   // ---- messages ------------------------------------------------------------------------
 
@@ -42,6 +43,7 @@
     $('loading').hidden = true;
     $('screen').hidden = true;
     $('pad').hidden = true;
+    document.body.classList.remove('touch');
     console.error('Barrowdeep: ' + text);
   }
 
@@ -205,8 +207,9 @@
     },
   };
 
-  // The stored entries that are sound, written into the game's per-user folder.
+  // The stored entries that are sound, written into the game's per-user folder; their names.
   async function restorePlayerFiles(FS) {
+    const restored = new Set();
     FS.mkdirTree(userFolder + 'replays');
     for (const [key, value] of await store.readAll()) {
       const bytes = value instanceof Uint8Array ? value : value instanceof ArrayBuffer ? new Uint8Array(value) : null;
@@ -214,12 +217,15 @@
         notice(`A damaged entry (${describeKey(key)}) in this browser's saved data is ignored.`);
         continue;
       }
-      if (key === 'LevelInfo.dat' && !progressIntact(bytes)) {
+      if (key.endsWith('LevelInfo.dat') && !progressIntact(bytes)) {
         notice('The saved progress in this browser is damaged and is ignored: the game starts from the first level.');
         continue;
       }
+      if (key.startsWith('sets/')) FS.mkdirTree(userFolder + key.slice(0, key.lastIndexOf('/')));
       FS.writeFile(userFolder + key, bytes);
+      restored.add(key);
     }
+    return restored;
   }
 
   function progressIntact(bytes) {
@@ -388,10 +394,10 @@
   const context = canvas.getContext('2d', { alpha: false });
 
   // Whole multiples of the picture (in device pixels) when it fits once, else shrunk to fit;
-  // or as large as fits. The shape is always kept.
+  // or as large as fits. The shape is always kept. The picture has the stage but for the pad.
   function layout() {
     const scaling = mod && mod._bd_web_scaling() === 1 ? 'fit' : 'whole';
-    const stage = $('stage');
+    const stage = $('view');
     const ratio = window.devicePixelRatio || 1;
     const w = canvas.width, h = canvas.height;
     let scale = Math.min((stage.clientWidth * ratio) / w, (stage.clientHeight * ratio) / h);
@@ -460,8 +466,19 @@
     hints.worker.postMessage(m);
   }
 
+  // A line the game says for a screen reader, into the page's live region (as text). The region
+  // is emptied first, so that a line said twice is read twice.
+  function speak(text) {
+    const region = $('spoken');
+    region.textContent = '';
+    region.textContent = String(text);
+    stats.spoken.push(String(text));
+    if (stats.spoken.length > 200) stats.spoken.splice(0, 100);
+  }
+
   const page = {
     notice,
+    speak,
     settingsChanged: () => layout(),
     hintLevel(service, starts, scripts) {
       if (!hints.worker) return 0;
@@ -650,8 +667,12 @@
 
   // ---- the on-screen pad (touch screens) ------------------------------------------------
 
+  // The pad takes its place beside the picture, which is laid out anew in what is left.
   function showPad() {
-    if (mod && !ended) $('pad').hidden = false;
+    if (!mod || ended || !$('pad').hidden) return;
+    $('pad').hidden = false;
+    document.body.classList.add('touch');
+    layout();
   }
 
   document.querySelectorAll('#pad button').forEach((button, i) => {
@@ -671,10 +692,11 @@
 
   // ---- game controllers ------------------------------------------------------------------
 
-  // Standard mapping, as on the desktop: A leaves a picture, B restarts, X undoes, the shoulders
-  // change the level, Start shows the level list, Back quits, the d-pad and the left stick walk.
-  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 2: Control.Undo, 4: Control.Prev, 5: Control.Next,
-    8: Control.Exit, 9: Control.LevelList, 12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
+  // Standard mapping, as on the desktop: A leaves a picture, B restarts, X undoes, Y redoes, the
+  // shoulders change the level, Start shows the level list, Back quits, the right stick pressed
+  // in asks for a hint, the d-pad and the left stick walk.
+  const PAD_BUTTONS = { 0: Control.Leave, 1: Control.Restart, 2: Control.Undo, 3: Control.Redo, 4: Control.Prev, 5: Control.Next,
+    8: Control.Exit, 9: Control.LevelList, 11: Control.Hint, 12: Control.Up, 13: Control.Down, 14: Control.Left, 15: Control.Right };
   const STICK_PRESS = 0.5, STICK_RELEASE = 0.25;
   const padHeld = new Set();
   let padTimer = 0;
@@ -799,11 +821,24 @@
     FS.mkdirTree(DATA_ROOT + '/Barrowdeep/locale');
     for (const f of loaded.data) FS.writeFile(DATA_ROOT + '/Barrowdeep/' + f.name, f.bytes);
     userFolder = mod.UTF8ToString(withString(DATA_ROOT, (root) => mod._bd_web_user_folder(root)));
+    let restored = new Set();
     if (userFolder.startsWith('/')) {
-      await restorePlayerFiles(FS);
+      restored = await restorePlayerFiles(FS);
       watchPlayerFiles(FS);
     } else {
       notice('The game found no folder for the player\'s files: progress will not be kept.');
+    }
+    // A level shared by its code, after '#' in the address: the game plays it instead of its own.
+    const code = location.hash.slice(1, 1 + MAX_CODE_TEXT);
+    if (code) {
+      const why = readShareCode(code, true);
+      if (why === null) {
+        $('ownlevels').hidden = false;
+        notice('This page plays a level shared by its code (the part of the address after "#"): tap the title or press Enter ' +
+          'to play it. Its progress is kept apart from your own; "Our levels" goes back to the game\'s levels.');
+      } else {
+        notice(`The level code in the address was refused (${why}); the game's own levels are played.`);
+      }
     }
     $('loading').hidden = true;
     canvas.hidden = false;
@@ -814,7 +849,13 @@
       throw new LoadError(why || 'the game could not start');
     }
     layout();  // as the settings say
-    if (matchMedia('(pointer: coarse)').matches) showPad();
+    if (matchMedia('(pointer: coarse)').matches) {
+      // A touch screen: the texts speak of taps, the pad shows, and the picture fits the
+      // screen unless the player's settings say otherwise.
+      mod._bd_web_touch_screen();
+      if (!restored.has('settings.txt')) mod._bd_web_set_scaling(1);
+      showPad();
+    }
     run();
   }
 
@@ -883,11 +924,60 @@
     await store.settled();
     location.reload();
   });
+  // ---- levels shared by their codes ------------------------------------------------------
+  // What the game's strict decoder is handed at most: it refuses any code longer than 8000
+  // characters itself, so a longer text is cut, never read whole.
+  const MAX_CODE_TEXT = 9000;
+
+  // Hands text to the game's decoder (and, with `play`, has the game play the level before it
+  // starts). null when it reads; else why not, in the game's words.
+  function readShareCode(text, play) {
+    const bytes = new TextEncoder().encode(String(text).slice(0, MAX_CODE_TEXT));
+    const at = mod._malloc(bytes.length || 1);
+    mod.HEAPU8.set(bytes, at);
+    const ok = mod._bd_web_share_code(at, bytes.length, play ? 1 : 0);
+    mod._free(at);
+    return ok ? null : mod.UTF8ToString(mod._bd_web_share_refusal());
+  }
+
+  // The page starts again on another address (the level in play kept first).
+  async function restartOn(change) {
+    if (ended && !mod) return;
+    keepResume();
+    ended = true;
+    await store.settled();
+    change();
+    location.reload();
+  }
+
+  // Pasted onto the page: a level code that reads is played (the page starts again with it in
+  // its address); any other text is refused once, in one line.
+  document.addEventListener('paste', (e) => {
+    if (!mod || ended) return;
+    const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
+    e.preventDefault();
+    const why = readShareCode(text, false);
+    if (why !== null) {
+      notice(`The pasted text is not a level code this game can play: ${why}.`);
+      return;
+    }
+    const code = text.trim();
+    restartOn(() => history.replaceState(null, '', location.pathname + location.search + '#' + code));
+  });
+  // An address with another code (a link followed on the page): the page starts again on it.
+  window.addEventListener('hashchange', () => {
+    if (mod && !ended && !importing) restartOn(() => {});
+  });
+  $('ownlevels').addEventListener('click', () => {
+    $('ownlevels').blur();
+    restartOn(() => history.replaceState(null, '', location.pathname + location.search));
+  });
+
   window.addEventListener('resize', layout);
   // Hidden or closing, the page may not come back: the level in play is kept as it is now.
-  const keepResume = () => {
+  function keepResume() {
     if (mod && !ended && !importing) mod._bd_web_save_resume();
-  };
+  }
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepResume();
   });

@@ -89,6 +89,8 @@ enum Control : int32_t {
     ControlExit,
     ControlUndo,
     ControlLevelList,
+    ControlRedo,
+    ControlHint,
     ControlCount
 };
 
@@ -110,6 +112,8 @@ inline int32_t padButtonForControl(int32_t control) {
         case ControlExit: return PadBack;
         case ControlUndo: return PadX;
         case ControlLevelList: return PadStart;
+        case ControlRedo: return PadY;
+        case ControlHint: return PadRightStick;
         default: return PadNone;
     }
 }

@@ -14,6 +14,19 @@
 
 namespace {
 
+// A line for a screen reader: the page writes it into its live region.
+EM_JS(void, jsSpeak, (const char* text), { if (Module.bdPage) Module.bdPage.speak(UTF8ToString(text)); });
+
+int32_t spokenSeen = 0;
+
+void speakNewLine() {
+    int32_t count = 0;
+    const char* line = bd::shell::spokenLine(count);
+    if (count == spokenSeen) return;
+    spokenSeen = count;
+    jsSpeak(line);
+}
+
 // A line for the player on the page (and in the console).
 EM_JS(void, jsStartNotice, (const char* text), { if (Module.bdPage) Module.bdPage.notice(UTF8ToString(text)); });
 
@@ -43,6 +56,9 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_start(const char* root) {
 
 EMSCRIPTEN_KEEPALIVE const char* bd_web_failure() { return failure; }
 
+// The page is on a touch screen: the game's texts speak of taps from the title on.
+EMSCRIPTEN_KEEPALIVE void bd_web_touch_screen() { bd::shell::setTouchScreen(); }
+
 // Runs passes until one finds nothing to do. Returns the milliseconds the loop wants to rest,
 // or -1 once the game has ended.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
@@ -56,6 +72,7 @@ EMSCRIPTEN_KEEPALIVE int32_t bd_web_pass() {
             return -1;
         }
         if (r == kPassFrame) framesRun += 1;
+        speakNewLine();
         if (r == kPassIdle && !bd::web::hasPendingEvents()) {
             uint32_t ms = bd::web::lastWaitMs();
             return static_cast<int32_t>(ms > 1000 ? 1000 : ms);

@@ -213,6 +213,139 @@ test('on a phone, taps are the stylus (the touch menu works) and the on-screen p
   });
 });
 
+test('on a phone held upright and on its side: the picture fits beside the pad, a tap on the title starts, the pad\'s buttons undo, redo and restart, the menu closes', { skip }, async () => {
+  for (const landscape of [false, true]) {
+    await withPage(async (page) => {
+      await page.emulate({ viewport: { width: landscape ? 844 : 390, height: landscape ? 390 : 844, deviceScaleFactor: 3, isMobile: true,
+        hasTouch: true, isLandscape: landscape }, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+      await openGame(page, url);
+      await until(page, () => !document.getElementById('pad').hidden);
+      const box = (selector) => page.$eval(selector, (e) => {
+        const r = e.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      });
+      const tapOn = async (selector) => {
+        const b = await box(selector);
+        await page.touchscreen.tap((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+      };
+      // The picture's pixel (x, y) as the player sees it, on the page.
+      const at = (x, y) => page.evaluate(([px, py]) => {
+        const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect();
+        return [r.left + ((px + 0.5) * r.width) / c.width, r.top + ((py + 0.5) * r.height) / c.height];
+      }, [x, y]);
+      // Fit by default: the picture takes the whole width upright, the whole height on its side;
+      // no button of the pad lies over it, and upright they are all below it.
+      const checkLayout = async () => {
+        const [view, picture] = [await box('#view'), await box('#screen')];
+        if (landscape) assert.ok(Math.abs(picture.bottom - picture.top - (view.bottom - view.top)) < 1.5, JSON.stringify([view, picture]));
+        else assert.ok(Math.abs(picture.right - picture.left - (view.right - view.left)) < 1.5, JSON.stringify([view, picture]));
+        const buttons = await page.$$eval('#pad button', (all) => all.map((b) => {
+          const r = b.getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        }));
+        assert.equal(buttons.length, 8);
+        for (const b of buttons) {
+          const apart = b.right <= picture.left || b.left >= picture.right || b.bottom <= picture.top || b.top >= picture.bottom;
+          assert.ok(apart, `a button at ${JSON.stringify(b)} over the picture at ${JSON.stringify(picture)}`);
+          if (!landscape) assert.ok(b.top >= picture.bottom, 'upright, the pad is below the picture');
+          assert.ok(b.bottom <= (landscape ? 390 : 844) && b.right <= (landscape ? 844 : 390), 'the pad is on the screen');
+        }
+      };
+      await checkLayout();
+      await page.touchscreen.tap(...(await at(120, 160)));  // the title, upright in its picture
+      await atLevel0Start(page);
+      await checkLayout();  // the landscape picture of play fits as well
+      await tapOn(`#pad button[aria-label^="${way.name}"]`);
+      await heroAfter(page, 1);
+      await tapOn('#pad button[aria-label^="undo"]');
+      await heroAfter(page, 0);
+      await tapOn('#pad button[aria-label^="redo"]');
+      await heroAfter(page, 1);
+      await tapOn('#pad button[aria-label^="restart"]');
+      await heroAfter(page, 0);
+      // The restart shows the level's note again: a tap puts it away, the next opens the touch
+      // menu, and its close button closes it.
+      const passes = await page.evaluate(() => window.barrowdeep.state().frames);
+      await page.touchscreen.tap(...(await at(20, 200)));
+      await until(page, (f) => window.barrowdeep.state().frames > f + 1, passes);
+      assert.equal((await state(page)).menuShown, 0);
+      await page.touchscreen.tap(...(await at(20, 200)));
+      await until(page, () => window.barrowdeep.state().menuShown === 1);
+      await until(page, () => /^Menu: Restart Level/.test(document.getElementById('spoken').textContent));
+      await page.touchscreen.tap(...(await at(297, 29)));
+      await until(page, () => window.barrowdeep.state().menuShown === 0);
+      assert.equal((await state(page)).level, 0);
+    });
+  }
+});
+
+test('a screen reader hears the note, the menu\'s entries and the hint through the page\'s live region', { skip }, async () => {
+  const note = /^note:\s*(.*)$/m.exec(readFileSync(join(repo, 'data/levels', level0.source), 'utf8'))[1].trim();
+  await withPage(async (page) => {
+    await openGame(page, url);
+    assert.equal(await page.$eval('#spoken', (r) => r.getAttribute('aria-live')), 'polite');
+    const heard = (pattern) => until(page, (p) => new RegExp(p).test(document.getElementById('spoken').textContent), pattern);
+    await enterLevel(page, 0, level0.hero);
+    await heard('^Level 0: ');
+    assert.ok((await page.$eval('#spoken', (r) => r.textContent)).includes(note.slice(0, 30)), 'the note is read');
+    await page.keyboard.press('Escape');  // the note goes
+    await page.keyboard.press('Escape');  // the pause menu
+    await heard('^Paused: Go on playing, 1 of 7$');
+    await page.keyboard.press('ArrowDown');
+    await heard('^Paused: Level list, 2 of 7$');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('h');
+    await heard('^Hint: ');
+    // Only text: whatever the game says never becomes markup.
+    assert.equal(await page.$eval('#spoken', (r) => r.children.length), 0);
+  });
+});
+
+test('a level code after "#" in the address, or pasted onto the page, plays that level; a refused one is said once and changes nothing', { skip }, async () => {
+  const shared = levelFacts(5);
+  const code = execFileSync(join(repo, 'build/default/barrowdeep-tool'),
+    ['code', join(repo, 'data/levels', shared.source), join(repo, 'data/levels', shared.solution)], { encoding: 'utf8' }).trim();
+  const notices = (page) => page.$$eval('#notices div', (all) => all.map((d) => d.textContent));
+  await withPage(async (page) => {
+    // From a link: the shared level is the first (and only) level; the player's own progress waits.
+    await openGame(page, `${url}#${code}`);
+    assert.match((await notices(page)).join(' '), /a level shared by its code/);
+    await enterLevel(page, 0, shared.hero);
+    assert.equal((await state(page)).highestLevel, 0);
+    // "Our levels" goes back to the game's own.
+    await page.click('#ownlevels');
+    await until(page, () => window.barrowdeep?.state()?.frames >= 1 && !location.hash);
+    await enterLevel(page, 0, level0.hero);
+
+    // Pasted: a code that does not read is refused in one plain line, and the game plays on.
+    const paste = (text) => page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    }, text);
+    await paste('<img src=x onerror="window.hacked=1">' + code);
+    await paste(code.slice(0, -3));
+    const refused = (await notices(page)).filter((n) => /pasted text is not a level code/.test(n));
+    assert.equal(refused.length, 2, refused.join(' | '));
+    assert.match(refused[1], /character \d+/);
+    assert.equal(await page.$$eval('#notices *', (all) => all.length), (await notices(page)).length);
+    assert.equal(await page.evaluate(() => window.hacked === 1), false);
+    assert.equal((await state(page)).level, 0);
+    // A code that reads: the page starts again on it.
+    await paste(`  ${code}\n`);
+    await until(page, (c) => location.hash === '#' + c && window.barrowdeep?.state()?.frames >= 1, code);
+    await enterLevel(page, 0, shared.hero);
+  });
+  await withPage(async (page) => {
+    // A damaged code in a link: said once; the game's own levels are played.
+    await openGame(page, `${url}#${code.slice(0, 40)}x${code.slice(41)}`);
+    const said = (await notices(page)).filter((n) => /level code in the address was refused/.test(n));
+    assert.equal(said.length, 1);
+    await enterLevel(page, 0, level0.hero);
+  });
+});
+
 test('level 0\'s solution finishes it with sound, and the progress survives a reload', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
@@ -277,7 +410,7 @@ test('a level left in the middle comes back after the page is closed and opened 
   });
 });
 
-test('damaged data in the browser is ignored with a notice; nothing of the address reaches the page', { skip }, async () => {
+test('damaged data in the browser is ignored with a notice; nothing of the address reaches the page as markup', { skip }, async () => {
   await withPage(async (page) => {
     await openGame(page, url);
     await page.evaluate(() => new Promise((done) => {
@@ -299,9 +432,11 @@ test('damaged data in the browser is ignored with a notice; nothing of the addre
       hacked: window.hacked === 1,
       canvasShown: !document.getElementById('screen').hidden,
     }));
-    assert.equal(seen.notices.length, 3, seen.notices.join(' | '));
+    // The address's part after '#' is read only as a level code, and refused as one.
+    assert.equal(seen.notices.length, 4, seen.notices.join(' | '));
     assert.match(seen.notices.join(' '), /saved progress in this browser is damaged/);
-    assert.equal(seen.elements, 3);  // the notices are plain text
+    assert.match(seen.notices.join(' '), /level code in the address was refused/);
+    assert.equal(seen.elements, 4);  // the notices are plain text
     assert.equal(seen.hacked, false);
     assert.equal(seen.canvasShown, true);
     assert.equal((await state(page)).highestLevel, 0);
