@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/language.h"
 #include "game/screens.h"
 #include "game/watch.h"
 #include "session/history.h"
@@ -232,7 +233,7 @@ void backToEditing(Game& game, EditorRun& r, int finished) {
     if (!r.trial) return;
     if (finished) {
         char line[96];
-        std::snprintf(line, sizeof line, "Finished in %d moves", static_cast<int>(attemptMoves(data)));
+        std::snprintf(line, sizeof line, tr("Finished in %d moves"), static_cast<int>(attemptMoves(data)));
         r.line = line;
     } else {
         r.line.clear();

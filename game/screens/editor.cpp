@@ -226,7 +226,7 @@ void drawEditor(const Game&, const Screens& s, const Ink& ink) {
     }
     drawTextAligned(ink, kFontSmall, topLeft - 4, kPaletteTop + 9, tr("top"), colour::dim, Align::Right, 0);
     // The fields.
-    static const char* const kLabels[3] = {"Title:", "Note:", "Needs:"};
+    static const char* const kLabels[3] = {tx("Title:"), tx("Note:"), tx("Needs:")};
     const int32_t fx[3] = {4, 4, 214}, fy[3] = {kFieldsTop + 8, kFieldsTop + 19, kFieldsTop + 8};
     for (int32_t f = 0; f < 3; ++f) {
         const bool typing = r.field == f;

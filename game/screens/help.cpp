@@ -169,15 +169,15 @@ void drawEditorHelp(const Ink& ink) {
     drawTextAligned(ink, kFontTitle, 160, 24, tr("Editor controls"), colour::gold, Align::Centre);
     fillRect(ink, 90, 29, 140, 1, colour::goldDark);
     static const char* const kRows[][2] = {
-        {"Arrows", "Move the cursor"},        {"Shift+Arrows", "Paint as it moves"},
-        {"Space Enter", "Paint the object"},  {"Delete", "Clear the cell"},
-        {"Click, drag", "Paint; right: clear"}, {"[ ] PgUp PgDn", "Choose the object"},
-        {"G", "Take the object under it"},    {"H", "The hero here"},
-        {"Ctrl+Arrows", "Map size (18 x 13)"}, {"Tab", "Title, note, needs"},
-        {"Z U / Y", "Undo / redo"},           {"P", "Play it now; Esc: back"},
-        {"W", "Watch the shortest way"},      {"K", "Keep it as the solution"},
-        {"S", "Save into levels/"},           {"L / N", "My levels / a new one"},
-        {"Ctrl+C", "Copy the level's code"},  {"Ctrl+V", "Paste a code (+Shift: play)"},
+        {tx("Arrows"), tx("Move the cursor")},        {tx("Shift+Arrows"), tx("Paint as it moves")},
+        {tx("Space Enter"), tx("Paint the object")},  {tx("Delete"), tx("Clear the cell")},
+        {tx("Click, drag"), tx("Paint; right: clear")}, {"[ ] PgUp PgDn", tx("Choose the object")},
+        {"G", tx("Take the object under it")},    {"H", tx("The hero here")},
+        {tx("Ctrl+Arrows"), tx("Map size (18 x 13)")}, {"Tab", tx("Title, note, needs")},
+        {"Z U / Y", tx("Undo / redo")},           {"P", tx("Play it now; Esc: back")},
+        {"W", tx("Watch the shortest way")},      {"K", tx("Keep it as the solution")},
+        {"S", tx("Save into levels/")},           {"L / N", tx("My levels / a new one")},
+        {"Ctrl+C", tx("Copy the level's code")},  {"Ctrl+V", tx("Paste a code (+Shift: play)")},
     };
     // One row each, the keys in a column as wide as the widest.
     int32_t keyWidth = 0;

@@ -72,7 +72,8 @@ void sayNote(const Game& game, Screens& s) {
     const char* title = titleOf(s, level);
     const char* note = s.texts != nullptr ? s.texts->note[level] : "";
     // A long note is cut: the region holds what fits.
-    const int wrote = std::snprintf(line, sizeof line, "Level %d%s%s. %s%s%s", static_cast<int>(level), title[0] ? ": " : "",
+    // TRANSLATORS: the level's number, ": " and its title when it has one, its note, then the keys line.
+    const int wrote = std::snprintf(line, sizeof line, tr("Level %d%s%s. %s%s%s"), static_cast<int>(level), title[0] ? ": " : "",
                                     title, note, keys[0] != '\0' ? " " : "", keys);
     if (wrote > 0) screensSay(s, line);
 }
