@@ -1,5 +1,6 @@
 // Placing objects and the push chain: every change the rules make to the map goes through here.
 #include "rules/rules.h"
+#include "rules/visits.h"
 #include "water/water.h"
 
 namespace bd {
@@ -80,6 +81,7 @@ void placeObject(Game& game, int x, int y, int layer, int id) {
     s.counter = 0;
     s.flags = static_cast<int8_t>(ObjectTypeTable[id].animFlags | kAnimRunning);
     layerAt(game.world, x, y, layer) = static_cast<int8_t>(id);
+    noteChangedCell(x, y);
     if (kSoundByCode.sound[id] != SoundSilence) playSound(game, kSoundByCode.sound[id]);
 }
 
@@ -130,6 +132,7 @@ int pushObject(Game& game, int x, int y, int dx, int dy, int32_t& strength, int3
     // The chain has made room: move, taking the record along so the animation carries on.
     const int moved = layerAt(world, x, y, kMiddle);
     layerAt(world, tx, ty, kMiddle) = static_cast<int8_t>(moved);
+    noteChangedCell(tx, ty);
     stateAt(world, tx, ty, kMiddle) = stateAt(world, x, y, kMiddle);
     placeObject(game, x, y, kMiddle, Empty);
 

@@ -7,8 +7,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BD_NIBBLE_LOOKUP 1
+#endif
 
 #include "rules/rules.h"
+#include "rules/visits.h"
 #include "water/water.h"
 #include "world/level.h"
 
@@ -51,31 +56,6 @@ bool bottomRowWet(const Water& water, int x, int y) {
 // The codes the survey reads, whatever their layer: cells holding none of them change nothing.
 constexpr bool surveyed(int code) { return code == PressurePlate || code == Ball || isAnyHero(code); }
 
-// A bit for each of the 16 codes at p that surveyed() holds for (or more: each is looked at again).
-inline uint32_t maybeSurveyed16(const int8_t* p) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto is = [&](int code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(code))); };
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(PressurePlate), is(Ball)), _mm_or_si128(is(HeroLeft), is(HeroRight))),
-                                     _mm_or_si128(is(BurntHeroLeft), is(BurntHeroRight)));
-    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
-#else
-    uint32_t m = 0;
-    for (int j = 0; j < 16; ++j) m |= static_cast<uint32_t>(surveyed(p[j])) << j;
-    return m;
-#endif
-}
-// The vector test above names the codes one by one; this holds it to surveyed().
-constexpr bool vectorTestMatchesSurvey() {
-    for (int c = 0; c < kObjectTypeCount; ++c) {
-        const bool named = c == PressurePlate || c == Ball || c == HeroLeft || c == HeroRight ||
-                           c == BurntHeroLeft || c == BurntHeroRight;
-        if (named != surveyed(c)) return false;
-    }
-    return true;
-}
-static_assert(vectorTestMatchesSurvey());
-
 // Looks at map byte i, one that may hold a surveyed code. heroKey orders hero cells as the
 // row-by-row scan meets them (bottom row first, left to right): the last one met is kept.
 inline void surveyByte(Game& g, int i, int& heroKey) {
@@ -87,24 +67,6 @@ inline void surveyByte(Game& g, int i, int& heroKey) {
     } else if (k == kMiddle) {
         if (code == Ball) g.tick.noBallLeft = 0;
         if (isAnyHero(code) && y * kMapMaxWidth + x > heroKey) heroKey = y * kMapMaxWidth + x;
-    }
-}
-
-void surveyLevel(Game& g) {
-    WorldTickState& t = g.tick;
-    t.platesLoaded = 1;
-    t.noBallLeft = 1;
-    const World& w = g.world;
-    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
-    int heroKey = -1;
-    int i = 0;
-    for (; i + 16 <= end; i += 16)
-        for (uint32_t m = maybeSurveyed16(w.map + i); m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), heroKey);
-    for (; i < end; ++i)
-        if (surveyed(w.map[i])) surveyByte(g, i, heroKey);
-    if (heroKey >= 0) {
-        g.hero.heroCellX = heroKey % kMapMaxWidth;
-        g.hero.heroCellY = heroKey / kMapMaxWidth;
     }
 }
 
@@ -412,7 +374,89 @@ void visitCell(Game& g, int x, int y) {
     if (hot) heatRule(g, x, y);
 }
 
+// ---- The first scan: what holds for the whole level at this step, and where rules act ----
+
+constexpr bool hasRule(int code) { return code >= 0 && code < 256 && kActsOn[static_cast<size_t>(code)] != 0; }
+
+// Map byte i holds a code with a rule (in some layer: the visit looks again, layer by layer).
+inline void noteRuleAt(const Game& g, int i, RuleVisits& visits) {
+    const int x = i / 39, y = (i % 39) / 3;
+    if (y >= g.world.mapHeight) return;
+    const int key = y * kMapMaxWidth + x;
+    visits.todo[key >> 6] |= uint64_t{1} << (key & 63);
+}
+
+#if defined(BD_NIBBLE_LOOKUP)
+// A set of codes 0..63 as 16 bytes, one for each low four bits of a code, with a bit for each
+// high two: a byte shuffle looks up sixteen codes at once.
+struct NibbleSet {
+    alignas(16) uint8_t lo[16];
+};
+constexpr NibbleSet nibbleSet(bool (*in)(int)) {
+    NibbleSet n{};
+    for (int code = 0; code < 64; ++code)
+        if (in(code)) n.lo[code & 15] = static_cast<uint8_t>(n.lo[code & 15] | (1 << (code >> 4)));
+    return n;
+}
+constexpr NibbleSet kRuleCodes = nibbleSet(hasRule);
+constexpr NibbleSet kSurveyCodes = nibbleSet(surveyed);
+constexpr bool setsHoldEveryCode() {
+    for (int code = 64; code < 256; ++code)
+        if (hasRule(code) || surveyed(code)) return false;
+    return true;
+}
+static_assert(setsHoldEveryCode(), "a code past 63 would be missed by the lookup");
+
+// Sixteen map bytes at a time: the cells holding a code with a rule, and the bytes the survey reads.
+__attribute__((target("ssse3"))) void scanMapNibbles(Game& g, int end, int& i, RuleVisits& visits, int& heroKey) {
+    const int8_t* const map = g.world.map;
+    const __m128i ruleLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kRuleCodes.lo));
+    const __m128i surveyLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kSurveyCodes.lo));
+    const __m128i bitOfHigh = _mm_setr_epi8(1, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i low4 = _mm_set1_epi8(0x0f);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + i));
+        const __m128i lo = _mm_and_si128(c, low4);
+        // A byte of 64 or more (or below 0) finds no bit here, and so is in neither set.
+        const __m128i bit = _mm_shuffle_epi8(bitOfHigh, _mm_and_si128(_mm_srli_epi16(c, 4), low4));
+        const __m128i ruleHit = _mm_and_si128(_mm_shuffle_epi8(ruleLo, lo), bit);
+        const __m128i surveyHit = _mm_and_si128(_mm_shuffle_epi8(surveyLo, lo), bit);
+        uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ruleHit, zero))) ^ 0xffffu;
+        for (; m != 0; m &= m - 1) noteRuleAt(g, i + std::countr_zero(m), visits);
+        m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(surveyHit, zero))) ^ 0xffffu;
+        for (; m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), heroKey);
+    }
+}
+const bool kNibbleLookup = __builtin_cpu_supports("ssse3");
+#endif
+
+// The survey of the whole level (plates loaded, a ball left, where the hero is) and the cells
+// holding a code with a rule, in one pass over the map.
+void surveyLevel(Game& g, RuleVisits& visits) {
+    WorldTickState& t = g.tick;
+    t.platesLoaded = 1;
+    t.noBallLeft = 1;
+    const World& w = g.world;
+    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
+    int heroKey = -1;
+    int i = 0;
+#if defined(BD_NIBBLE_LOOKUP)
+    if (kNibbleLookup) scanMapNibbles(g, end, i, visits, heroKey);
+#endif
+    for (; i < end; ++i) {
+        if (hasRule(w.map[i])) noteRuleAt(g, i, visits);
+        if (surveyed(w.map[i])) surveyByte(g, i, heroKey);
+    }
+    if (heroKey >= 0) {
+        g.hero.heroCellX = heroKey % kMapMaxWidth;
+        g.hero.heroCellY = heroKey / kMapMaxWidth;
+    }
+}
+
 }  // namespace
+
+thread_local RuleVisits* tRuleVisits = nullptr;
 
 void worldTick(Game& game, bool withWaterTiles) {
     waterStep(game.water, withWaterTiles);
@@ -422,10 +466,20 @@ void worldTick(Game& game, bool withWaterTiles) {
 void worldTickAfterWater(Game& game) {
     if (++game.tick.tickCounter < 3) return;
     game.tick.tickCounter = 0;
-    surveyLevel(game);
+    RuleVisits visits{};
+    surveyLevel(game, visits);
     // Row by row from the bottom up, left to right: an object moved right or up is met again.
-    for (int y = 0; y < game.world.mapHeight; ++y)
-        for (int x = 0; x < game.world.mapWidth; ++x) visitCell(game, x, y);
+    // Only cells with a rule are visited, and those an object comes into before their turn.
+    RuleVisits* const outer = tRuleVisits;
+    tRuleVisits = &visits;
+    for (size_t w = 0; w < std::size(visits.todo); ++w)
+        while (visits.todo[w] != 0) {
+            const int key = static_cast<int>(64 * w) + std::countr_zero(visits.todo[w]);
+            visits.todo[w] &= visits.todo[w] - 1;
+            visits.current = key;
+            visitCell(game, key % kMapMaxWidth, key / kMapMaxWidth);
+        }
+    tRuleVisits = outer;
 }
 
 }  // namespace bd
