@@ -109,7 +109,10 @@ int pushObject(Game& game, int x, int y, int dx, int dy, int32_t& strength, int3
     for (const Joining& j : kJoinings) {
         if (s != j.source || t != j.target) continue;
         placeObject(game, tx, ty, kMiddle, j.becomes);
-        if (j.becomes == PluggedDrain) waterMarkDrains(game.water, world);
+        if (j.becomes == PluggedDrain) {
+            noteWaterChange();
+            waterMarkDrains(game.water, world);
+        }
         strength -= kMeetingCost;
         return 1;  // the source stays for the pusher to move over
     }
@@ -138,10 +141,13 @@ int pushObject(Game& game, int x, int y, int dx, int dy, int32_t& strength, int3
 
     if (moved == LitTorch && litTorchUnderWater(game.water, tx, ty))
         placeObject(game, tx, ty, kMiddle, Torch);
-    if (moved == Drain)
+    if (moved == Drain) {
+        noteWaterChange();
         waterMarkDrains(game.water, world);
-    else if (moved == PipePiece || moved == PipePieceMirrored)
+    } else if (moved == PipePiece || moved == PipePieceMirrored) {
+        noteWaterChange();
         waterOpenPipes(game.water, world);
+    }
     return 1;
 }
 

@@ -35,6 +35,16 @@ void worldTick(Game& game, bool withWaterTiles = true);
 // rule step. The water's step reads nothing else of the game, so a search that plays several
 // keys from one state steps its water once and plays the rest for each key.
 void worldTickAfterWater(Game& game);
+// What one rule step did, told by the rule step itself (for a search that packs a state from
+// what its frame changed): whether a rule changed the water's sub-cells or its drains, and the
+// map bytes that hold, after the step, a code whose rule waits for its animation (a bit for
+// each map byte). Left as it was when the frame had no rule step.
+struct RuleChanges {
+    bool ruleStep;  // the frame had a rule step
+    bool water;
+    uint64_t timed[(kMapBytes + 63) / 64];
+};
+void worldTickAfterWater(Game& game, RuleChanges* changes);
 void resetWorldTick(Game& game);
 // A direction key taken in this frame (1 right, 2 left, 3 up, 4 down; anything else is none):
 // it becomes the hero's request and brings the rule step forward to this frame's tick.

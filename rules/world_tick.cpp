@@ -3,6 +3,7 @@
 // the ground, middle-layer, top-layer and heat rules of each cell in that order.
 #include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,7 @@
 #define BD_NIBBLE_LOOKUP 1
 #endif
 
+#include "rules/animation.h"
 #include "rules/rules.h"
 #include "rules/visits.h"
 #include "water/water.h"
@@ -171,12 +173,14 @@ void blastNeighbour(Game& g, int nx, int ny) {
     if (middle == StainedGlass) {
         placeObject(g, nx, ny, kMiddle, Empty);
         placeObject(g, nx, ny, kGround, ShatteredGlass);
+        noteWaterChange();
         waterClearCell(g.water, nx, ny);
     }
     if (layerAt(g, nx, ny, kTop) == BreakableWall) {
         placeObject(g, nx, ny, kGround, Rubble);
         if (layerAt(g, nx, ny, kMiddle) == Wall) placeObject(g, nx, ny, kMiddle, Empty);
         placeObject(g, nx, ny, kTop, Empty);
+        noteWaterChange();
         waterClearCell(g.water, nx, ny);
     }
 }
@@ -201,18 +205,21 @@ void spreadExplosion(Game& g, int x, int y) {
         g.world.map[mapIndex(x, y, kMiddle)] = Explosion;
         stateAt(g, x, y, kMiddle) = kept;
     }
+    noteWaterChange();
     waterMarkDrains(g.water, g.world);
 }
 
 void finishKeyTurning(Game& g, int x, int y) {
     if (!finished(g, x, y, kMiddle)) return;
     placeObject(g, x, y, kMiddle, Empty);
+    noteWaterChange();
     waterClearCell(g.water, x, y);
 }
 
 void openExitDoor(Game& g, int x, int y) {
     if (g.tick.noBallLeft != 1) return;
     placeObject(g, x, y, kMiddle, OpeningDoor);
+    noteWaterChange();
     waterClearCell(g.water, x, y);
 }
 
@@ -220,6 +227,7 @@ void revealExit(Game& g, int x, int y) {
     if (!finished(g, x, y, kMiddle)) return;
     placeObject(g, x, y, kMiddle, Empty);
     placeObject(g, x, y, kTop, Exit);
+    noteWaterChange();
     waterMarkDrains(g.water, g.world);
 }
 
@@ -300,6 +308,7 @@ void quenchFire(Game& g, int x, int y) {
 void runSpring(Game& g, int x, int y) {
     CellState& s = stateAt(g, x, y, kTop);
     if (raiseCounter(s) < kSpringWait) return;
+    noteWaterChange();
     waterSetCellBits(g.water, x, y, true, kWaterFull);
     s.counter = 0;
 }
@@ -386,6 +395,11 @@ inline void noteRuleAt(const Game& g, int i, RuleVisits& visits) {
     visits.todo[key >> 6] |= uint64_t{1} << (key & 63);
 }
 
+inline void noteTimed(RuleVisits& visits, int i, bool on) {
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    visits.timed[i >> 6] = on ? visits.timed[i >> 6] | bit : visits.timed[i >> 6] & ~bit;
+}
+
 #if defined(BD_NIBBLE_LOOKUP)
 // A set of codes 0..63 as 16 bytes, one for each low four bits of a code, with a bit for each
 // high two: a byte shuffle looks up sixteen codes at once.
@@ -400,9 +414,11 @@ constexpr NibbleSet nibbleSet(bool (*in)(int)) {
 }
 constexpr NibbleSet kRuleCodes = nibbleSet(hasRule);
 constexpr NibbleSet kSurveyCodes = nibbleSet(surveyed);
+constexpr bool timed(int code) { return ruleWaitsForAnimation(code); }
+constexpr NibbleSet kTimedCodes = nibbleSet(timed);
 constexpr bool setsHoldEveryCode() {
     for (int code = 64; code < 256; ++code)
-        if (hasRule(code) || surveyed(code)) return false;
+        if (hasRule(code) || surveyed(code) || ruleWaitsForAnimation(code)) return false;
     return true;
 }
 static_assert(setsHoldEveryCode(), "a code past 63 would be missed by the lookup");
@@ -412,6 +428,7 @@ __attribute__((target("ssse3"))) void scanMapNibbles(Game& g, int end, int& i, R
     const int8_t* const map = g.world.map;
     const __m128i ruleLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kRuleCodes.lo));
     const __m128i surveyLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kSurveyCodes.lo));
+    const __m128i timedLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kTimedCodes.lo));
     const __m128i bitOfHigh = _mm_setr_epi8(1, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i low4 = _mm_set1_epi8(0x0f);
     const __m128i zero = _mm_setzero_si128();
@@ -426,6 +443,9 @@ __attribute__((target("ssse3"))) void scanMapNibbles(Game& g, int end, int& i, R
         for (; m != 0; m &= m - 1) noteRuleAt(g, i + std::countr_zero(m), visits);
         m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(surveyHit, zero))) ^ 0xffffu;
         for (; m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), heroKey);
+        const __m128i timedHit = _mm_and_si128(_mm_shuffle_epi8(timedLo, lo), bit);
+        m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(timedHit, zero))) ^ 0xffffu;
+        for (; m != 0; m &= m - 1) noteTimed(visits, i + std::countr_zero(m), true);
     }
 }
 const bool kNibbleLookup = __builtin_cpu_supports("ssse3");
@@ -447,6 +467,7 @@ void surveyLevel(Game& g, RuleVisits& visits) {
     for (; i < end; ++i) {
         if (hasRule(w.map[i])) noteRuleAt(g, i, visits);
         if (surveyed(w.map[i])) surveyByte(g, i, heroKey);
+        if (ruleWaitsForAnimation(w.map[i])) noteTimed(visits, i, true);
     }
     if (heroKey >= 0) {
         g.hero.heroCellX = heroKey % kMapMaxWidth;
@@ -463,7 +484,9 @@ void worldTick(Game& game, bool withWaterTiles) {
     worldTickAfterWater(game);
 }
 
-void worldTickAfterWater(Game& game) {
+void worldTickAfterWater(Game& game) { worldTickAfterWater(game, nullptr); }
+
+void worldTickAfterWater(Game& game, RuleChanges* changes) {
     if (++game.tick.tickCounter < 3) return;
     game.tick.tickCounter = 0;
     RuleVisits visits{};
@@ -477,9 +500,21 @@ void worldTickAfterWater(Game& game) {
             const int key = static_cast<int>(64 * w) + std::countr_zero(visits.todo[w]);
             visits.todo[w] &= visits.todo[w] - 1;
             visits.current = key;
+            visits.changed[w] |= uint64_t{1} << (key & 63);
             visitCell(game, key % kMapMaxWidth, key / kMapMaxWidth);
         }
     tRuleVisits = outer;
+    if (changes == nullptr) return;
+    changes->ruleStep = true;
+    changes->water = visits.water;
+    // Codes change only where a rule ran or an object came in.
+    for (size_t w = 0; w < std::size(visits.changed); ++w)
+        for (uint64_t bits = visits.changed[w]; bits != 0; bits &= bits - 1) {
+            const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+            const int i = mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround);
+            for (int k = i; k < i + kLayers; ++k) noteTimed(visits, k, ruleWaitsForAnimation(game.world.map[k]));
+        }
+    std::memcpy(changes->timed, visits.timed, sizeof changes->timed);
 }
 
 }  // namespace bd

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,6 +56,21 @@ void stepRulesAfterWater(Game& game, int32_t key) {
     takeDirectionKey(game, key);  // the key's rule step runs in this very frame
     worldTickAfterWater(game);
     advanceTimedAnimations(game.world);
+}
+
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes) {
+    takeDirectionKey(game, key);  // the key's rule step runs in this very frame
+    RuleChanges rule;
+    rule.ruleStep = false;
+    worldTickAfterWater(game, &rule);
+    changes.water = rule.ruleStep && rule.water;
+    if (!rule.ruleStep) return advanceTimedAnimations(game.world);
+    // The rule step has found the timed animations already.
+    for (size_t w = 0; w < std::size(rule.timed); ++w)
+        for (uint64_t bits = rule.timed[w]; bits != 0; bits &= bits - 1) {
+            const int i = static_cast<int>(64 * w) + std::countr_zero(bits);
+            advanceAnimation(game.world.cells[i], ObjectTypeTable[game.world.map[i]]);
+        }
 }
 
 void stepFrame(Game& game, int32_t key, bool withWaterTiles) {

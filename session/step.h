@@ -31,6 +31,13 @@ void stepRulesFrame(Game& game, int32_t key);
 void stepRulesWater(Game& game);
 void stepRulesAfterWater(Game& game, int32_t key);
 
+// What one frame of stepRulesAfterWater changed, as the rules tell it: whether it changed the
+// water's sub-cells or drains other than by the water's own step.
+struct FrameChanges {
+    bool water;
+};
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes);
+
 // The level is finished: the hero stood on the exit at a rule step.
 inline bool levelFinished(const Game& game) { return game.progress.advanceRequest != 0; }
 

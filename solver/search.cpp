@@ -263,17 +263,20 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
         crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at),
                            shareWater ? watered : parent);
         const int32_t waterSteps = watered.water.stepCounter;
+        size_t pendingCount = 0;
         if (shareWater) {
+            // The water steps once for all the moves; each move's state is packed from what its
+            // frame changed, and put back as it was for the next.
             stepRulesWater(watered);
             crew.packer.packWater(watered, crew.water);
+            crew.packer.beginParent(watered, frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at));
+            crew.packer.copyPlayState(spare, watered);
         }
-        size_t pendingCount = 0;
-        bool spareHasWater = false;  // the last move left the water as it found it
+        FrameChanges changes;
         for (int m = 0; m < kMoveCount; ++m) {
             Game& child = spare;
             if (shareWater) {
-                crew.packer.copyPlayState(child, watered, !spareHasWater);
-                stepRulesAfterWater(child, kMoves[m]);
+                stepRulesAfterWater(child, kMoves[m], changes);
             } else {
                 crew.packer.copyPlayState(child, parent);
                 options_.frame(child, kMoves[m]);
@@ -291,10 +294,8 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             }
             const size_t offset = piece.bytes.size();
             bool hero = false;
-            // Most keys leave the water as the water's step left it: its part is packed once.
-            const bool sameWater = shareWater && crew.packer.sameWater(child, watered);
-            spareHasWater = sameWater;
-            const size_t length = crew.packer.pack(child, piece.bytes, &hero, sameWater ? &crew.water : nullptr);
+            const size_t length = shareWater ? crew.packer.packChild(child, watered, crew.water, piece.bytes, &hero, nullptr, &changes)
+                                             : crew.packer.pack(child, piece.bytes, &hero);
             if (!hero) {  // taken away: this state can never finish
                 piece.bytes.resize(offset);
                 continue;
