@@ -60,15 +60,15 @@ constexpr bool surveyed(int code) { return code == PressurePlate || code == Ball
 
 // Looks at map byte i, one that may hold a surveyed code. heroKey orders hero cells as the
 // row-by-row scan meets them (bottom row first, left to right): the last one met is kept.
-inline void surveyByte(Game& g, int i, int& heroKey) {
+inline void surveyByte(const Game& g, int i, RuleScan& scan) {
     const int x = i / 39, y = (i % 39) / 3, k = i % 3;
     if (y >= g.world.mapHeight) return;
     const int code = g.world.map[i];
     if (k == kGround) {
-        if (code == PressurePlate && weightOf(g.world.map[i + 1]) < kPlateLoad) g.tick.platesLoaded = 0;
+        if (code == PressurePlate && weightOf(g.world.map[i + 1]) < kPlateLoad) scan.platesLoaded = 0;
     } else if (k == kMiddle) {
-        if (code == Ball) g.tick.noBallLeft = 0;
-        if (isAnyHero(code) && y * kMapMaxWidth + x > heroKey) heroKey = y * kMapMaxWidth + x;
+        if (code == Ball) scan.noBallLeft = 0;
+        if (isAnyHero(code) && y * kMapMaxWidth + x > scan.heroKey) scan.heroKey = y * kMapMaxWidth + x;
     }
 }
 
@@ -388,16 +388,16 @@ void visitCell(Game& g, int x, int y) {
 constexpr bool hasRule(int code) { return code >= 0 && code < 256 && kActsOn[static_cast<size_t>(code)] != 0; }
 
 // Map byte i holds a code with a rule (in some layer: the visit looks again, layer by layer).
-inline void noteRuleAt(const Game& g, int i, RuleVisits& visits) {
+inline void noteRuleAt(const Game& g, int i, RuleScan& scan) {
     const int x = i / 39, y = (i % 39) / 3;
     if (y >= g.world.mapHeight) return;
     const int key = y * kMapMaxWidth + x;
-    visits.todo[key >> 6] |= uint64_t{1} << (key & 63);
+    scan.cells[key >> 6] |= uint64_t{1} << (key & 63);
 }
 
-inline void noteTimed(RuleVisits& visits, int i, bool on) {
+inline void noteTimed(uint64_t* timed, int i, bool on) {
     const uint64_t bit = uint64_t{1} << (i & 63);
-    visits.timed[i >> 6] = on ? visits.timed[i >> 6] | bit : visits.timed[i >> 6] & ~bit;
+    timed[i >> 6] = on ? timed[i >> 6] | bit : timed[i >> 6] & ~bit;
 }
 
 #if defined(BD_NIBBLE_LOOKUP)
@@ -424,7 +424,7 @@ constexpr bool setsHoldEveryCode() {
 static_assert(setsHoldEveryCode(), "a code past 63 would be missed by the lookup");
 
 // Sixteen map bytes at a time: the cells holding a code with a rule, and the bytes the survey reads.
-__attribute__((target("ssse3"))) void scanMapNibbles(Game& g, int end, int& i, RuleVisits& visits, int& heroKey) {
+__attribute__((target("ssse3"))) void scanMapNibbles(const Game& g, int end, int& i, RuleScan& scan) {
     const int8_t* const map = g.world.map;
     const __m128i ruleLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kRuleCodes.lo));
     const __m128i surveyLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kSurveyCodes.lo));
@@ -440,57 +440,67 @@ __attribute__((target("ssse3"))) void scanMapNibbles(Game& g, int end, int& i, R
         const __m128i ruleHit = _mm_and_si128(_mm_shuffle_epi8(ruleLo, lo), bit);
         const __m128i surveyHit = _mm_and_si128(_mm_shuffle_epi8(surveyLo, lo), bit);
         uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ruleHit, zero))) ^ 0xffffu;
-        for (; m != 0; m &= m - 1) noteRuleAt(g, i + std::countr_zero(m), visits);
+        for (; m != 0; m &= m - 1) noteRuleAt(g, i + std::countr_zero(m), scan);
         m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(surveyHit, zero))) ^ 0xffffu;
-        for (; m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), heroKey);
+        for (; m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), scan);
         const __m128i timedHit = _mm_and_si128(_mm_shuffle_epi8(timedLo, lo), bit);
         m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(timedHit, zero))) ^ 0xffffu;
-        for (; m != 0; m &= m - 1) noteTimed(visits, i + std::countr_zero(m), true);
+        for (; m != 0; m &= m - 1) noteTimed(scan.timed, i + std::countr_zero(m), true);
     }
 }
 const bool kNibbleLookup = __builtin_cpu_supports("ssse3");
 #endif
 
-// The survey of the whole level (plates loaded, a ball left, where the hero is) and the cells
-// holding a code with a rule, in one pass over the map.
-void surveyLevel(Game& g, RuleVisits& visits) {
-    WorldTickState& t = g.tick;
-    t.platesLoaded = 1;
-    t.noBallLeft = 1;
-    const World& w = g.world;
-    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
-    int heroKey = -1;
-    int i = 0;
-#if defined(BD_NIBBLE_LOOKUP)
-    if (kNibbleLookup) scanMapNibbles(g, end, i, visits, heroKey);
-#endif
-    for (; i < end; ++i) {
-        if (hasRule(w.map[i])) noteRuleAt(g, i, visits);
-        if (surveyed(w.map[i])) surveyByte(g, i, heroKey);
-        if (ruleWaitsForAnimation(w.map[i])) noteTimed(visits, i, true);
-    }
-    if (heroKey >= 0) {
-        g.hero.heroCellX = heroKey % kMapMaxWidth;
-        g.hero.heroCellY = heroKey / kMapMaxWidth;
-    }
-}
-
 }  // namespace
 
 thread_local RuleVisits* tRuleVisits = nullptr;
+
+// The survey of the whole level (plates loaded, a ball left, where the hero is), the cells
+// holding a code with a rule and the timed animations, in one pass over the map.
+void scanRuleStep(const Game& g, RuleScan& scan) {
+    scan = RuleScan{};
+    scan.platesLoaded = 1;
+    scan.noBallLeft = 1;
+    scan.heroKey = -1;
+    const World& w = g.world;
+    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
+    int i = 0;
+#if defined(BD_NIBBLE_LOOKUP)
+    if (kNibbleLookup) scanMapNibbles(g, end, i, scan);
+#endif
+    for (; i < end; ++i) {
+        if (hasRule(w.map[i])) noteRuleAt(g, i, scan);
+        if (surveyed(w.map[i])) surveyByte(g, i, scan);
+        if (ruleWaitsForAnimation(w.map[i])) noteTimed(scan.timed, i, true);
+    }
+}
 
 void worldTick(Game& game, bool withWaterTiles) {
     waterStep(game.water, withWaterTiles);
     worldTickAfterWater(game);
 }
 
-void worldTickAfterWater(Game& game) { worldTickAfterWater(game, nullptr); }
+void worldTickAfterWater(Game& game) { worldTickAfterWater(game, nullptr, nullptr); }
 
-void worldTickAfterWater(Game& game, RuleChanges* changes) {
+void worldTickAfterWater(Game& game, RuleChanges* changes) { worldTickAfterWater(game, changes, nullptr); }
+
+void worldTickAfterWater(Game& game, RuleChanges* changes, const RuleScan* scanned) {
     if (++game.tick.tickCounter < 3) return;
     game.tick.tickCounter = 0;
+    RuleScan own;
+    if (scanned == nullptr) {
+        scanRuleStep(game, own);
+        scanned = &own;
+    }
+    game.tick.platesLoaded = scanned->platesLoaded;
+    game.tick.noBallLeft = scanned->noBallLeft;
+    if (scanned->heroKey >= 0) {
+        game.hero.heroCellX = scanned->heroKey % kMapMaxWidth;
+        game.hero.heroCellY = scanned->heroKey / kMapMaxWidth;
+    }
     RuleVisits visits{};
-    surveyLevel(game, visits);
+    std::memcpy(visits.todo, scanned->cells, sizeof visits.todo);
+    std::memcpy(visits.timed, scanned->timed, sizeof visits.timed);
     // Row by row from the bottom up, left to right: an object moved right or up is met again.
     // Only cells with a rule are visited, and those an object comes into before their turn.
     RuleVisits* const outer = tRuleVisits;
@@ -512,7 +522,7 @@ void worldTickAfterWater(Game& game, RuleChanges* changes) {
         for (uint64_t bits = visits.changed[w]; bits != 0; bits &= bits - 1) {
             const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
             const int i = mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround);
-            for (int k = i; k < i + kLayers; ++k) noteTimed(visits, k, ruleWaitsForAnimation(game.world.map[k]));
+            for (int k = i; k < i + kLayers; ++k) noteTimed(visits.timed, k, ruleWaitsForAnimation(game.world.map[k]));
         }
     std::memcpy(changes->timed, visits.timed, sizeof changes->timed);
 }

@@ -58,16 +58,19 @@ void stepRulesAfterWater(Game& game, int32_t key) {
     advanceTimedAnimations(game.world);
 }
 
-void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes) {
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes) { stepRulesAfterWater(game, key, changes, nullptr); }
+
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes, const RuleScan* scan) {
     takeDirectionKey(game, key);  // the key's rule step runs in this very frame
     RuleChanges rule;
     rule.ruleStep = false;
-    worldTickAfterWater(game, &rule);
+    worldTickAfterWater(game, &rule, scan);
     changes.water = rule.ruleStep && rule.water;
-    if (!rule.ruleStep) return advanceTimedAnimations(game.world);
-    // The rule step has found the timed animations already.
+    // Where the timed animations are, as the rule step left them or as the frame found them.
+    const uint64_t* const timed = rule.ruleStep ? rule.timed : scan != nullptr ? scan->timed : nullptr;
+    if (timed == nullptr) return advanceTimedAnimations(game.world);
     for (size_t w = 0; w < std::size(rule.timed); ++w)
-        for (uint64_t bits = rule.timed[w]; bits != 0; bits &= bits - 1) {
+        for (uint64_t bits = timed[w]; bits != 0; bits &= bits - 1) {
             const int i = static_cast<int>(64 * w) + std::countr_zero(bits);
             advanceAnimation(game.world.cells[i], ObjectTypeTable[game.world.map[i]]);
         }

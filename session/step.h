@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rules/animation.h"
+#include "rules/rules.h"
 #include "world/objects.h"
 #include "world/state.h"
 
@@ -37,6 +38,8 @@ struct FrameChanges {
     bool water;
 };
 void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes);
+// The same with what scanRuleStep found on the map as the frame finds it (it is not scanned again).
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes, const RuleScan* scan);
 
 // The level is finished: the hero stood on the exit at a rule step.
 inline bool levelFinished(const Game& game) { return game.progress.advanceRequest != 0; }

@@ -131,6 +131,7 @@ struct alignas(64) Crew {
     std::unique_ptr<Game> watered;  // the parent after the water's step, which no key changes
     ByteBuffer water;               // the packed water of `watered`
     PieceSeen pieceSeen;
+    RuleScan scan;                  // what the rule step finds on the parent's map
     explicit Crew(const StatePacker& p, const Game& root)
         : packer(p),
           parent(std::make_unique<Game>(root)),
@@ -144,6 +145,9 @@ public:
         : options_(o), root_(std::make_unique<Game>(start)), packer_(*root_), workers_(o.threads) {
         // Nothing left over from before the start may pass for this level's first state.
         root_->progress.advanceRequest = 0;
+        dryStart_ = root_->water.sourceCount == 0 &&
+                    std::none_of(std::begin(root_->water.grid.subcellFlags), std::end(root_->water.grid.subcellFlags),
+                                 [](uint8_t f) { return (f & kWaterFull) != 0; });
         for (int i = 0; i < workers_.count(); ++i) crews_.emplace_back(std::make_unique<Crew>(packer_, *root_));
         began_ = Clock::now();
         lastReport_ = began_;
@@ -192,6 +196,7 @@ private:
     // depth is shared out among as many workers as its size is worth.
     Pace expandPace_, mergePace_, countPace_, copyPace_;
     int32_t depth_ = 0;
+    bool dryStart_ = false;  // no water in the first state, and nowhere it could come from
     uint64_t generated_ = 0;
     uint64_t peak_ = 0;
     Clock::time_point began_, lastReport_;
@@ -267,16 +272,24 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
         if (shareWater) {
             // The water steps once for all the moves; each move's state is packed from what its
             // frame changed, and put back as it was for the next.
-            stepRulesWater(watered);
-            crew.packer.packWater(watered, crew.water);
+            // A state whose water is the first state's, in a level that starts without any,
+            // has none: its water's step only counts itself.
+            if (dryStart_ && frontier_.bytes.data()[at] == 0) {
+                ++watered.water.stepCounter;
+                crew.water.clear();
+            } else {
+                stepRulesWater(watered);
+                crew.packer.packWater(watered, crew.water);
+            }
             crew.packer.beginParent(watered, frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at));
             crew.packer.copyPlayState(spare, watered);
+            scanRuleStep(watered, crew.scan);  // every move starts from this map
         }
         FrameChanges changes;
         for (int m = 0; m < kMoveCount; ++m) {
             Game& child = spare;
             if (shareWater) {
-                stepRulesAfterWater(child, kMoves[m], changes);
+                stepRulesAfterWater(child, kMoves[m], changes, &crew.scan);
             } else {
                 crew.packer.copyPlayState(child, parent);
                 options_.frame(child, kMoves[m]);
