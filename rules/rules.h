@@ -36,12 +36,16 @@ void worldTick(Game& game, bool withWaterTiles = true);
 // keys from one state steps its water once and plays the rest for each key.
 void worldTickAfterWater(Game& game);
 // What one rule step did, told by the rule step itself (for a search that packs a state from
-// what its frame changed): whether a rule changed the water's sub-cells or its drains, and the
-// map bytes that hold, after the step, a code whose rule waits for its animation (a bit for
-// each map byte). Left as it was when the frame had no rule step.
+// what its frame changed): the cells where an object was placed or came in (a bit for each,
+// numbered row by row, y * kMapMaxWidth + x); besides those, a rule changes only the records of
+// the cells it visits, which held a code with a rule when the step began. Whether a rule changed
+// the water's sub-cells or its drains, and the map bytes that hold, after the step, a code whose
+// rule waits for its animation (a bit for each map byte). Left as it was when the frame had no
+// rule step.
 struct RuleChanges {
     bool ruleStep;  // the frame had a rule step
     bool water;
+    uint64_t placed[4];
     uint64_t timed[(kMapBytes + 63) / 64];
 };
 void worldTickAfterWater(Game& game, RuleChanges* changes);

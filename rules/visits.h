@@ -14,8 +14,7 @@ namespace bd {
 struct RuleVisits {
     // A bit for each cell, numbered row by row: y * kMapMaxWidth + x.
     uint64_t todo[(kMapMaxWidth * kMapMaxHeight + 63) / 64];
-    uint64_t changed[(kMapMaxWidth * kMapMaxHeight + 63) / 64];  // visited, or an object came in
-    uint64_t timed[(kMapBytes + 63) / 64];  // map bytes holding a code whose rule waits for its animation
+    uint64_t placed[(kMapMaxWidth * kMapMaxHeight + 63) / 64];  // an object was placed or came in
     int current;  // the cell being visited
     bool water;   // some rule changed the water's sub-cells or its drains
 };
@@ -29,7 +28,7 @@ inline void noteChangedCell(int x, int y) {
     RuleVisits* v = tRuleVisits;
     if (v == nullptr) return;
     const int key = y * kMapMaxWidth + x;
-    v->changed[key >> 6] |= uint64_t{1} << (key & 63);
+    v->placed[key >> 6] |= uint64_t{1} << (key & 63);
     if (key > v->current) v->todo[key >> 6] |= uint64_t{1} << (key & 63);
 }
 

@@ -500,7 +500,6 @@ void worldTickAfterWater(Game& game, RuleChanges* changes, const RuleScan* scann
     }
     RuleVisits visits{};
     std::memcpy(visits.todo, scanned->cells, sizeof visits.todo);
-    std::memcpy(visits.timed, scanned->timed, sizeof visits.timed);
     // Row by row from the bottom up, left to right: an object moved right or up is met again.
     // Only cells with a rule are visited, and those an object comes into before their turn.
     RuleVisits* const outer = tRuleVisits;
@@ -510,21 +509,22 @@ void worldTickAfterWater(Game& game, RuleChanges* changes, const RuleScan* scann
             const int key = static_cast<int>(64 * w) + std::countr_zero(visits.todo[w]);
             visits.todo[w] &= visits.todo[w] - 1;
             visits.current = key;
-            visits.changed[w] |= uint64_t{1} << (key & 63);
             visitCell(game, key % kMapMaxWidth, key / kMapMaxWidth);
         }
     tRuleVisits = outer;
     if (changes == nullptr) return;
     changes->ruleStep = true;
     changes->water = visits.water;
-    // Codes change only where a rule ran or an object came in.
-    for (size_t w = 0; w < std::size(visits.changed); ++w)
-        for (uint64_t bits = visits.changed[w]; bits != 0; bits &= bits - 1) {
+    std::memcpy(changes->placed, visits.placed, sizeof changes->placed);
+    // Codes change only where an object was placed or came in (an explosion that stays where it
+    // is writes its own code again).
+    std::memcpy(changes->timed, scanned->timed, sizeof changes->timed);
+    for (size_t w = 0; w < std::size(visits.placed); ++w)
+        for (uint64_t bits = visits.placed[w]; bits != 0; bits &= bits - 1) {
             const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
             const int i = mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround);
-            for (int k = i; k < i + kLayers; ++k) noteTimed(visits.timed, k, ruleWaitsForAnimation(game.world.map[k]));
+            for (int k = i; k < i + kLayers; ++k) noteTimed(changes->timed, k, ruleWaitsForAnimation(game.world.map[k]));
         }
-    std::memcpy(changes->timed, visits.timed, sizeof changes->timed);
 }
 
 }  // namespace bd

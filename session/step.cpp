@@ -66,6 +66,10 @@ void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes, const R
     rule.ruleStep = false;
     worldTickAfterWater(game, &rule, scan);
     changes.water = rule.ruleStep && rule.water;
+    if (rule.ruleStep)
+        std::memcpy(changes.placed, rule.placed, sizeof changes.placed);
+    else
+        std::memset(changes.placed, 0, sizeof changes.placed);
     // Where the timed animations are, as the rule step left them or as the frame found them.
     const uint64_t* const timed = rule.ruleStep ? rule.timed : scan != nullptr ? scan->timed : nullptr;
     if (timed == nullptr) return advanceTimedAnimations(game.world);

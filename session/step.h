@@ -33,9 +33,13 @@ void stepRulesWater(Game& game);
 void stepRulesAfterWater(Game& game, int32_t key);
 
 // What one frame of stepRulesAfterWater changed, as the rules tell it: whether it changed the
-// water's sub-cells or drains other than by the water's own step.
+// water's sub-cells or drains other than by the water's own step, and the cells where an object
+// was placed or came in (as RuleChanges). Every other change to the map and its records is to
+// the records of cells that held a code with a rule, or a timed animation, as the frame began
+// (what scanRuleStep finds).
 struct FrameChanges {
     bool water;
+    uint64_t placed[4];
 };
 void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes);
 // The same with what scanRuleStep found on the map as the frame finds it (it is not scanned again).

@@ -281,9 +281,10 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
                 stepRulesWater(watered);
                 crew.packer.packWater(watered, crew.water);
             }
-            crew.packer.beginParent(watered, frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at));
-            crew.packer.copyPlayState(spare, watered);
             scanRuleStep(watered, crew.scan);  // every move starts from this map
+            crew.packer.beginParent(watered, frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at),
+                                    &crew.scan);
+            crew.packer.copyPlayState(spare, watered);
         }
         FrameChanges changes;
         for (int m = 0; m < kMoveCount; ++m) {

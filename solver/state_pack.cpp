@@ -481,7 +481,27 @@ void StatePacker::copyPlayFields(Game& dst, const Game& src) {
 
 namespace bd::solver {
 
-void StatePacker::beginParent(const Game& parent, const uint8_t* bytes, size_t n) const {
+void StatePacker::beginParent(const Game& parent, const uint8_t* bytes, size_t n, const RuleScan* scan) const {
+    watchAll_ = scan == nullptr;
+    if (scan != nullptr) {
+        watched_ = PieceSet{};
+        size_t count = 0;
+        for (size_t w = 0; w < std::size(scan->cells); ++w)
+            for (uint64_t bits = scan->cells[w]; bits != 0; bits &= bits - 1) {
+                const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+                const size_t b = static_cast<size_t>(mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround));
+                for (size_t k = b; k < b + kLayers && k < mapEnd_; ++k) addPiece(watched_, mapPieces_ + k / 4);
+                ++count;
+            }
+        for (size_t w = 0; w < std::size(scan->timed); ++w)
+            for (uint64_t bits = scan->timed[w]; bits != 0; bits &= bits - 1) {
+                const size_t k = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+                if (k < mapEnd_) addPiece(watched_, mapPieces_ + k / 4);
+                ++count;
+            }
+        // Looking at a piece alone costs about what passing 64 bytes does.
+        watchAll_ = count > 40;
+    }
     parentTold_.clear();
     const uint8_t* p = bytes;
     const size_t waterLength = getCount(p);
@@ -514,8 +534,33 @@ size_t StatePacker::packChild(Game& child, const Game& parent, const ByteBuffer&
     PieceSet changed{}, water{};
     // The map and the records whole (a pass of 64 bytes at a time costs less than working out
     // which of them the rules touched), the water only if the rules say they changed it.
-    const bool mapChanged = changedPieces(c + mapAt, p + mapAt, static_cast<uint32_t>(mapEnd_), 0, changed);
-    changedPieces(c + cellsAt, p + cellsAt, recordBytes, mapPieces_, changed);
+    bool mapChanged = false;
+    if (frame == nullptr || watchAll_) {
+        mapChanged = changedPieces(c + mapAt, p + mapAt, static_cast<uint32_t>(mapEnd_), 0, changed);
+        changedPieces(c + cellsAt, p + cellsAt, recordBytes, mapPieces_, changed);
+    } else {
+        PieceSet look = watched_;
+        for (size_t w = 0; w < std::size(frame->placed); ++w)
+            for (uint64_t bits = frame->placed[w]; bits != 0; bits &= bits - 1) {
+                const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+                const size_t b = static_cast<size_t>(mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround));
+                for (size_t k = b; k < b + kLayers && k < mapEnd_; ++k) {
+                    addPiece(look, k / 16);
+                    addPiece(look, mapPieces_ + k / 4);
+                }
+            }
+        eachPiece(look, [&](size_t q) {
+            const bool isMap = q < mapPieces_;
+            const size_t at = isMap ? 16 * q : 16 * (q - mapPieces_);
+            const size_t left = (isMap ? mapEnd_ : recordBytes) - at;
+            const size_t from = (isMap ? mapAt : cellsAt) + at;
+            uint32_t differ = differing16(c + from, p + from);
+            if (left < 16) differ &= (1u << left) - 1;
+            if (differ == 0) return;
+            addPiece(changed, q);
+            mapChanged |= isMap;
+        });
+    }
     const bool waterChanged = (frame == nullptr || frame->water) &&
                               changedPieces(c + waterAt, p + waterAt, static_cast<uint32_t>(waterEnd_), 0, water);
     if (sameWaterAsParent != nullptr) *sameWaterAsParent = !waterChanged;

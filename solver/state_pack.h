@@ -112,9 +112,10 @@ public:
     // to out and returns its length, tells whether the hero is on the map and whether the
     // frame left the water as it was (then `parentWater`, what packWater gave for parent, is
     // its water's part), and puts child back as parent is, copying only what the frame changed.
-    // With `frame` (what stepRulesAfterWater told of the frame) only what it names is looked
-    // at; without it, everything.
-    void beginParent(const Game& parent, const uint8_t* bytes, size_t n) const;
+    // With `scan` (what scanRuleStep found on parent's map) and `frame`, only the pieces the
+    // rules may have changed are looked at (the map and records where an object was placed or
+    // came in, the records of cells with a rule or a timed animation); else all of them.
+    void beginParent(const Game& parent, const uint8_t* bytes, size_t n, const RuleScan* scan = nullptr) const;
     size_t packChild(Game& child, const Game& parent, const ByteBuffer& parentWater, ByteBuffer& out, bool* heroPresent,
                      bool* sameWaterAsParent, const FrameChanges* frame = nullptr) const;
 
@@ -169,6 +170,10 @@ private:
     // tells of the map and records, and where its hero stands.
     mutable std::vector<ToldPiece> parentTold_;
     mutable size_t parentHero_ = 0;
+    // The pieces of records that the parent's rule cells and timed animations lie in, and
+    // whether there are so many that looking at everything costs less.
+    mutable PieceSet watched_{};
+    mutable bool watchAll_ = true;
     // Room of one thread's own: a copy of a packer starts without it.
     struct Scratch : ByteBuffer {
         Scratch() = default;

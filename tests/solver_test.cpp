@@ -218,10 +218,11 @@ TEST(SolverPacking, StatesAlikeToTheRulesPackAlike) {
     }
 }
 
-// The search packs each state one frame on from another from what its frame changed, against
-// the other's packed form, and puts back only that: the bytes are those of packing the state
-// whole, the hero is found as whole, and what is put back is the other state again. Random
-// walks on levels with water, a spring, kegs, explosions, a switch, lava, crates and gates.
+// The search packs each state one frame on from another from what its frame changed (as the
+// rules tell it), against the other's packed form, and puts back only that: the bytes are those
+// of packing the state whole, the hero is found as whole, and what is put back is the other
+// state again. Random walks on levels with water, a spring, kegs, explosions, a switch, lava,
+// crates and gates.
 TEST(SolverPacking, ASuccessorPacksFromWhatItsFrameChangedAsWhole) {
     for (int level : {13, 6, 9, 20, 25, 4, 10, 45, 50, 41}) {
         SCOPED_TRACE(level);
@@ -240,11 +241,13 @@ TEST(SolverPacking, ASuccessorPacksFromWhatItsFrameChangedAsWhole) {
             packer.unpack(parentBytes.data(), parentBytes.size(), *watered);
             stepRulesWater(*watered);
             packer.packWater(*watered, water);
-            packer.beginParent(*watered, parentBytes.data(), parentBytes.size());
+            RuleScan scan;
+            scanRuleStep(*watered, scan);
+            packer.beginParent(*watered, parentBytes.data(), parentBytes.size(), &scan);
             packer.copyPlayState(*child, *watered);
             for (int m = 0; m < 5; ++m) {
                 FrameChanges changes{};
-                stepRulesAfterWater(*child, m, changes);
+                stepRulesAfterWater(*child, m, changes, &scan);
                 *whole = *child;
                 if (!changes.water) {
                     ASSERT_EQ(std::memcmp(child->water.grid.subcellFlags, watered->water.grid.subcellFlags, kSubCells), 0)
