@@ -150,15 +150,18 @@ const bool kWide = __builtin_cpu_supports("avx2");
 #endif
 
 // Of the four records at a piece, keeps the differences in the bytes the rules read.
-inline uint32_t maskRecords(const int8_t* codes, uint32_t differ) {
-    uint32_t keep = 0;
-    for (int j = 0; j < 4; ++j) {
-        if (((differ >> (4 * j)) & 0xf) == 0) continue;
-        const uint32_t m = kRecordMask.mask[static_cast<uint8_t>(codes[j])];
-        for (int b = 0; b < 4; ++b)
-            if ((m >> (8 * b)) & 0xff) keep |= 1u << (4 * j + b);
+// (The record masks as a bit for each byte kept.)
+constexpr struct KeptBytes {
+    uint8_t of[256];
+    constexpr KeptBytes() : of{} {
+        for (int c = 0; c < 256; ++c)
+            for (int b = 0; b < 4; ++b)
+                if ((kRecordMask.mask[c] >> (8 * b)) & 0xff) of[c] = static_cast<uint8_t>(of[c] | (1 << b));
     }
-    return differ & keep;
+} kKeptBytes;
+inline uint32_t maskRecords(const int8_t* codes, uint32_t differ) {
+    const auto kept = [codes](int j) { return static_cast<uint32_t>(kKeptBytes.of[static_cast<uint8_t>(codes[j])]) << (4 * j); };
+    return differ & (kept(0) | kept(1) | kept(2) | kept(3));
 }
 
 // Tells the pieces of a stretch (cur's bytes against ref's) that differ, numbered on from
@@ -543,11 +546,12 @@ size_t StatePacker::packChild(Game& child, const Game& parent, const ByteBuffer&
         for (size_t w = 0; w < std::size(frame->placed); ++w)
             for (uint64_t bits = frame->placed[w]; bits != 0; bits &= bits - 1) {
                 const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+                // Its three map bytes and their records (a cell of the level lies before mapEnd_).
                 const size_t b = static_cast<size_t>(mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround));
-                for (size_t k = b; k < b + kLayers && k < mapEnd_; ++k) {
-                    addPiece(look, k / 16);
-                    addPiece(look, mapPieces_ + k / 4);
-                }
+                addPiece(look, b / 16);
+                addPiece(look, (b + 2) / 16);
+                addPiece(look, mapPieces_ + b / 4);
+                addPiece(look, mapPieces_ + (b + 2) / 4);
             }
         eachPiece(look, [&](size_t q) {
             const bool isMap = q < mapPieces_;
