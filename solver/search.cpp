@@ -76,6 +76,7 @@ struct PieceSeen {
         std::fill(slots.begin(), slots.end(), Digest{0, 0});
         used = 0;
     }
+    void prefetch(const Digest& d) const { __builtin_prefetch(&slots[(d.lo >> 20) & (slots.size() - 1)]); }
     // 1 when d was new here; a full table takes nothing more (the merge still sorts it out).
     int insert(const Digest& d) {
         const size_t mask = slots.size() - 1;
@@ -317,6 +318,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             Digest d = digestOf(piece.bytes.data() + offset, length);
             d.lo |= 1;  // never the free-slot mark
             seen_[shardOf(d)].prefetch(d);
+            crew.pieceSeen.prefetch(d);
             pending[pendingCount++] = Pending{d, offset, length, kMoves[m]};
         }
         // The states seen before are looked up once all the moves are played, by when the
