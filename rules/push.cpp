@@ -1,5 +1,6 @@
 // Placing objects and the push chain: every change the rules make to the map goes through here.
 #include "rules/rules.h"
+#include "rules/visits.h"
 #include "water/water.h"
 
 namespace bd {
@@ -80,6 +81,7 @@ void placeObject(Game& game, int x, int y, int layer, int id) {
     s.counter = 0;
     s.flags = static_cast<int8_t>(ObjectTypeTable[id].animFlags | kAnimRunning);
     layerAt(game.world, x, y, layer) = static_cast<int8_t>(id);
+    noteChangedCell(x, y);
     if (kSoundByCode.sound[id] != SoundSilence) playSound(game, kSoundByCode.sound[id]);
 }
 
@@ -107,7 +109,10 @@ int pushObject(Game& game, int x, int y, int dx, int dy, int32_t& strength, int3
     for (const Joining& j : kJoinings) {
         if (s != j.source || t != j.target) continue;
         placeObject(game, tx, ty, kMiddle, j.becomes);
-        if (j.becomes == PluggedDrain) waterMarkDrains(game.water, world);
+        if (j.becomes == PluggedDrain) {
+            noteWaterChange();
+            waterMarkDrains(game.water, world);
+        }
         strength -= kMeetingCost;
         return 1;  // the source stays for the pusher to move over
     }
@@ -130,15 +135,19 @@ int pushObject(Game& game, int x, int y, int dx, int dy, int32_t& strength, int3
     // The chain has made room: move, taking the record along so the animation carries on.
     const int moved = layerAt(world, x, y, kMiddle);
     layerAt(world, tx, ty, kMiddle) = static_cast<int8_t>(moved);
+    noteChangedCell(tx, ty);
     stateAt(world, tx, ty, kMiddle) = stateAt(world, x, y, kMiddle);
     placeObject(game, x, y, kMiddle, Empty);
 
     if (moved == LitTorch && litTorchUnderWater(game.water, tx, ty))
         placeObject(game, tx, ty, kMiddle, Torch);
-    if (moved == Drain)
+    if (moved == Drain) {
+        noteWaterChange();
         waterMarkDrains(game.water, world);
-    else if (moved == PipePiece || moved == PipePieceMirrored)
+    } else if (moved == PipePiece || moved == PipePieceMirrored) {
+        noteWaterChange();
         waterOpenPipes(game.water, world);
+    }
     return 1;
 }
 

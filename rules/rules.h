@@ -35,6 +35,35 @@ void worldTick(Game& game, bool withWaterTiles = true);
 // rule step. The water's step reads nothing else of the game, so a search that plays several
 // keys from one state steps its water once and plays the rest for each key.
 void worldTickAfterWater(Game& game);
+// What one rule step did, told by the rule step itself (for a search that packs a state from
+// what its frame changed): the cells where an object was placed or came in (a bit for each,
+// numbered row by row, y * kMapMaxWidth + x); besides those, a rule changes only the records of
+// the cells it visits, which held a code with a rule when the step began. Whether a rule changed
+// the water's sub-cells or its drains, and the map bytes that hold, after the step, a code whose
+// rule waits for its animation (a bit for each map byte). Left as it was when the frame had no
+// rule step.
+struct RuleChanges {
+    bool ruleStep;  // the frame had a rule step
+    bool water;
+    uint64_t placed[4];
+    uint64_t timed[(kMapBytes + 63) / 64];
+};
+void worldTickAfterWater(Game& game, RuleChanges* changes);
+// What the rule step finds on the map before its first visit: the survey of the whole level,
+// the cells holding a code with a rule, and the map bytes holding a code whose rule waits for
+// its animation. The same for every frame that starts from the same map (the water and the
+// key do not change it), so a search that plays several keys from one state works it out once.
+struct RuleScan {
+    int32_t platesLoaded;
+    int32_t noBallLeft;
+    int32_t heroKey;  // y * kMapMaxWidth + x of the hero the rule step follows; -1: none
+    uint64_t cells[4];  // a bit for each, numbered row by row: y * kMapMaxWidth + x
+    uint64_t timed[(kMapBytes + 63) / 64];
+};
+void scanRuleStep(const Game& game, RuleScan& scan);
+// With `scan` (what scanRuleStep gave for the map as this frame found it) the map is not
+// scanned again.
+void worldTickAfterWater(Game& game, RuleChanges* changes, const RuleScan* scan);
 void resetWorldTick(Game& game);
 // A direction key taken in this frame (1 right, 2 left, 3 up, 4 down; anything else is none):
 // it becomes the hero's request and brings the rule step forward to this frame's tick.

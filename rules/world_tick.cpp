@@ -3,12 +3,19 @@
 // the ground, middle-layer, top-layer and heat rules of each cell in that order.
 #include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BD_NIBBLE_LOOKUP 1
+#endif
 
+#include "rules/animation.h"
 #include "rules/rules.h"
+#include "rules/visits.h"
 #include "water/water.h"
 #include "world/level.h"
 
@@ -51,60 +58,17 @@ bool bottomRowWet(const Water& water, int x, int y) {
 // The codes the survey reads, whatever their layer: cells holding none of them change nothing.
 constexpr bool surveyed(int code) { return code == PressurePlate || code == Ball || isAnyHero(code); }
 
-// A bit for each of the 16 codes at p that surveyed() holds for (or more: each is looked at again).
-inline uint32_t maybeSurveyed16(const int8_t* p) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto is = [&](int code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(code))); };
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(PressurePlate), is(Ball)), _mm_or_si128(is(HeroLeft), is(HeroRight))),
-                                     _mm_or_si128(is(BurntHeroLeft), is(BurntHeroRight)));
-    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
-#else
-    uint32_t m = 0;
-    for (int j = 0; j < 16; ++j) m |= static_cast<uint32_t>(surveyed(p[j])) << j;
-    return m;
-#endif
-}
-// The vector test above names the codes one by one; this holds it to surveyed().
-constexpr bool vectorTestMatchesSurvey() {
-    for (int c = 0; c < kObjectTypeCount; ++c) {
-        const bool named = c == PressurePlate || c == Ball || c == HeroLeft || c == HeroRight ||
-                           c == BurntHeroLeft || c == BurntHeroRight;
-        if (named != surveyed(c)) return false;
-    }
-    return true;
-}
-static_assert(vectorTestMatchesSurvey());
-
 // Looks at map byte i, one that may hold a surveyed code. heroKey orders hero cells as the
 // row-by-row scan meets them (bottom row first, left to right): the last one met is kept.
-inline void surveyByte(Game& g, int i, int& heroKey) {
+inline void surveyByte(const Game& g, int i, RuleScan& scan) {
     const int x = i / 39, y = (i % 39) / 3, k = i % 3;
     if (y >= g.world.mapHeight) return;
     const int code = g.world.map[i];
     if (k == kGround) {
-        if (code == PressurePlate && weightOf(g.world.map[i + 1]) < kPlateLoad) g.tick.platesLoaded = 0;
+        if (code == PressurePlate && weightOf(g.world.map[i + 1]) < kPlateLoad) scan.platesLoaded = 0;
     } else if (k == kMiddle) {
-        if (code == Ball) g.tick.noBallLeft = 0;
-        if (isAnyHero(code) && y * kMapMaxWidth + x > heroKey) heroKey = y * kMapMaxWidth + x;
-    }
-}
-
-void surveyLevel(Game& g) {
-    WorldTickState& t = g.tick;
-    t.platesLoaded = 1;
-    t.noBallLeft = 1;
-    const World& w = g.world;
-    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
-    int heroKey = -1;
-    int i = 0;
-    for (; i + 16 <= end; i += 16)
-        for (uint32_t m = maybeSurveyed16(w.map + i); m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), heroKey);
-    for (; i < end; ++i)
-        if (surveyed(w.map[i])) surveyByte(g, i, heroKey);
-    if (heroKey >= 0) {
-        g.hero.heroCellX = heroKey % kMapMaxWidth;
-        g.hero.heroCellY = heroKey / kMapMaxWidth;
+        if (code == Ball) scan.noBallLeft = 0;
+        if (isAnyHero(code) && y * kMapMaxWidth + x > scan.heroKey) scan.heroKey = y * kMapMaxWidth + x;
     }
 }
 
@@ -209,12 +173,14 @@ void blastNeighbour(Game& g, int nx, int ny) {
     if (middle == StainedGlass) {
         placeObject(g, nx, ny, kMiddle, Empty);
         placeObject(g, nx, ny, kGround, ShatteredGlass);
+        noteWaterChange();
         waterClearCell(g.water, nx, ny);
     }
     if (layerAt(g, nx, ny, kTop) == BreakableWall) {
         placeObject(g, nx, ny, kGround, Rubble);
         if (layerAt(g, nx, ny, kMiddle) == Wall) placeObject(g, nx, ny, kMiddle, Empty);
         placeObject(g, nx, ny, kTop, Empty);
+        noteWaterChange();
         waterClearCell(g.water, nx, ny);
     }
 }
@@ -239,18 +205,21 @@ void spreadExplosion(Game& g, int x, int y) {
         g.world.map[mapIndex(x, y, kMiddle)] = Explosion;
         stateAt(g, x, y, kMiddle) = kept;
     }
+    noteWaterChange();
     waterMarkDrains(g.water, g.world);
 }
 
 void finishKeyTurning(Game& g, int x, int y) {
     if (!finished(g, x, y, kMiddle)) return;
     placeObject(g, x, y, kMiddle, Empty);
+    noteWaterChange();
     waterClearCell(g.water, x, y);
 }
 
 void openExitDoor(Game& g, int x, int y) {
     if (g.tick.noBallLeft != 1) return;
     placeObject(g, x, y, kMiddle, OpeningDoor);
+    noteWaterChange();
     waterClearCell(g.water, x, y);
 }
 
@@ -258,6 +227,7 @@ void revealExit(Game& g, int x, int y) {
     if (!finished(g, x, y, kMiddle)) return;
     placeObject(g, x, y, kMiddle, Empty);
     placeObject(g, x, y, kTop, Exit);
+    noteWaterChange();
     waterMarkDrains(g.water, g.world);
 }
 
@@ -338,6 +308,7 @@ void quenchFire(Game& g, int x, int y) {
 void runSpring(Game& g, int x, int y) {
     CellState& s = stateAt(g, x, y, kTop);
     if (raiseCounter(s) < kSpringWait) return;
+    noteWaterChange();
     waterSetCellBits(g.water, x, y, true, kWaterFull);
     s.counter = 0;
 }
@@ -412,20 +383,148 @@ void visitCell(Game& g, int x, int y) {
     if (hot) heatRule(g, x, y);
 }
 
+// ---- The first scan: what holds for the whole level at this step, and where rules act ----
+
+constexpr bool hasRule(int code) { return code >= 0 && code < 256 && kActsOn[static_cast<size_t>(code)] != 0; }
+
+// Map byte i holds a code with a rule (in some layer: the visit looks again, layer by layer).
+inline void noteRuleAt(const Game& g, int i, RuleScan& scan) {
+    const int x = i / 39, y = (i % 39) / 3;
+    if (y >= g.world.mapHeight) return;
+    const int key = y * kMapMaxWidth + x;
+    scan.cells[key >> 6] |= uint64_t{1} << (key & 63);
+}
+
+inline void noteTimed(uint64_t* timed, int i, bool on) {
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    timed[i >> 6] = on ? timed[i >> 6] | bit : timed[i >> 6] & ~bit;
+}
+
+#if defined(BD_NIBBLE_LOOKUP)
+// A set of codes 0..63 as 16 bytes, one for each low four bits of a code, with a bit for each
+// high two: a byte shuffle looks up sixteen codes at once.
+struct NibbleSet {
+    alignas(16) uint8_t lo[16];
+};
+constexpr NibbleSet nibbleSet(bool (*in)(int)) {
+    NibbleSet n{};
+    for (int code = 0; code < 64; ++code)
+        if (in(code)) n.lo[code & 15] = static_cast<uint8_t>(n.lo[code & 15] | (1 << (code >> 4)));
+    return n;
+}
+constexpr NibbleSet kRuleCodes = nibbleSet(hasRule);
+constexpr NibbleSet kSurveyCodes = nibbleSet(surveyed);
+constexpr bool timed(int code) { return ruleWaitsForAnimation(code); }
+constexpr NibbleSet kTimedCodes = nibbleSet(timed);
+constexpr bool setsHoldEveryCode() {
+    for (int code = 64; code < 256; ++code)
+        if (hasRule(code) || surveyed(code) || ruleWaitsForAnimation(code)) return false;
+    return true;
+}
+static_assert(setsHoldEveryCode(), "a code past 63 would be missed by the lookup");
+
+// Sixteen map bytes at a time: the cells holding a code with a rule, and the bytes the survey reads.
+__attribute__((target("ssse3"))) void scanMapNibbles(const Game& g, int end, int& i, RuleScan& scan) {
+    const int8_t* const map = g.world.map;
+    const __m128i ruleLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kRuleCodes.lo));
+    const __m128i surveyLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kSurveyCodes.lo));
+    const __m128i timedLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kTimedCodes.lo));
+    const __m128i bitOfHigh = _mm_setr_epi8(1, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i low4 = _mm_set1_epi8(0x0f);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + i));
+        const __m128i lo = _mm_and_si128(c, low4);
+        // A byte of 64 or more (or below 0) finds no bit here, and so is in neither set.
+        const __m128i bit = _mm_shuffle_epi8(bitOfHigh, _mm_and_si128(_mm_srli_epi16(c, 4), low4));
+        const __m128i ruleHit = _mm_and_si128(_mm_shuffle_epi8(ruleLo, lo), bit);
+        const __m128i surveyHit = _mm_and_si128(_mm_shuffle_epi8(surveyLo, lo), bit);
+        uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ruleHit, zero))) ^ 0xffffu;
+        for (; m != 0; m &= m - 1) noteRuleAt(g, i + std::countr_zero(m), scan);
+        m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(surveyHit, zero))) ^ 0xffffu;
+        for (; m != 0; m &= m - 1) surveyByte(g, i + std::countr_zero(m), scan);
+        const __m128i timedHit = _mm_and_si128(_mm_shuffle_epi8(timedLo, lo), bit);
+        m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(timedHit, zero))) ^ 0xffffu;
+        for (; m != 0; m &= m - 1) noteTimed(scan.timed, i + std::countr_zero(m), true);
+    }
+}
+const bool kNibbleLookup = __builtin_cpu_supports("ssse3");
+#endif
+
 }  // namespace
+
+thread_local RuleVisits* tRuleVisits = nullptr;
+
+// The survey of the whole level (plates loaded, a ball left, where the hero is), the cells
+// holding a code with a rule and the timed animations, in one pass over the map.
+void scanRuleStep(const Game& g, RuleScan& scan) {
+    scan = RuleScan{};
+    scan.platesLoaded = 1;
+    scan.noBallLeft = 1;
+    scan.heroKey = -1;
+    const World& w = g.world;
+    const int end = w.mapWidth > 0 && w.mapHeight > 0 ? mapIndex(w.mapWidth - 1, w.mapHeight - 1, kTop) + 1 : 0;
+    int i = 0;
+#if defined(BD_NIBBLE_LOOKUP)
+    if (kNibbleLookup) scanMapNibbles(g, end, i, scan);
+#endif
+    for (; i < end; ++i) {
+        if (hasRule(w.map[i])) noteRuleAt(g, i, scan);
+        if (surveyed(w.map[i])) surveyByte(g, i, scan);
+        if (ruleWaitsForAnimation(w.map[i])) noteTimed(scan.timed, i, true);
+    }
+}
 
 void worldTick(Game& game, bool withWaterTiles) {
     waterStep(game.water, withWaterTiles);
     worldTickAfterWater(game);
 }
 
-void worldTickAfterWater(Game& game) {
+void worldTickAfterWater(Game& game) { worldTickAfterWater(game, nullptr, nullptr); }
+
+void worldTickAfterWater(Game& game, RuleChanges* changes) { worldTickAfterWater(game, changes, nullptr); }
+
+void worldTickAfterWater(Game& game, RuleChanges* changes, const RuleScan* scanned) {
     if (++game.tick.tickCounter < 3) return;
     game.tick.tickCounter = 0;
-    surveyLevel(game);
+    RuleScan own;
+    if (scanned == nullptr) {
+        scanRuleStep(game, own);
+        scanned = &own;
+    }
+    game.tick.platesLoaded = scanned->platesLoaded;
+    game.tick.noBallLeft = scanned->noBallLeft;
+    if (scanned->heroKey >= 0) {
+        game.hero.heroCellX = scanned->heroKey % kMapMaxWidth;
+        game.hero.heroCellY = scanned->heroKey / kMapMaxWidth;
+    }
+    RuleVisits visits{};
+    std::memcpy(visits.todo, scanned->cells, sizeof visits.todo);
     // Row by row from the bottom up, left to right: an object moved right or up is met again.
-    for (int y = 0; y < game.world.mapHeight; ++y)
-        for (int x = 0; x < game.world.mapWidth; ++x) visitCell(game, x, y);
+    // Only cells with a rule are visited, and those an object comes into before their turn.
+    RuleVisits* const outer = tRuleVisits;
+    tRuleVisits = &visits;
+    for (size_t w = 0; w < std::size(visits.todo); ++w)
+        while (visits.todo[w] != 0) {
+            const int key = static_cast<int>(64 * w) + std::countr_zero(visits.todo[w]);
+            visits.todo[w] &= visits.todo[w] - 1;
+            visits.current = key;
+            visitCell(game, key % kMapMaxWidth, key / kMapMaxWidth);
+        }
+    tRuleVisits = outer;
+    if (changes == nullptr) return;
+    changes->ruleStep = true;
+    changes->water = visits.water;
+    std::memcpy(changes->placed, visits.placed, sizeof changes->placed);
+    // Codes change only where an object was placed or came in (an explosion that stays where it
+    // is writes its own code again).
+    std::memcpy(changes->timed, scanned->timed, sizeof changes->timed);
+    for (size_t w = 0; w < std::size(visits.placed); ++w)
+        for (uint64_t bits = visits.placed[w]; bits != 0; bits &= bits - 1) {
+            const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+            const int i = mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround);
+            for (int k = i; k < i + kLayers; ++k) noteTimed(changes->timed, k, ruleWaitsForAnimation(game.world.map[k]));
+        }
 }
 
 }  // namespace bd

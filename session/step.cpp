@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,6 +56,28 @@ void stepRulesAfterWater(Game& game, int32_t key) {
     takeDirectionKey(game, key);  // the key's rule step runs in this very frame
     worldTickAfterWater(game);
     advanceTimedAnimations(game.world);
+}
+
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes) { stepRulesAfterWater(game, key, changes, nullptr); }
+
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes, const RuleScan* scan) {
+    takeDirectionKey(game, key);  // the key's rule step runs in this very frame
+    RuleChanges rule;
+    rule.ruleStep = false;
+    worldTickAfterWater(game, &rule, scan);
+    changes.water = rule.ruleStep && rule.water;
+    if (rule.ruleStep)
+        std::memcpy(changes.placed, rule.placed, sizeof changes.placed);
+    else
+        std::memset(changes.placed, 0, sizeof changes.placed);
+    // Where the timed animations are, as the rule step left them or as the frame found them.
+    const uint64_t* const timed = rule.ruleStep ? rule.timed : scan != nullptr ? scan->timed : nullptr;
+    if (timed == nullptr) return advanceTimedAnimations(game.world);
+    for (size_t w = 0; w < std::size(rule.timed); ++w)
+        for (uint64_t bits = timed[w]; bits != 0; bits &= bits - 1) {
+            const int i = static_cast<int>(64 * w) + std::countr_zero(bits);
+            advanceAnimation(game.world.cells[i], ObjectTypeTable[game.world.map[i]]);
+        }
 }
 
 void stepFrame(Game& game, int32_t key, bool withWaterTiles) {

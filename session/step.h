@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rules/animation.h"
+#include "rules/rules.h"
 #include "world/objects.h"
 #include "world/state.h"
 
@@ -30,6 +31,19 @@ void stepRulesFrame(Game& game, int32_t key);
 // with the key. stepRulesWater then stepRulesAfterWater is exactly stepRulesFrame.
 void stepRulesWater(Game& game);
 void stepRulesAfterWater(Game& game, int32_t key);
+
+// What one frame of stepRulesAfterWater changed, as the rules tell it: whether it changed the
+// water's sub-cells or drains other than by the water's own step, and the cells where an object
+// was placed or came in (as RuleChanges). Every other change to the map and its records is to
+// the records of cells that held a code with a rule, or a timed animation, as the frame began
+// (what scanRuleStep finds).
+struct FrameChanges {
+    bool water;
+    uint64_t placed[4];
+};
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes);
+// The same with what scanRuleStep found on the map as the frame finds it (it is not scanned again).
+void stepRulesAfterWater(Game& game, int32_t key, FrameChanges& changes, const RuleScan* scan);
 
 // The level is finished: the hero stood on the exit at a rule step.
 inline bool levelFinished(const Game& game) { return game.progress.advanceRequest != 0; }

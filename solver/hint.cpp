@@ -173,10 +173,11 @@ struct HintPiece {
 // A worker's own: a packer (one serves one thread) and the states it plays.
 struct HintCrew {
     StatePacker packer;
-    std::unique_ptr<Game> parent, watered, child;
-    ByteBuffer scratch;
+    std::unique_ptr<Game> watered, child;
+    ByteBuffer water;  // the packed water of `watered`
+    RuleScan scan;     // what the rule step finds on its map
     HintCrew(const StatePacker& p, const Game& root)
-        : packer(p), parent(std::make_unique<Game>(root)), watered(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
+        : packer(p), watered(std::make_unique<Game>(root)), child(std::make_unique<Game>(root)) {}
 };
 
 constexpr size_t kHintPiece = 256;
@@ -257,23 +258,37 @@ SearchResult searchToKnown(const Game& now, KnownWays& known, const HintBudget& 
             if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return;
             for (size_t j = p * kHintPiece; j < std::min(count, (p + 1) * kHintPiece); ++j) {
                 const uint32_t node = firstId + static_cast<uint32_t>(j);
-                crew.packer.unpack(frontier.data() + offsets[j], offsets[j + 1] - offsets[j], *crew.parent);
-                crew.packer.copyPlayState(*crew.watered, *crew.parent);
-                stepRulesWater(*crew.watered);
+                // As the search does: the water steps once for all the moves, and each move's
+                // state is packed from what its frame changed (the same bytes as whole, which
+                // leave out what only shows) and put back for the next.
+                const uint8_t* const packed = frontier.data() + offsets[j];
+                const size_t packedLength = offsets[j + 1] - offsets[j];
+                Game& watered = *crew.watered;
+                crew.packer.unpack(packed, packedLength, watered);
+                stepRulesWater(watered);
+                crew.packer.packWater(watered, crew.water);
+                scanRuleStep(watered, crew.scan);
+                crew.packer.beginParent(watered, packed, packedLength, &crew.scan);
+                crew.packer.copyPlayState(*crew.child, watered);
                 for (Move m : kMoves) {
                     Game& child = *crew.child;
-                    crew.packer.copyPlayState(child, *crew.watered);
-                    stepRulesAfterWater(child, m);
+                    FrameChanges changes;
+                    stepRulesAfterWater(child, m, changes, &crew.scan);
                     ++piece.generated;
                     if (levelFinished(child)) {
                         piece.met.push_back(HintPiece::Met{{0, 0}, node, 0, m, 1});
                         return;  // nothing later in the piece is needed
                     }
                     bool hero = false;
-                    const Digest d = digestWith(crew.packer, child, crew.scratch, &hero);
-                    if (!hero) continue;  // taken away: this state can never finish
-                    piece.met.push_back(HintPiece::Met{d, node, static_cast<uint16_t>(crew.scratch.size()), m, 0});
-                    std::memcpy(piece.bytes.extend(crew.scratch.size()), crew.scratch.data(), crew.scratch.size());
+                    const size_t at = piece.bytes.size();
+                    const size_t n = crew.packer.packChild(child, watered, crew.water, piece.bytes, &hero, nullptr, &changes);
+                    if (!hero) {  // taken away: this state can never finish
+                        piece.bytes.resize(at);
+                        continue;
+                    }
+                    Digest d = digestOf(piece.bytes.data() + at, n);
+                    d.lo |= 1;  // never the free-slot mark
+                    piece.met.push_back(HintPiece::Met{d, node, static_cast<uint16_t>(n), m, 0});
                 }
             }
         }, count, pace);

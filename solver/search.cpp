@@ -76,6 +76,7 @@ struct PieceSeen {
         std::fill(slots.begin(), slots.end(), Digest{0, 0});
         used = 0;
     }
+    void prefetch(const Digest& d) const { __builtin_prefetch(&slots[(d.lo >> 20) & (slots.size() - 1)]); }
     // 1 when d was new here; a full table takes nothing more (the merge still sorts it out).
     int insert(const Digest& d) {
         const size_t mask = slots.size() - 1;
@@ -131,6 +132,7 @@ struct alignas(64) Crew {
     std::unique_ptr<Game> watered;  // the parent after the water's step, which no key changes
     ByteBuffer water;               // the packed water of `watered`
     PieceSeen pieceSeen;
+    RuleScan scan;                  // what the rule step finds on the parent's map
     explicit Crew(const StatePacker& p, const Game& root)
         : packer(p),
           parent(std::make_unique<Game>(root)),
@@ -144,6 +146,9 @@ public:
         : options_(o), root_(std::make_unique<Game>(start)), packer_(*root_), workers_(o.threads) {
         // Nothing left over from before the start may pass for this level's first state.
         root_->progress.advanceRequest = 0;
+        dryStart_ = root_->water.sourceCount == 0 &&
+                    std::none_of(std::begin(root_->water.grid.subcellFlags), std::end(root_->water.grid.subcellFlags),
+                                 [](uint8_t f) { return (f & kWaterFull) != 0; });
         for (int i = 0; i < workers_.count(); ++i) crews_.emplace_back(std::make_unique<Crew>(packer_, *root_));
         began_ = Clock::now();
         lastReport_ = began_;
@@ -192,6 +197,7 @@ private:
     // depth is shared out among as many workers as its size is worth.
     Pace expandPace_, mergePace_, countPace_, copyPace_;
     int32_t depth_ = 0;
+    bool dryStart_ = false;  // no water in the first state, and nowhere it could come from
     uint64_t generated_ = 0;
     uint64_t peak_ = 0;
     Clock::time_point began_, lastReport_;
@@ -263,17 +269,29 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
         crew.packer.unpack(frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at),
                            shareWater ? watered : parent);
         const int32_t waterSteps = watered.water.stepCounter;
-        if (shareWater) {
-            stepRulesWater(watered);
-            crew.packer.packWater(watered, crew.water);
-        }
         size_t pendingCount = 0;
-        bool spareHasWater = false;  // the last move left the water as it found it
+        if (shareWater) {
+            // The water steps once for all the moves; each move's state is packed from what its
+            // frame changed, and put back as it was for the next.
+            // A state whose water is the first state's, in a level that starts without any,
+            // has none: its water's step only counts itself.
+            if (dryStart_ && frontier_.bytes.data()[at] == 0) {
+                ++watered.water.stepCounter;
+                crew.water.clear();
+            } else {
+                stepRulesWater(watered);
+                crew.packer.packWater(watered, crew.water);
+            }
+            scanRuleStep(watered, crew.scan);  // every move starts from this map
+            crew.packer.beginParent(watered, frontier_.bytes.data() + at, static_cast<size_t>(frontier_.offsets[j + 1] - at),
+                                    &crew.scan);
+            crew.packer.copyPlayState(spare, watered);
+        }
+        FrameChanges changes;
         for (int m = 0; m < kMoveCount; ++m) {
             Game& child = spare;
             if (shareWater) {
-                crew.packer.copyPlayState(child, watered, !spareHasWater);
-                stepRulesAfterWater(child, kMoves[m]);
+                stepRulesAfterWater(child, kMoves[m], changes, &crew.scan);
             } else {
                 crew.packer.copyPlayState(child, parent);
                 options_.frame(child, kMoves[m]);
@@ -291,10 +309,8 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             }
             const size_t offset = piece.bytes.size();
             bool hero = false;
-            // Most keys leave the water as the water's step left it: its part is packed once.
-            const bool sameWater = shareWater && crew.packer.sameWater(child, watered);
-            spareHasWater = sameWater;
-            const size_t length = crew.packer.pack(child, piece.bytes, &hero, sameWater ? &crew.water : nullptr);
+            const size_t length = shareWater ? crew.packer.packChild(child, watered, crew.water, piece.bytes, &hero, nullptr, &changes)
+                                             : crew.packer.pack(child, piece.bytes, &hero);
             if (!hero) {  // taken away: this state can never finish
                 piece.bytes.resize(offset);
                 continue;
@@ -302,6 +318,7 @@ void Search::expandPiece(size_t index, int worker, size_t begin, size_t end) {
             Digest d = digestOf(piece.bytes.data() + offset, length);
             d.lo |= 1;  // never the free-slot mark
             seen_[shardOf(d)].prefetch(d);
+            crew.pieceSeen.prefetch(d);
             pending[pendingCount++] = Pending{d, offset, length, kMoves[m]};
         }
         // The states seen before are looked up once all the moves are played, by when the

@@ -1,8 +1,11 @@
 #include "solver/state_pack.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 
 #if defined(__SSE2__)
@@ -147,15 +150,18 @@ const bool kWide = __builtin_cpu_supports("avx2");
 #endif
 
 // Of the four records at a piece, keeps the differences in the bytes the rules read.
-inline uint32_t maskRecords(const int8_t* codes, uint32_t differ) {
-    uint32_t keep = 0;
-    for (int j = 0; j < 4; ++j) {
-        if (((differ >> (4 * j)) & 0xf) == 0) continue;
-        const uint32_t m = kRecordMask.mask[static_cast<uint8_t>(codes[j])];
-        for (int b = 0; b < 4; ++b)
-            if ((m >> (8 * b)) & 0xff) keep |= 1u << (4 * j + b);
+// (The record masks as a bit for each byte kept.)
+constexpr struct KeptBytes {
+    uint8_t of[256];
+    constexpr KeptBytes() : of{} {
+        for (int c = 0; c < 256; ++c)
+            for (int b = 0; b < 4; ++b)
+                if ((kRecordMask.mask[c] >> (8 * b)) & 0xff) of[c] = static_cast<uint8_t>(of[c] | (1 << b));
     }
-    return differ & keep;
+} kKeptBytes;
+inline uint32_t maskRecords(const int8_t* codes, uint32_t differ) {
+    const auto kept = [codes](int j) { return static_cast<uint32_t>(kKeptBytes.of[static_cast<uint8_t>(codes[j])]) << (4 * j); };
+    return differ & (kept(0) | kept(1) | kept(2) | kept(3));
 }
 
 // Tells the pieces of a stretch (cur's bytes against ref's) that differ, numbered on from
@@ -209,6 +215,65 @@ void Teller::span(const uint8_t* cur, const uint8_t* ref, uint32_t length, const
     if (kWide) return spanWide(*this, cur, ref, length, codes);
 #endif
     spanWith<false>(cur, ref, length, codes);
+}
+
+constexpr struct BitCounts {
+    uint8_t n[256];
+    constexpr BitCounts() : n{} {
+        for (int i = 0; i < 256; ++i) n[i] = static_cast<uint8_t>((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) + (i >> 4 & 1) + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
+    }
+    constexpr uint32_t operator[](uint32_t i) const { return n[i]; }
+} kBitsIn;
+
+using PieceSet = StatePacker::PieceSet;
+inline void addPiece(PieceSet& s, size_t i) { s.bits[i >> 6] |= uint64_t{1} << (i & 63); }
+inline bool holdsPiece(const PieceSet& s, size_t i) { return ((s.bits[i >> 6] >> (i & 63)) & 1) != 0; }
+
+// Adds to `changed` (numbered on from `first`) the 16-byte pieces of a stretch in which cur and
+// ref differ; whether there were any.
+template <bool Wide>
+__attribute__((always_inline)) inline bool changedPiecesWith(const uint8_t* cur, const uint8_t* ref, uint32_t length,
+                                                             size_t first, PieceSet& changed) {
+    bool any = false;
+    for (uint32_t at = 0; at < length; at += 64) {
+        if (at + 64 <= length) {
+#if defined(BD_WIDE_COMPARE)
+            const bool same = Wide ? same64Wide(cur + at, ref + at) : same64(cur + at, ref + at);
+#else
+            const bool same = same64(cur + at, ref + at);
+#endif
+            if (same) continue;
+        }
+        for (uint32_t a = at; a < at + 64 && a < length; a += 16) {
+            uint32_t differ = differing16(cur + a, ref + a);
+            if (length - a < 16) differ &= (1u << (length - a)) - 1;
+            if (differ == 0) continue;
+            addPiece(changed, first + a / 16);
+            any = true;
+        }
+    }
+    return any;
+}
+
+#if defined(BD_WIDE_COMPARE)
+__attribute__((target("avx2"))) bool changedPiecesWide(const uint8_t* cur, const uint8_t* ref, uint32_t length,
+                                                       size_t first, PieceSet& changed) {
+    return changedPiecesWith<true>(cur, ref, length, first, changed);
+}
+#endif
+
+bool changedPieces(const uint8_t* cur, const uint8_t* ref, uint32_t length, size_t first, PieceSet& changed) {
+#if defined(BD_WIDE_COMPARE)
+    if (kWide) return changedPiecesWide(cur, ref, length, first, changed);
+#endif
+    return changedPiecesWith<false>(cur, ref, length, first, changed);
+}
+
+// Calls f with each piece of the set, in order, and empties it.
+template <typename F>
+inline void eachPiece(PieceSet& s, F&& f) {
+    for (size_t w = 0; w < 4; ++w)
+        for (; s.bits[w] != 0; s.bits[w] &= s.bits[w] - 1) f(64 * w + static_cast<size_t>(std::countr_zero(s.bits[w])));
 }
 
 // Applies told pieces to out (which holds the first state's bytes where nothing was told).
@@ -280,7 +345,9 @@ StatePacker::StatePacker(const Game& root) : root_(std::make_shared<const Game>(
     }
     numberPieces(water_, waterPieces_, 0);
     numberPieces(map_, restPieces_, 0);
+    mapPieces_ = restPieces_.size();
     numberPieces(records_, restPieces_, 0);
+    recordPieces_ = restPieces_.size() - mapPieces_;
     numberPieces({Span{0, kTailBytes}}, restPieces_, sizeof(Game));
     tail(root, rootTail_);
 }
@@ -352,20 +419,22 @@ void StatePacker::unpack(const uint8_t* bytes, size_t n, Game& g) const {
     g.progress.advanceRequest = 0;
 }
 
-bool StatePacker::heroOnMap(const Game& g) const {
+bool StatePacker::heroOnMap(const Game& g) const { return heroIndex(g) < mapEnd_; }
+
+size_t StatePacker::heroIndex(const Game& g) const {
     const auto heroAt = [&g](size_t i) { return kRecordMask.hero[static_cast<uint8_t>(g.world.map[i])]; };
     // Mostly where he was found last, or a step from there.
     const size_t last = lastHero_;
     for (const int step : {0, 3, -3, 39, -39}) {
         const size_t i = last + static_cast<size_t>(step);
-        if (i < mapEnd_ && heroAt(i)) return true;
+        if (i < mapEnd_ && heroAt(i)) return i;
     }
     for (size_t i = kMiddle; i < mapEnd_; i += 3)
         if (heroAt(i)) {
             lastHero_ = i;
-            return true;
+            return i;
         }
-    return false;
+    return SIZE_MAX;
 }
 
 std::vector<uint8_t> StatePacker::ruleView(const Game& g) const {
@@ -397,6 +466,10 @@ void StatePacker::copyPlayState(Game& dst, const Game& src, bool withWater) cons
     std::memcpy(dst.world.map, src.world.map, mapEnd_);
     std::memcpy(dst.world.cells, src.world.cells, mapEnd_ * sizeof(CellState));
     if (withWater) std::memcpy(dst.water.grid.subcellFlags, src.water.grid.subcellFlags, waterEnd_);
+    copyPlayFields(dst, src);
+}
+
+void StatePacker::copyPlayFields(Game& dst, const Game& src) {
     dst.world.mapWidth = src.world.mapWidth;
     dst.world.mapHeight = src.world.mapHeight;
     dst.water.drainCount = src.water.drainCount;
@@ -405,6 +478,200 @@ void StatePacker::copyPlayState(Game& dst, const Game& src, bool withWater) cons
     dst.tick = src.tick;
     dst.hero = src.hero;
     dst.progress = src.progress;
+}
+
+}  // namespace bd::solver
+
+namespace bd::solver {
+
+void StatePacker::beginParent(const Game& parent, const uint8_t* bytes, size_t n, const RuleScan* scan) const {
+    watchAll_ = scan == nullptr;
+    if (scan != nullptr) {
+        watched_ = PieceSet{};
+        size_t count = 0;
+        for (size_t w = 0; w < std::size(scan->cells); ++w)
+            for (uint64_t bits = scan->cells[w]; bits != 0; bits &= bits - 1) {
+                const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+                const size_t b = static_cast<size_t>(mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround));
+                for (size_t k = b; k < b + kLayers && k < mapEnd_; ++k) addPiece(watched_, mapPieces_ + k / 4);
+                ++count;
+            }
+        for (size_t w = 0; w < std::size(scan->timed); ++w)
+            for (uint64_t bits = scan->timed[w]; bits != 0; bits &= bits - 1) {
+                const size_t k = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+                if (k < mapEnd_) addPiece(watched_, mapPieces_ + k / 4);
+                ++count;
+            }
+        // Looking at a piece alone costs about what passing 64 bytes does.
+        watchAll_ = count > 40;
+    }
+    parentTold_.clear();
+    const uint8_t* p = bytes;
+    const size_t waterLength = getCount(p);
+    p += waterLength;
+    const uint8_t* const end = bytes + n;
+    size_t piece = 0;
+    while (p < end) {
+        piece += getCount(p);
+        const uint32_t differ = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+        const uint32_t length = 2 + kBitsIn[differ & 0xff] + kBitsIn[differ >> 8];
+        // The tail is told afresh for every successor.
+        if (piece < mapPieces_ + recordPieces_) parentTold_.push_back(ToldPiece{static_cast<uint32_t>(piece), length, p});
+        p += length;
+        ++piece;
+    }
+    parentHero_ = heroIndex(parent);
+    if (parentHero_ < mapEnd_) lastHero_ = parentHero_;
+}
+
+size_t StatePacker::packChild(Game& child, const Game& parent, const ByteBuffer& parentWater, ByteBuffer& out,
+                              bool* heroPresent, bool* sameWaterAsParent, const FrameChanges* frame) const {
+    constexpr uint32_t mapAt = offsetof(Game, world) + offsetof(World, map);
+    constexpr uint32_t cellsAt = offsetof(Game, world) + offsetof(World, cells);
+    constexpr uint32_t waterAt = offsetof(Game, water) + offsetof(Water, grid) + offsetof(WaterGrid, subcellFlags);
+    uint8_t* const c = reinterpret_cast<uint8_t*>(&child);
+    const uint8_t* const p = bytesOf(parent);
+    const uint8_t* const root = bytesOf(*root_);
+    const uint32_t recordBytes = static_cast<uint32_t>(4 * mapEnd_);
+    // What the frame changed, piece by piece.
+    PieceSet changed{}, water{};
+    // The map and the records whole (a pass of 64 bytes at a time costs less than working out
+    // which of them the rules touched), the water only if the rules say they changed it.
+    bool mapChanged = false;
+    if (frame == nullptr || watchAll_) {
+        mapChanged = changedPieces(c + mapAt, p + mapAt, static_cast<uint32_t>(mapEnd_), 0, changed);
+        changedPieces(c + cellsAt, p + cellsAt, recordBytes, mapPieces_, changed);
+    } else {
+        PieceSet look = watched_;
+        for (size_t w = 0; w < std::size(frame->placed); ++w)
+            for (uint64_t bits = frame->placed[w]; bits != 0; bits &= bits - 1) {
+                const int cell = static_cast<int>(64 * w) + std::countr_zero(bits);
+                // Its three map bytes and their records (a cell of the level lies before mapEnd_).
+                const size_t b = static_cast<size_t>(mapIndex(cell % kMapMaxWidth, cell / kMapMaxWidth, kGround));
+                addPiece(look, b / 16);
+                addPiece(look, (b + 2) / 16);
+                addPiece(look, mapPieces_ + b / 4);
+                addPiece(look, mapPieces_ + (b + 2) / 4);
+            }
+        eachPiece(look, [&](size_t q) {
+            const bool isMap = q < mapPieces_;
+            const size_t at = isMap ? 16 * q : 16 * (q - mapPieces_);
+            const size_t left = (isMap ? mapEnd_ : recordBytes) - at;
+            const size_t from = (isMap ? mapAt : cellsAt) + at;
+            uint32_t differ = differing16(c + from, p + from);
+            if (left < 16) differ &= (1u << left) - 1;
+            if (differ == 0) return;
+            addPiece(changed, q);
+            mapChanged |= isMap;
+        });
+    }
+    const bool waterChanged = (frame == nullptr || frame->water) &&
+                              changedPieces(c + waterAt, p + waterAt, static_cast<uint32_t>(waterEnd_), 0, water);
+    if (sameWaterAsParent != nullptr) *sameWaterAsParent = !waterChanged;
+
+    // Told afresh: the pieces that changed, the records of a cell whose code changed (the code
+    // decides which of a record's bytes count), and the tail.
+    PieceSet fresh = changed;
+    const auto eachChangedMapPiece = [&](auto&& f) {
+        for (size_t w = 0; 64 * w < mapPieces_; ++w) {
+            uint64_t bits = changed.bits[w];
+            if (64 * w + 64 > mapPieces_) bits &= (uint64_t{1} << (mapPieces_ - 64 * w)) - 1;
+            for (; bits != 0; bits &= bits - 1) f(64 * w + static_cast<size_t>(std::countr_zero(bits)));
+        }
+    };
+    if (mapChanged)
+        eachChangedMapPiece([&](size_t q) {
+            // Its four pieces of records (fewer at the end).
+            const size_t r = mapPieces_ + 4 * q, n = std::min<size_t>(4, recordPieces_ - 4 * q);
+            const uint64_t four = (uint64_t{1} << n) - 1;
+            fresh.bits[r >> 6] |= four << (r & 63);
+            if ((r & 63) + n > 64) fresh.bits[(r >> 6) + 1] |= four >> (64 - (r & 63));
+        });
+    for (size_t t = mapPieces_ + recordPieces_; t < restPieces_.size(); ++t) addPiece(fresh, t);
+
+    // Where the parent's hero stood, unless that changed; else a step from there, or anywhere.
+    if (heroPresent != nullptr)
+        *heroPresent = (parentHero_ < mapEnd_ && !holdsPiece(changed, parentHero_ / 16)) || heroOnMap(child);
+
+    const ByteBuffer* waterPart = &parentWater;
+    if (waterChanged) {
+        packWater(child, childWater_);
+        waterPart = &childWater_;
+    }
+    tail(child, tail_);
+    const size_t room = 8 + waterPart->size() + restPieces_.size() * 19;
+    uint8_t* const begin = out.extend(room);
+    uint8_t* o = putCount(begin, waterPart->size());
+    if (waterPart->size() > 0) std::memcpy(o, waterPart->data(), waterPart->size());
+    o += waterPart->size();
+
+    size_t told = 0;  // one past the piece told last
+    const auto tellFresh = [&](size_t q) {
+        const uint8_t* cur;
+        const uint8_t* ref;
+        const int8_t* codes = nullptr;
+        size_t left;
+        if (q < mapPieces_) {
+            const size_t at = 16 * q;
+            cur = c + mapAt + at;
+            ref = root + mapAt + at;
+            left = mapEnd_ - at;
+        } else if (q < mapPieces_ + recordPieces_) {
+            const size_t at = 16 * (q - mapPieces_);
+            cur = c + cellsAt + at;
+            ref = root + cellsAt + at;
+            left = recordBytes - at;
+            codes = child.world.map + at / 4;
+        } else {
+            const size_t at = 16 * (q - mapPieces_ - recordPieces_);
+            cur = tail_ + at;
+            ref = rootTail_ + at;
+            left = kTailBytes - at;
+        }
+        uint32_t differ = differing16(cur, ref);
+        if (left < 16) differ &= (1u << left) - 1;
+        if (differ != 0 && codes != nullptr) differ = maskRecords(codes, differ);
+        if (differ == 0) return;
+        o = putPiece(o, q - told, differ, cur, ref);
+        told = q + 1;
+    };
+    // The parent's pieces as it told them, in runs between those told afresh (within a run the
+    // bytes are the parent's, but for how far the first lies from the piece told before it).
+    const ToldPiece* t = parentTold_.data();
+    const ToldPiece* const tEnd = t + parentTold_.size();
+    for (size_t w = 0;; ) {
+        while (w < 4 && fresh.bits[w] == 0) ++w;
+        const size_t q = w < 4 ? 64 * w + static_cast<size_t>(std::countr_zero(fresh.bits[w])) : SIZE_MAX;
+        const ToldPiece* run = t;
+        while (t < tEnd && t->piece < q) ++t;
+        if (t != run) {
+            o = putCount(o, run->piece - told);
+            const uint8_t* const from = run->bytes;
+            const size_t n = static_cast<size_t>((t - 1)->bytes + (t - 1)->length - from);
+            std::memcpy(o, from, n);
+            o += n;
+            told = (t - 1)->piece + 1;
+        }
+        if (q == SIZE_MAX) break;
+        fresh.bits[w] &= fresh.bits[w] - 1;
+        if (t < tEnd && t->piece == q) ++t;  // told afresh instead
+        tellFresh(q);
+    }
+    const size_t length = static_cast<size_t>(o - begin);
+    out.shrinkBy(room - length);
+
+    // Back as the parent is: only what changed.
+    eachPiece(changed, [&](size_t q) {
+        const size_t at = q < mapPieces_ ? mapAt + 16 * q : cellsAt + 16 * (q - mapPieces_);
+        const size_t end = q < mapPieces_ ? mapAt + mapEnd_ : cellsAt + recordBytes;
+        std::memcpy(c + at, p + at, std::min<size_t>(16, end - at));
+    });
+    eachPiece(water, [&](size_t q) {
+        const size_t at = 16 * q;
+        std::memcpy(c + waterAt + at, p + waterAt + at, std::min<size_t>(16, waterEnd_ - at));
+    });
+    copyPlayFields(child, parent);
+    return length;
 }
 
 }  // namespace bd::solver

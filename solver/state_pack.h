@@ -103,6 +103,22 @@ public:
     // (without the water's sub-cells when dst holds src's already).
     void copyPlayState(Game& dst, const Game& src, bool withWater = true) const;
 
+    // The states one frame on from one state, packed from what their frame changed (the same
+    // bytes as pack gives). First beginParent, with that state as the keys find it (its water
+    // stepped) and its packed form (of it before the water's step: both must stay put until its
+    // last successor is packed); then, for each successor, packChild with `child` holding the
+    // state after the frame and `parent` the state beginParent was given (child was a copy of
+    // it before the frame, as copyPlayState makes). packChild appends the packed form of child
+    // to out and returns its length, tells whether the hero is on the map and whether the
+    // frame left the water as it was (then `parentWater`, what packWater gave for parent, is
+    // its water's part), and puts child back as parent is, copying only what the frame changed.
+    // With `scan` (what scanRuleStep found on parent's map) and `frame`, only the pieces the
+    // rules may have changed are looked at (the map and records where an object was placed or
+    // came in, the records of cells with a rule or a timed animation); else all of them.
+    void beginParent(const Game& parent, const uint8_t* bytes, size_t n, const RuleScan* scan = nullptr) const;
+    size_t packChild(Game& child, const Game& parent, const ByteBuffer& parentWater, ByteBuffer& out, bool* heroPresent,
+                     bool* sameWaterAsParent, const FrameChanges* frame = nullptr) const;
+
     int width() const { return w_; }
     int height() const { return h_; }
     bool waterMatters() const { return waterMatters_; }
@@ -113,8 +129,24 @@ public:
         uint32_t length;
     };
 
+    // A bit for each 16-byte piece of a part of the packed form (at most 256 of them).
+    struct PieceSet {
+        uint64_t bits[4];
+    };
+
 private:
+    // A piece the parent's packed form tells: its number and where its told bytes (which of
+    // its bytes differ, and those bytes) lie.
+    struct ToldPiece {
+        uint32_t piece;
+        uint32_t length;
+        const uint8_t* bytes;
+    };
     bool heroOnMap(const Game& g) const;
+    // The map byte of a hero (in any form), or SIZE_MAX.
+    size_t heroIndex(const Game& g) const;
+    // What copyPlayState copies besides the map, the records and the water's sub-cells.
+    static void copyPlayFields(Game& dst, const Game& src);
     void tail(const Game& g, uint8_t* out) const;
     uint8_t* packRest(const Game& g, uint8_t* o) const;
 
@@ -134,6 +166,22 @@ private:
     // Room for one state's tail: a packer serves one thread.
     alignas(16) mutable uint8_t tail_[32] = {};
     mutable size_t lastHero_ = kMiddle;  // where the hero was last found on the map
+    // The parent of the successors being packed (beginParent): the pieces its packed form
+    // tells of the map and records, and where its hero stands.
+    mutable std::vector<ToldPiece> parentTold_;
+    mutable size_t parentHero_ = 0;
+    // The pieces of records that the parent's rule cells and timed animations lie in, and
+    // whether there are so many that looking at everything costs less.
+    mutable PieceSet watched_{};
+    mutable bool watchAll_ = true;
+    // Room of one thread's own: a copy of a packer starts without it.
+    struct Scratch : ByteBuffer {
+        Scratch() = default;
+        Scratch(const Scratch&) {}
+        Scratch& operator=(const Scratch&) { return *this; }
+    };
+    mutable Scratch childWater_;
+    size_t mapPieces_ = 0, recordPieces_ = 0;
 };
 
 }  // namespace bd::solver

@@ -218,6 +218,62 @@ TEST(SolverPacking, StatesAlikeToTheRulesPackAlike) {
     }
 }
 
+// The search packs each state one frame on from another from what its frame changed (as the
+// rules tell it), against the other's packed form, and puts back only that: the bytes are those
+// of packing the state whole, the hero is found as whole, and what is put back is the other
+// state again. Random walks on levels with water, a spring, kegs, explosions, a switch, lava,
+// crates and gates.
+TEST(SolverPacking, ASuccessorPacksFromWhatItsFrameChangedAsWhole) {
+    for (int level : {13, 6, 9, 20, 25, 4, 10, 45, 50, 41}) {
+        SCOPED_TRACE(level);
+        const auto start = startOf(shipped(level));
+        solver::StatePacker packer(*start);
+        auto g = std::make_unique<Game>(*start);
+        auto watered = std::make_unique<Game>(*start);
+        auto child = std::make_unique<Game>(*start);
+        auto whole = std::make_unique<Game>(*start);
+        uint32_t rng = 99u + static_cast<uint32_t>(level);
+        solver::ByteBuffer parentBytes, water, fromChanges, asWhole;
+        int changedWater = 0;
+        for (int frame = 0; frame < 300 && !levelFinished(*g); ++frame) {
+            parentBytes.clear();
+            packer.pack(*g, parentBytes);
+            packer.unpack(parentBytes.data(), parentBytes.size(), *watered);
+            stepRulesWater(*watered);
+            packer.packWater(*watered, water);
+            RuleScan scan;
+            scanRuleStep(*watered, scan);
+            packer.beginParent(*watered, parentBytes.data(), parentBytes.size(), &scan);
+            packer.copyPlayState(*child, *watered);
+            for (int m = 0; m < 5; ++m) {
+                FrameChanges changes{};
+                stepRulesAfterWater(*child, m, changes, &scan);
+                *whole = *child;
+                if (!changes.water) {
+                    ASSERT_EQ(std::memcmp(child->water.grid.subcellFlags, watered->water.grid.subcellFlags, kSubCells), 0)
+                        << "the water changed unannounced at frame " << frame << ", key " << m;
+                }
+                changedWater += changes.water;
+                fromChanges.clear();
+                asWhole.clear();
+                bool heroA = false, heroB = false;
+                packer.packChild(*child, *watered, water, fromChanges, &heroA, nullptr, &changes);
+                packer.pack(*whole, asWhole, &heroB);
+                ASSERT_EQ(std::vector<uint8_t>(fromChanges.data(), fromChanges.data() + fromChanges.size()),
+                          std::vector<uint8_t>(asWhole.data(), asWhole.data() + asWhole.size()))
+                    << "frame " << frame << ", key " << m;
+                ASSERT_EQ(heroA, heroB);
+                ASSERT_EQ(packer.ruleView(*child), packer.ruleView(*watered)) << "put back, frame " << frame;
+            }
+            rng = rng * 1664525u + 1013904223u;
+            stepFrame(*g, static_cast<int32_t>((rng >> 24) % 8 < 3 ? 0 : 1 + (rng >> 20) % 4));
+        }
+        if (level == 13) {
+            EXPECT_GT(changedWater, 0) << "the spring floods its cell";
+        }
+    }
+}
+
 TEST(SolverPacking, ASmallChangePacksSmall) {
     const auto start = startOf(shipped(50));
     solver::StatePacker packer(*start);
@@ -274,6 +330,26 @@ TEST(SolverSearch, TheSameShortestScriptOnAnyNumberOfThreads) {
                 EXPECT_EQ(r.moves, first) << threads << " threads";
             }
         }
+    }
+}
+
+// Every level, the first 20,000 states: the search as it packs (from what each frame changed)
+// and as it packs with a frame of its own (each state copied and packed whole) store the same
+// states in the same order and give the same answer.
+TEST(SolverSearch, PackingFromChangesGivesTheSameSearchOnEveryLevel) {
+    for (int level = 0; level < kLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        const auto start = startOf(shipped(level));
+        solver::SearchOptions o;
+        o.maxStates = 20000;
+        const solver::SearchResult fast = solver::search(*start, o);
+        o.frame = [](Game& g, solver::Move m) { stepRulesFrame(g, m); };
+        const solver::SearchResult whole = solver::search(*start, o);
+        EXPECT_EQ(fast.outcome, whole.outcome);
+        EXPECT_EQ(fast.moves, whole.moves);
+        EXPECT_EQ(fast.states, whole.states);
+        EXPECT_EQ(fast.generated, whole.generated);
+        EXPECT_EQ(fast.framesSearched, whole.framesSearched);
     }
 }
 
