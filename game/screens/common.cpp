@@ -52,6 +52,7 @@ void readKeptResults(Screens& s) {
 }
 
 LevelResult resultOf(const Screens& s, int32_t level) {
+    if (level < 0 || level >= kLevelCount) return LevelResult{};  // a row of the list that is no level
     LevelResult r = s.results[level];
     if (s.session != nullptr) {
         const LevelResult& kept = s.kept[level];

@@ -65,8 +65,6 @@ bool levelOpen(const Game& game, const Screens& s, int32_t level) {
     return level >= 0 && level <= highest;
 }
 
-// The last row: the player's own levels, in the editor (with the game's session only).
-int32_t myLevelsRow(const Screens& s) { return s.session != nullptr ? listCount(s) : -1; }
 int32_t rowCount(const Screens& s) { return listCount(s) + (s.session != nullptr ? 1 : 0); }
 
 void openMyLevels(Game& game, Screens& s) {
@@ -214,6 +212,9 @@ void openList(Game& game, Screens& s) {
 }
 
 }  // namespace
+
+// The last row: the player's own levels, in the editor (with the game's session only).
+int32_t myLevelsRow(const Screens& s) { return s.session != nullptr ? listCount(s) : -1; }
 
 const Screen kLevelListScreen = {openList, listKeys, drawLevelList, nullptr};
 

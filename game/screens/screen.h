@@ -58,6 +58,8 @@ void noteKeys(const Game& game, const Screens& s, char* out, size_t room);
 // The pause menu's entries.
 inline constexpr int32_t kPauseEntryCount = 7;
 const char* pauseEntry(int32_t i);
+// The level list's row that opens the player's own levels in the editor (-1: none).
+int32_t myLevelsRow(const Screens& s);
 
 // Over the title picture: "saved game" when a level left in the middle waits for the next key.
 void drawOverTitle(const Game& game, GameData& data, const Screens& s);

@@ -123,6 +123,10 @@ void sayOpenScreen(const Game& game, Screens& s) {
                           static_cast<int>(kPauseEntryCount));
             break;
         case ScreenLevelList: {
+            if (i == myLevelsRow(s)) {
+                std::snprintf(line, sizeof line, "%s", tr("Levels: My levels, make a level or edit your own"));
+                break;
+            }
             const LevelResult r = resultOf(s, i);
             const char* title = titleOf(s, i);
             const bool reached = i <= game.progress.highestLevel;
