@@ -1,5 +1,5 @@
 // What is written over a level in play for a while: its title under the banner, its note (the
-// first level's with the keys it needs), and a line told to the player about his files.
+// first three levels' with the controls they teach), and a line told to the player about his files.
 #include "game/screens/screen.h"
 
 #include <cstdio>
@@ -34,6 +34,41 @@ bool coversAnObject(const Game& game, const Rect& r) {
             if (!bare && overlaps(cellRect(game, x, y), r)) return true;
         }
     return false;
+}
+
+// The first levels teach the controls as they become useful, in the player's own way of playing:
+// level 0 walking and undo (its box can jam the way), level 1 restart, level 2 redo. Empty for
+// every other level.
+void keyLine(const Screens& s, int32_t level, char* out, size_t size) {
+    out[0] = '\0';
+    if (level < 0 || level > 2) return;
+    if (s.byTouch) {
+        static const char* const kTouch[3] = {
+            "The pad walks and pushes. Tap the picture for the menu: Undo takes a move back; levels, a hint.",
+            "In the menu, Restart starts the level again.",
+            "Undo takes back one move at each tap, as many as you like.",
+        };
+        std::snprintf(out, size, "%s", kTouch[level]);
+        return;
+    }
+    if (s.settings == nullptr) return;
+    char one[40], two[40];
+    if (level == 0) {
+        const Settings& st = *s.settings;
+        keysOf(s, ActUndo, one, sizeof one);
+        keysOf(s, ActHelp, two, sizeof two);
+        const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
+        const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
+        std::snprintf(out, size, "Keys: %s walk and push, %s undoes a move, %s shows every key.",
+                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", one, two);
+    } else if (level == 1) {
+        keysOf(s, ActRestart, one, sizeof one);
+        std::snprintf(out, size, "Keys: %s starts the level again.", one);
+    } else {
+        keysOf(s, ActUndo, one, sizeof one);
+        keysOf(s, ActRedo, two, sizeof two);
+        std::snprintf(out, size, "Keys: %s undoes as many moves as you like, %s redoes them.", one, two);
+    }
 }
 
 }  // namespace
@@ -78,21 +113,7 @@ Rect drawCaption(const Game& game, const Screens& s, const Ink& ink) {
     char head[96];
     std::snprintf(head, sizeof head, "Level %d%s%s", static_cast<int>(level), title[0] ? "  \x06  " : "", title);
     char keys[240] = "";
-    if (level == 0 && s.byTouch) {
-        // The first level teaches what it needs, in the player's own way of playing.
-        std::snprintf(keys, sizeof keys,
-                      "The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint.");
-    } else if (level == 0 && s.settings != nullptr) {
-        const Settings& st = *s.settings;
-        char undo[40], restart[40], help[40];
-        keysOf(s, ActUndo, undo, sizeof undo);
-        keysOf(s, ActRestart, restart, sizeof restart);
-        keysOf(s, ActHelp, help, sizeof help);
-        const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
-        const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
-        std::snprintf(keys, sizeof keys, "Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key.",
-                      arrows ? (wasd ? "the arrows or WASD" : "the arrows") : "your walking keys", undo, restart, help);
-    }
+    keyLine(s, level, keys, sizeof keys);
     int32_t starts[8], lengths[8], keyStarts[3], keyLengths[3];
     const int32_t lines = wrapText(kFontSmall, note, 288, starts, lengths, 8);
     const int32_t keyLines = keys[0] ? wrapText(kFontSmall, keys, 288, keyStarts, keyLengths, 3) : 0;
