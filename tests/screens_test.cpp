@@ -293,6 +293,36 @@ TEST_F(Screened, TheNoteGoesWithAnyKeyAndComesBackWithI) {
     EXPECT_FALSE(findDrawnText("Walk to the door."));
 }
 
+// Levels 1 and 2 go on teaching the controls as they become useful (restart, then redo), in
+// keys as the settings have them or, played by taps, in the menu's words; later levels do not.
+TEST_F(Screened, TheFirstLevelsTeachRestartAndRedoInThePlayersOwnInput) {
+    struct Case {
+        int32_t level;
+        const char* byKeys;
+        const char* byTouch;
+    };
+    const Case cases[] = {
+        {1, "R or Backspace starts the level again", "Restart starts the level again"},
+        {2, "U or Z undoes as many moves", "Undo takes back one move at each tap"},
+        {3, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        screens->byTouch = 0;
+        playLevel(c.level, 5);
+        screens->captionFrames = kCaptionFrames;
+        frames(1);
+        if (c.byKeys != nullptr) EXPECT_TRUE(findDrawnText(c.byKeys));
+        else EXPECT_FALSE(findDrawnText("Keys:"));
+        screens->byTouch = 1;
+        screens->captionFrames = kCaptionFrames;
+        frames(1);
+        if (c.byTouch != nullptr) EXPECT_TRUE(findDrawnText(c.byTouch));
+        else EXPECT_FALSE(findDrawnText("Undo"));
+        EXPECT_FALSE(findDrawnText("Keys:")) << "played by taps, the line speaks of no keys";
+    }
+}
+
 // What went wrong with the player's files is shown over the play, beside the note, and goes.
 TEST_F(Screened, ALineToldToThePlayerShowsOverThePlayForAWhile) {
     const std::vector<std::string>& said = headless::linesTold();  // the platform writes them where the player sees them

@@ -596,7 +596,7 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
     pressKey("Right");
     pressKey("Return");
     std::this_thread::sleep_for(500ms);
-    // Level 0's own solution, "2R 2D 2L 2D 4R 4U 2R 3D R", with time to spare after each move. What is
+    // Level 0's own solution, "5R 2D L D R D L 2D 5L", with time to spare after each move. What is
     // tested here is where the installed game finds its data and keeps progress, not the keys'
     // timing: should a loaded machine still lose a key, the level is restarted and walked again.
     const fs::path progress = home / "barrowdeep" / "LevelInfo.dat";
@@ -605,9 +605,8 @@ TEST_F(DesktopGame, TheInstalledGameFindsItsDataAndKeepsProgressPerUser) {
             pressKey("r");
             std::this_thread::sleep_for(500ms);
         }
-        for (const char* key : {"Right", "Right", "Down", "Down", "Left", "Left", "Down", "Down", "Right", "Right",
-                                "Right", "Right", "Up", "Up", "Up", "Up", "Right", "Right", "Down", "Down", "Down",
-                                "Right"}) {
+        for (const char* key : {"Right", "Right", "Right", "Right", "Right", "Down", "Down", "Left", "Down", "Right",
+                                "Down", "Left", "Down", "Down", "Left", "Left", "Left", "Left", "Left"}) {
             pressKey(key);
             std::this_thread::sleep_for(300ms);
         }

@@ -1,5 +1,5 @@
 // What is written over a level in play for a while: its title under the banner, its note (the
-// first level's with the keys it needs), and a line told to the player about his files.
+// first three levels' with the controls they teach), and a line told to the player about his files.
 #include "game/screens/screen.h"
 
 #include <cstdio>
@@ -80,25 +80,39 @@ void noteHead(const Game& game, const Screens& s, char* out, size_t room) {
     std::snprintf(out, room, "%s%s%s", number, title[0] ? "  \x06  " : "", title);
 }
 
-void noteKeys(const Game& game, const Screens& s, char* keys, size_t room) {
+void noteKeys(const Game& game, const Screens& s, char* out, size_t size) {
+    // The first three levels teach the keys as they become useful, in the player's own way of
+    // playing: walking and undo, then restart, then undoing many moves and redo.
     const int32_t level = game.progress.level;
-    keys[0] = '\0';
-    if (level == 0 && s.byTouch) {
-        // The first level teaches what it needs, in the player's own way of playing.
-        std::snprintf(keys, room, "%s",
-                      tr("The pad walks and pushes. Tap the picture for the menu: undo a move, restart, levels, a hint."));
-    } else if (level == 0 && s.settings != nullptr) {
+    out[0] = '\0';
+    if (level < 0 || level > 2) return;
+    if (s.byTouch) {
+        static const char* const kTouch[3] = {
+            tx("The pad walks and pushes. Tap the picture for the menu: Undo takes a move back; levels, a hint."),
+            tx("In the menu, Restart starts the level again."),
+            tx("Undo takes back one move at each tap, as many as you like."),
+        };
+        std::snprintf(out, size, "%s", tr(kTouch[level]));
+        return;
+    }
+    if (s.settings == nullptr) return;
+    char one[40], two[40];
+    if (level == 0) {
         const Settings& st = *s.settings;
-        char undo[40], restart[40], help[40];
-        keysOf(s, ActUndo, undo, sizeof undo);
-        keysOf(s, ActRestart, restart, sizeof restart);
-        keysOf(s, ActHelp, help, sizeof help);
+        keysOf(s, ActUndo, one, sizeof one);
+        keysOf(s, ActHelp, two, sizeof two);
         const bool arrows = st.keys[ActWalkUp][0] == 38 && st.keys[ActWalkLeft][0] == 37;
         const bool wasd = st.keys[ActWalkUp][1] == 'W' && st.keys[ActWalkLeft][1] == 'A';
         // TRANSLATORS: the first %s is "the arrows", "the arrows or WASD" or "your walking keys".
-        std::snprintf(keys, room, tr("Keys: %s walk and push, %s undoes a move, %s starts again, %s shows every key."),
-                      arrows ? (wasd ? tr("the arrows or WASD") : tr("the arrows")) : tr("your walking keys"), undo, restart,
-                      help);
+        std::snprintf(out, size, tr("Keys: %s walk and push, %s undoes a move, %s shows every key."),
+                      arrows ? (wasd ? tr("the arrows or WASD") : tr("the arrows")) : tr("your walking keys"), one, two);
+    } else if (level == 1) {
+        keysOf(s, ActRestart, one, sizeof one);
+        std::snprintf(out, size, tr("Keys: %s starts the level again."), one);
+    } else {
+        keysOf(s, ActUndo, one, sizeof one);
+        keysOf(s, ActRedo, two, sizeof two);
+        std::snprintf(out, size, tr("Keys: %s undoes as many moves as you like, %s redoes them."), one, two);
     }
 }
 
