@@ -63,6 +63,9 @@ void viewSettings(GameData& data) {
     v.scaling = s.scaling;
     v.fullscreen = s.fullscreen;
     keysTaken(s, data.screens != nullptr && data.screens->capture != 0, v.keysTaken);
+    // The editor reads the keys before the input map does: every one of them is its own.
+    v.editing = data.screens != nullptr && data.screens->open == ScreenEditor ? 1 : 0;
+    if (v.editing) std::memset(v.keysTaken, 0xFF, sizeof v.keysTaken);
     if (v.notices > 0) std::snprintf(v.title, sizeof v.title, "Barrowdeep - %s", v.notice);
     else std::snprintf(v.title, sizeof v.title, "Barrowdeep");
 }
