@@ -335,11 +335,26 @@ TEST_F(Editing, CodesGoOntoTheClipboardAndComeBackAsALevel) {
     run().cursorX = 5;
     run().chosen = Crate;
     key(KeySpace);
+    const uint32_t warnedAt = run().edit.revision;
     letter('V', KeyCtrl);  // the changes are not saved: a warning first
     EXPECT_NE(levelSourceText(map()), levelSourceText(shared.map));
     letter('V', KeyCtrl);
     EXPECT_EQ(levelSourceText(map()), levelSourceText(shared.map));
     EXPECT_NE(run().line.find("its solution finishes it"), std::string::npos) << run().line;
+    // The level from the code counts its edits anew: at the count the warning was given for the
+    // level before, leaving it unsaved is still warned of.
+    for (int32_t x = 1; run().edit.revision < warnedAt; x = x % 3 + 1) {
+        run().cursorX = x;
+        run().chosen = run().chosen == Crate ? Wall : Crate;
+        key(KeySpace);
+    }
+    ASSERT_EQ(run().edit.revision, warnedAt);
+    const std::string edited = levelSourceText(map());
+    letter('V', KeyCtrl);
+    EXPECT_EQ(levelSourceText(map()), edited);
+    EXPECT_NE(run().line.find("not saved"), std::string::npos) << run().line;
+    letter('V', KeyCtrl);
+    EXPECT_EQ(levelSourceText(map()), levelSourceText(shared.map));
     // Something that is no code: refused with its place, the map left alone.
     platformSetClipboard("BD1notacode");
     letter('V', KeyCtrl);

@@ -725,7 +725,7 @@
     // in the editor Ctrl+C (copy the code), Ctrl+S (save) and Ctrl with an arrow (the map's size)
     // are the game's too. Ctrl+V stays the browser's, whose paste event hands the text over.
     if (e.ctrlKey && /^v$/i.test(e.key)) pasteShift = e.shiftKey;
-    const editing = mod && !ended && mod._bd_web_editing();
+    const editing = mod && !ended && mod._bd_web_editing() === 1;
     const ctrlTaken = editing ? /^([zycs]|Arrow(Left|Right|Up|Down))$/i : /^[zy]$/i;
     if (e.altKey || e.metaKey || (e.ctrlKey && !ctrlTaken.test(e.key))) return;
     const vk = keyCode(e);
@@ -768,11 +768,12 @@
   let penPointer = null;  // { id, right }
   canvas.addEventListener('pointerdown', (e) => {
     audio.unlock();
+    // Where the finger touched, before the pad (shown at the first touch) moves the picture.
+    const [x, y] = penAt(e);
     if (e.pointerType === 'touch') showPad();
     if ((e.button !== 0 && e.button !== 2) || penPointer || !mod || ended) return;
     e.preventDefault();
     canvas.setPointerCapture(e.pointerId);
-    const [x, y] = penAt(e);
     penPointer = { id: e.pointerId, right: e.button === 2 };
     if (penPointer.right) mod._bd_web_pen_right(1, x, y);
     else mod._bd_web_pen(1, x, y);
@@ -1155,7 +1156,7 @@
       const source = mod.UTF8ToString(mod._bd_web_editor_source(at));
       const [revision, verdictRevision, stage, finish] = Array.from(new Int32Array(mod.HEAPU8.buffer, at, 4));
       mod._free(at);
-      return { open: !!mod._bd_web_editing(), source, revision, verdictRevision, stage, finish };
+      return { open: mod._bd_web_editing() === 1, source, revision, verdictRevision, stage, finish };
     },
     verdicts: () => ({ asked: verdicts.asked, answered: verdicts.answered, restarts: verdicts.restarts, busy: verdicts.busy }),
     audioPeak: () => audio.peak(),

@@ -185,12 +185,13 @@ EMSCRIPTEN_KEEPALIVE void bd_web_pen_right(int32_t down, int32_t x, int32_t y) {
 EMSCRIPTEN_KEEPALIVE void bd_web_pen_move(int32_t right, int32_t x, int32_t y) {
     using namespace bd;
     int32_t penX = 0, penY = 0;
-    if (!page.inputOpen || !page.view.editing || !onPanel(x, y, penX, penY)) return;
+    if (!page.inputOpen || page.view.editing != 1 || !onPanel(x, y, penX, penY)) return;
     web::pushPenMove(page.queue, PlatformEvent{EventKind::PenMove, right ? 3 : 0, penX, penY, 0});
 }
 
-// The editor is open: the page hands it Ctrl with a letter or an arrow, the mouse's drags and
-// pasted text.
+// 1: the editor is open: the page hands it Ctrl with a letter or an arrow, the mouse's drags
+// and pasted text. 2: the editor's level is being played: pasted text is still the editor's
+// (the game ignores it until the player is back to editing). 0 otherwise.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_editing() { return bd::page.view.editing; }
 
 // Text pasted onto the page while the editor is open (`length` bytes, cut to what a code may
