@@ -1,7 +1,7 @@
 // The editor's live verdicts on the page, measured in headless Chromium on the built page
 // (scripts/build-web.sh):   node bench/web_editor.mjs [FIRST [LAST]]
 // Each shipped level (FIRST..LAST, 0..50) is pasted into the editor by its code; once its
-// verdicts are in, one edit and its undo follow at once (as a player's quick edits come), and
+// verdicts are in, one edit (the map a column narrower) and its undo follow at once (as a player's quick edits come), and
 // the time from the undo to the first stage of the verdicts (finishable, the shortest way) and
 // to the last (late keys, every object's need) is taken on the page. Meanwhile the page's
 // animation frames are timed: their interval while a verdict is being worked out shows whether
@@ -62,8 +62,13 @@ try {
     }, { timeout: 300000, polling: 20 });
     await done();
     const counted = await page.evaluate(() => window.barrowdeep.stats.verdicts.length);
-    await page.keyboard.press('Space');  // paints the chosen object under the cursor
-    await page.keyboard.press('KeyZ');   // and takes it back: the level as it was
+    // The map a column narrower (an edit every map takes), and that undone: the level as it was.
+    const revision = (await page.evaluate(() => window.barrowdeep.editor())).revision;
+    await page.keyboard.down('Control');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    await page.waitForFunction((r) => window.barrowdeep.editor().revision >= r + 2, { timeout: 5000 }, revision);
     await done();
     await page.waitForFunction((n) => window.barrowdeep.stats.verdicts.length > n, { timeout: 5000 }, counted);
     const v = await page.evaluate(() => window.barrowdeep.stats.verdicts.at(-1));

@@ -371,15 +371,20 @@ TEST_F(Editing, CodesGoOntoTheClipboardAndComeBackAsALevel) {
 
 TEST_F(Editing, TheViewGivesTheEditorEveryKeyAndTakesThemBackAfter) {
     // A page hands the game only the keys the view says it takes: in the editor G (take the
-    // object), N (a new level) and Ctrl with a letter are its own; in play they are not.
+    // object) and N (a new level) are its own; while its level plays they are not (but a paste
+    // is still the editor's: 2); out of the editor nothing is.
     const auto taken = [&](int32_t k) { return (data->view.keysTaken[k >> 3] >> (k & 7) & 1) != 0; };
     EXPECT_EQ(data->view.editing, 1);
     EXPECT_TRUE(taken(KeyA + ('G' - 'A')));
     EXPECT_TRUE(taken(KeyA + ('N' - 'A')));
     letter('P');  // plays the map as it stands
     ASSERT_TRUE(editorPlaying(*screens));
-    EXPECT_EQ(data->view.editing, 0);
+    EXPECT_EQ(data->view.editing, 2);
     EXPECT_FALSE(taken(KeyA + ('G' - 'A')));
     key(KeyEscape);  // back to editing
     EXPECT_EQ(data->view.editing, 1);
+    key(KeyEscape);  // out of the editor
+    ASSERT_NE(screens->open, ScreenEditor);
+    EXPECT_EQ(data->view.editing, 0);
+    EXPECT_FALSE(taken(KeyA + ('G' - 'A')));
 }
