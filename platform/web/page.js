@@ -770,6 +770,7 @@
     audio.unlock();
     // Where the finger touched, before the pad (shown at the first touch) moves the picture.
     const [x, y] = penAt(e);
+    if (document.activeElement === $('codetext')) $('codetext').blur();  // the keys are the game's again
     if (e.pointerType === 'touch') showPad();
     if ((e.button !== 0 && e.button !== 2) || penPointer || !mod || ended) return;
     e.preventDefault();
