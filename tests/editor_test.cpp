@@ -309,6 +309,7 @@ TEST_F(Editing, MyLevelsInTheLevelListAndTheHelpScreenLeadBackToTheEditor) {
     key(KeyA + ('L' - 'A'));
     ASSERT_EQ(screens->open, ScreenLevelList);
     for (int i = 0; i < 60; ++i) key(KeyDown);
+    EXPECT_STREQ(screens->spoken, "Levels: My levels");  // a screen reader hears the row's name
     key(KeyEnter);
     ASSERT_EQ(screens->open, ScreenEditor);
     EXPECT_EQ(run().mode, EditorChoosing);
