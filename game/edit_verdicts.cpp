@@ -89,6 +89,93 @@ EditVerdict editVerdicts(const TextMap& map, uint32_t revision, const EditBudget
     return v;
 }
 
+namespace {
+
+constexpr size_t kMostVerdictBytes = 1u << 20;
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void putText(std::vector<uint8_t>& out, const std::string& text) {
+    put32(out, static_cast<uint32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+struct Reader {
+    const uint8_t* p;
+    size_t n;
+    size_t at = 0;
+    bool ok = true;
+    uint32_t get32() {
+        if (!ok || n - at < 4) {
+            ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[at + i]) << (8 * i);
+        at += 4;
+        return v;
+    }
+    int32_t getInt() { return static_cast<int32_t>(get32()); }
+    std::string getText() {
+        const uint32_t len = get32();
+        if (!ok || n - at < len) {
+            ok = false;
+            return {};
+        }
+        std::string text(reinterpret_cast<const char*>(p + at), len);
+        at += len;
+        return text;
+    }
+};
+
+}  // namespace
+
+std::vector<uint8_t> packVerdict(const EditVerdict& v) {
+    std::vector<uint8_t> out;
+    const int32_t ints[] = {static_cast<int32_t>(v.revision), v.asked, v.stage, v.finish, v.frames, v.keys,
+                            v.idle, v.bothWaters, v.lateOk, v.lateFrame, v.late};
+    for (int32_t i : ints) put32(out, static_cast<uint32_t>(i));
+    const uint64_t states = static_cast<uint64_t>(v.states);
+    put32(out, static_cast<uint32_t>(states));
+    put32(out, static_cast<uint32_t>(states >> 32));
+    // The seconds in microseconds: the strip shows no finer.
+    put32(out, static_cast<uint32_t>(v.shortestSeconds * 1e6));
+    for (const std::string* text : {&v.problem, &v.needed, &v.notNeeded, &v.unknown, &v.needsLine}) putText(out, *text);
+    put32(out, static_cast<uint32_t>(v.shortest.size()));
+    for (ScriptMove m : v.shortest) out.push_back(static_cast<uint8_t>(m));
+    return out;
+}
+
+bool unpackVerdict(const uint8_t* bytes, size_t size, EditVerdict& out) {
+    if (bytes == nullptr || size > kMostVerdictBytes) return false;
+    Reader r{bytes, size};
+    EditVerdict v;
+    v.revision = r.get32();
+    int32_t* ints[] = {&v.asked, &v.stage, &v.finish, &v.frames, &v.keys, &v.idle, &v.bothWaters, &v.lateOk, &v.lateFrame, &v.late};
+    for (int32_t* i : ints) *i = r.getInt();
+    const uint64_t low = r.get32(), high = r.get32();
+    v.states = static_cast<long>(low | high << 32);
+    v.shortestSeconds = r.get32() / 1e6;
+    for (std::string* text : {&v.problem, &v.needed, &v.notNeeded, &v.unknown, &v.needsLine}) *text = r.getText();
+    const uint32_t moves = r.get32();
+    if (!r.ok || size - r.at != moves || v.stage < StageShortest || v.stage > StageDone) return false;
+    v.shortest.assign(bytes + r.at, bytes + size);
+    out = std::move(v);
+    return true;
+}
+
+namespace {
+
+const EditVerdictRemote* remote = nullptr;
+std::mutex liveLock;
+EditVerdicts* live = nullptr;  // the one that asked last
+
+}  // namespace
+
+void setEditVerdictRemote(const EditVerdictRemote* r) { remote = r; }
+
 struct EditVerdicts::Shared {
     mutable std::mutex lock;
     std::condition_variable wake;
@@ -104,6 +191,10 @@ struct EditVerdicts::Shared {
 };
 
 EditVerdicts::EditVerdicts(const EditBudget& budget) : shared_(std::make_shared<Shared>()), budget_(budget) {
+    {
+        std::lock_guard<std::mutex> hold(liveLock);
+        live = this;
+    }
 #if BD_HINT_THREADS
     std::shared_ptr<Shared> s = shared_;
     const EditBudget b = budget_;
@@ -133,6 +224,10 @@ EditVerdicts::EditVerdicts(const EditBudget& budget) : shared_(std::make_shared<
 }
 
 EditVerdicts::~EditVerdicts() {
+    {
+        std::lock_guard<std::mutex> hold(liveLock);
+        if (live == this) live = nullptr;
+    }
 #if BD_HINT_THREADS
     {
         std::lock_guard<std::mutex> hold(shared_->lock);
@@ -158,6 +253,13 @@ void EditVerdicts::ask(const TextMap& map, uint32_t revision) {
     }
     shared_->wake.notify_all();
 #else
+    if (remote != nullptr && remote->ask(editSourceText(map), revision, budget_)) {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        shared_->latest = EditVerdict{};
+        shared_->latest.revision = revision;
+        shared_->latest.asked = 1;
+        return;
+    }
     EditBudget small = budget_;
     small.shortestStates = 20000;
     small.checkStates = 0;
@@ -166,6 +268,17 @@ void EditVerdicts::ask(const TextMap& map, uint32_t revision) {
     std::lock_guard<std::mutex> hold(shared_->lock);
     shared_->latest = v;
 #endif
+}
+
+int EditVerdicts::deliver(const EditVerdict& v) {
+    std::lock_guard<std::mutex> hold(liveLock);
+    if (live == nullptr) return 0;
+    Shared& s = *live->shared_;
+    std::lock_guard<std::mutex> holdLatest(s.lock);
+    // Only a later stage of the latest question.
+    if (!s.latest.asked || v.revision != s.latest.revision || v.stage < s.latest.stage) return 0;
+    s.latest = v;
+    return 1;
 }
 
 EditVerdict EditVerdicts::current() const {

@@ -8,10 +8,14 @@
 // the objects its `needs:` line names.
 //
 // With threads (BD_HINT_THREADS 1, as for the hints) one worker thread of its own does the work.
-// Without them (the page) a question is answered at once, inside ask(), with the first stage
-// only and a small budget, so that an edit never holds up the page for long.
+// Without them (the page) the question goes to the EditVerdictRemote when one is set (the page's
+// verdict worker, a second instance of the game's module), whose answers come back stage by
+// stage through EditVerdicts::deliver; with none it is answered at once, inside ask(), with the
+// first stage only and a small budget, so that an edit never holds up the page for long.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +80,20 @@ EditVerdict editVerdicts(const TextMap& map, uint32_t revision, const EditBudget
                          const std::atomic<bool>* cancel = nullptr,
                          void (*progress)(const EditVerdict&, void* user) = nullptr, void* user = nullptr);
 
+// A verdict as bytes and back, to hand it from one instance of the module to another: every
+// field, the strings and the shortest way with their lengths. unpackVerdict is false when the
+// bytes do not add up (too short, too long, a length past the end).
+std::vector<uint8_t> packVerdict(const EditVerdict& v);
+bool unpackVerdict(const uint8_t* bytes, size_t size, EditVerdict& out);
+
+// The verdicts worked out elsewhere (where there are no threads). `ask` is handed the level's
+// source text (as the editor would save it) and the edit's revision; 0 when it cannot take the
+// question (it is then worked out here).
+struct EditVerdictRemote {
+    int (*ask)(const std::string& source, uint32_t revision, const EditBudget& budget);
+};
+void setEditVerdictRemote(const EditVerdictRemote* remote);
+
 class EditVerdicts {
 public:
     explicit EditVerdicts(const EditBudget& budget = EditBudget{});
@@ -88,6 +106,9 @@ public:
     void ask(const TextMap& map, uint32_t revision);
     // The latest verdict (of the latest question, as far as it has come).
     EditVerdict current() const;
+    // A stage's answer from the remote: kept when it is for the latest question (of the one
+    // EditVerdicts that lives; an answer for an older edit is dropped). 1 when kept.
+    static int deliver(const EditVerdict& v);
 
 private:
     struct Shared;

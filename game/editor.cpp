@@ -131,6 +131,7 @@ int openEditor(Game& game, GameData& data, Screens& s, const char* file, int cho
         r.path = file;
     }
     r.savedRevision = r.edit.revision;
+    r.leaveAsked = ~0u;  // the warning was about the level before (whose revisions count anew)
     r.cursorX = 1;
     r.cursorY = 1;
     r.line.clear();
@@ -305,6 +306,7 @@ int openShareCode(Game& game, GameData& data, const char* code, int edit, std::s
     openEditLevel(r.edit, shared.map);
     r.path.clear();
     r.savedRevision = ~0u;  // not saved anywhere yet
+    r.leaveAsked = ~0u;
     r.askedRevision = ~0u;
     r.cursorX = 1;
     r.cursorY = 1;

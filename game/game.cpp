@@ -7,6 +7,7 @@
 #include "audio/mixer.h"
 #include "audio/wave_output.h"
 #include "game/controls.h"
+#include "game/editor.h"
 #include "game/hints.h"
 #include "game/language.h"
 #include "game/level_set.h"
@@ -63,6 +64,10 @@ void viewSettings(GameData& data) {
     v.scaling = s.scaling;
     v.fullscreen = s.fullscreen;
     keysTaken(s, data.screens != nullptr && data.screens->capture != 0, v.keysTaken);
+    // The editor reads the keys before the input map does: every one of them is its own. While
+    // its level plays, the keys are those of play, and a paste is still the editor's.
+    v.editing = data.screens == nullptr ? 0 : data.screens->open == ScreenEditor ? 1 : editorPlaying(*data.screens) ? 2 : 0;
+    if (v.editing == 1) std::memset(v.keysTaken, 0xFF, sizeof v.keysTaken);
     if (v.notices > 0) std::snprintf(v.title, sizeof v.title, "Barrowdeep - %s", v.notice);
     else std::snprintf(v.title, sizeof v.title, "Barrowdeep");
 }

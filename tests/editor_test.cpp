@@ -309,6 +309,7 @@ TEST_F(Editing, MyLevelsInTheLevelListAndTheHelpScreenLeadBackToTheEditor) {
     key(KeyA + ('L' - 'A'));
     ASSERT_EQ(screens->open, ScreenLevelList);
     for (int i = 0; i < 60; ++i) key(KeyDown);
+    EXPECT_STREQ(screens->spoken, "Levels: My levels");  // a screen reader hears the row's name
     key(KeyEnter);
     ASSERT_EQ(screens->open, ScreenEditor);
     EXPECT_EQ(run().mode, EditorChoosing);
@@ -335,11 +336,26 @@ TEST_F(Editing, CodesGoOntoTheClipboardAndComeBackAsALevel) {
     run().cursorX = 5;
     run().chosen = Crate;
     key(KeySpace);
+    const uint32_t warnedAt = run().edit.revision;
     letter('V', KeyCtrl);  // the changes are not saved: a warning first
     EXPECT_NE(levelSourceText(map()), levelSourceText(shared.map));
     letter('V', KeyCtrl);
     EXPECT_EQ(levelSourceText(map()), levelSourceText(shared.map));
     EXPECT_NE(run().line.find("its solution finishes it"), std::string::npos) << run().line;
+    // The level from the code counts its edits anew: at the count the warning was given for the
+    // level before, leaving it unsaved is still warned of.
+    for (int32_t x = 1; run().edit.revision < warnedAt; x = x % 3 + 1) {
+        run().cursorX = x;
+        run().chosen = run().chosen == Crate ? Wall : Crate;
+        key(KeySpace);
+    }
+    ASSERT_EQ(run().edit.revision, warnedAt);
+    const std::string edited = levelSourceText(map());
+    letter('V', KeyCtrl);
+    EXPECT_EQ(levelSourceText(map()), edited);
+    EXPECT_NE(run().line.find("not saved"), std::string::npos) << run().line;
+    letter('V', KeyCtrl);
+    EXPECT_EQ(levelSourceText(map()), levelSourceText(shared.map));
     // Something that is no code: refused with its place, the map left alone.
     platformSetClipboard("BD1notacode");
     letter('V', KeyCtrl);
@@ -353,3 +369,23 @@ TEST_F(Editing, CodesGoOntoTheClipboardAndComeBackAsALevel) {
 }
 
 }  // namespace
+
+TEST_F(Editing, TheViewGivesTheEditorEveryKeyAndTakesThemBackAfter) {
+    // A page hands the game only the keys the view says it takes: in the editor G (take the
+    // object) and N (a new level) are its own; while its level plays they are not (but a paste
+    // is still the editor's: 2); out of the editor nothing is.
+    const auto taken = [&](int32_t k) { return (data->view.keysTaken[k >> 3] >> (k & 7) & 1) != 0; };
+    EXPECT_EQ(data->view.editing, 1);
+    EXPECT_TRUE(taken(KeyA + ('G' - 'A')));
+    EXPECT_TRUE(taken(KeyA + ('N' - 'A')));
+    letter('P');  // plays the map as it stands
+    ASSERT_TRUE(editorPlaying(*screens));
+    EXPECT_EQ(data->view.editing, 2);
+    EXPECT_FALSE(taken(KeyA + ('G' - 'A')));
+    key(KeyEscape);  // back to editing
+    EXPECT_EQ(data->view.editing, 1);
+    key(KeyEscape);  // out of the editor
+    ASSERT_NE(screens->open, ScreenEditor);
+    EXPECT_EQ(data->view.editing, 0);
+    EXPECT_FALSE(taken(KeyA + ('G' - 'A')));
+}

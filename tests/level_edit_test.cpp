@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "game/edit_verdicts.h"
 #include "game/level_edit.h"
@@ -199,6 +201,47 @@ TEST(EditVerdicts, TellTheShortestWayTheLateKeysAndTheObjectsNeeded) {
     EXPECT_EQ(no.finish, FinishNo);
     const TextMap broken = mapOf("title: T\nnote: N\nmiddle:\n#..E\n");
     EXPECT_NE(editVerdicts(broken, 1, budget).problem.find("no hero"), std::string::npos);
+}
+
+TEST(EditVerdicts, AsBytesTheyComeBackFieldForFieldAndDamagedBytesAreRefused) {
+    // The page's verdict worker hands every stage over as bytes: a whole verdict (the shortest
+    // way, late keys, the objects needed and not) and one of a map that is no level come back as
+    // they were; every cut of the bytes, and a byte too many, is refused.
+    EditBudget budget;
+    budget.shortestStates = 200000;
+    budget.checkStates = 50000;
+    const EditVerdict whole = editVerdicts(mapOf(R"(
+        title: Drop
+        note: Open the door.
+        needs: b
+        middle:
+        #######
+        #>.o.b#
+        #c....#
+        ###E###
+    )"), 41, budget);
+    ASSERT_EQ(whole.finish, FinishYes);
+    const EditVerdict broken = editVerdicts(mapOf("title: T\nnote: N\nmiddle:\n#..E\n"), 2, budget);
+    ASSERT_NE(broken.problem, "");
+    const auto same = [](const EditVerdict& a, const EditVerdict& b) {
+        EXPECT_EQ(a.revision, b.revision);
+        EXPECT_EQ(std::tie(a.asked, a.stage, a.finish, a.frames, a.keys, a.idle, a.bothWaters, a.lateOk, a.lateFrame, a.late),
+                  std::tie(b.asked, b.stage, b.finish, b.frames, b.keys, b.idle, b.bothWaters, b.lateOk, b.lateFrame, b.late));
+        EXPECT_EQ(a.states, b.states);
+        EXPECT_NEAR(a.shortestSeconds, b.shortestSeconds, 1e-6);
+        EXPECT_EQ(std::tie(a.problem, a.needed, a.notNeeded, a.unknown, a.needsLine),
+                  std::tie(b.problem, b.needed, b.notNeeded, b.unknown, b.needsLine));
+        EXPECT_EQ(a.shortest, b.shortest);
+    };
+    for (const EditVerdict* v : {&whole, &broken}) {
+        std::vector<uint8_t> bytes = packVerdict(*v);
+        EditVerdict back;
+        ASSERT_TRUE(unpackVerdict(bytes.data(), bytes.size(), back));
+        same(back, *v);
+        for (size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(unpackVerdict(bytes.data(), cut, back)) << cut;
+        bytes.push_back(0);
+        EXPECT_FALSE(unpackVerdict(bytes.data(), bytes.size(), back));
+    }
 }
 
 TEST(EditVerdicts, ANewerEditSupersedesTheSearchForAnOlderOneAndAskNeverWaits) {

@@ -67,5 +67,24 @@ TEST(WebEventQueue, AFullQueueDropsNewEvents) {
     EXPECT_EQ(q.count, kQueueRoom);
 }
 
+TEST(WebEventQueue, ADragNeverFillsTheQueueAndKeepsItsEnd) {
+    // A thousand moves of the held pen before the loop looks: the latest of a run stands for it,
+    // a move with the other button or after another event is its own, and the release comes.
+    EventQueue q{};
+    pushEvent(q, {EventKind::PenDown, 0, 1, 1});
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(pushPenMove(q, {EventKind::PenMove, 0, i, 2 * i}));
+    ASSERT_TRUE(pushPenMove(q, {EventKind::PenMove, 3, 7, 8}));
+    ASSERT_TRUE(pushEvent(q, {EventKind::PenUp, 0, 0, 0}));
+    ASSERT_TRUE(pushPenMove(q, {EventKind::PenMove, 0, 9, 9}));
+    const std::vector<std::vector<int32_t>> want = {{static_cast<int32_t>(EventKind::PenDown), 0, 1, 1},
+                                                    {static_cast<int32_t>(EventKind::PenMove), 0, 999, 1998},
+                                                    {static_cast<int32_t>(EventKind::PenMove), 3, 7, 8},
+                                                    {static_cast<int32_t>(EventKind::PenUp), 0, 0, 0},
+                                                    {static_cast<int32_t>(EventKind::PenMove), 0, 9, 9}};
+    std::vector<std::vector<int32_t>> seen;
+    for (PlatformEvent e{}; popEvent(q, e);) seen.push_back({static_cast<int32_t>(e.kind), e.key, e.x, e.y});
+    EXPECT_EQ(seen, want);
+}
+
 }  // namespace
 }  // namespace bd::web

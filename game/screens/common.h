@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "game/language.h"
+#include "game/level_set.h"
 #include "game/screens.h"
 #include "game/text.h"
 
@@ -36,6 +37,13 @@ const char* firstKey(const Screens& s, int32_t action, const char* fallback);
 void readKeptResults(Screens& s);
 LevelResult resultOf(const Screens& s, int32_t level);
 const char* titleOf(const Screens& s, int32_t level);
+
+// The level list's rows: the levels played (the main set's, or those of the player's own set
+// that load), then the sources of that set that do not load (`unloaded`, k from 0: nullptr past
+// the last), then "My levels" with the game's session (the row listCount).
+int32_t levelCount(const Screens& s);
+const LevelSetEntry* unloaded(const Screens& s, int32_t k);
+int32_t listCount(const Screens& s);
 
 // The moves and frames of the level in play, as the session's history counts them (or the
 // screens themselves without a session).

@@ -12,6 +12,23 @@
 
 namespace bd::screens {
 
+// The levels played: the main set's, or those of a set of the player's own that load.
+int32_t levelCount(const Screens& s) { return s.session != nullptr ? s.session->loaded.levelCount : kLevelCount; }
+
+// The sources of the player's set that do not load, listed after its levels with their reason.
+const LevelSetEntry* unloaded(const Screens& s, int32_t k) {
+    if (s.session == nullptr || s.session->loaded.ownSet == nullptr) return nullptr;
+    for (const LevelSetEntry& e : s.session->loaded.ownSet->levels)
+        if (!e.loaded && k-- == 0) return &e;
+    return nullptr;
+}
+
+int32_t listCount(const Screens& s) {
+    int32_t n = levelCount(s);
+    while (unloaded(s, n - levelCount(s)) != nullptr) ++n;
+    return n;
+}
+
 namespace {
 
 // The rows in the text size in effect: one line each, or in the large size two (the title, then
@@ -21,8 +38,6 @@ struct ListLayout {
 };
 
 void listFoot(const Game& game, const Screens& s, char* line, size_t room);
-int32_t levelCount(const Screens& s);
-
 ListLayout listLayout(const Game& game, const Screens& s) {
     ListLayout l = largeText() ? ListLayout{32, 36, 52, 56, 32, 0} : ListLayout{24, 29, 35, 38, 14, 12};
     char foot[160];
@@ -41,22 +56,6 @@ void listFoot(const Game& game, const Screens& s, char* line, size_t room) {
                   static_cast<int>(levelCount(s)));
 }
 
-// The levels played: the main set's, or those of a set of the player's own that load.
-int32_t levelCount(const Screens& s) { return s.session != nullptr ? s.session->loaded.levelCount : kLevelCount; }
-
-// The sources of the player's set that do not load, listed after its levels with their reason.
-const LevelSetEntry* unloaded(const Screens& s, int32_t k) {
-    if (s.session == nullptr || s.session->loaded.ownSet == nullptr) return nullptr;
-    for (const LevelSetEntry& e : s.session->loaded.ownSet->levels)
-        if (!e.loaded && k-- == 0) return &e;
-    return nullptr;
-}
-
-int32_t listCount(const Screens& s) {
-    int32_t n = levelCount(s);
-    while (unloaded(s, n - levelCount(s)) != nullptr) ++n;
-    return n;
-}
 
 bool levelOpen(const Game& game, const Screens& s, int32_t level) {
     // As the level keys allow: every level up to the highest reached.

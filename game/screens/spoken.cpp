@@ -123,8 +123,10 @@ void sayOpenScreen(const Game& game, Screens& s) {
                           static_cast<int>(kPauseEntryCount));
             break;
         case ScreenLevelList: {
-            if (i == myLevelsRow(s)) {
-                std::snprintf(line, sizeof line, "%s", tr("Levels: My levels, make a level or edit your own"));
+            if (i >= levelCount(s)) {
+                // Past the levels: a source that does not load (its reason), or My levels.
+                const LevelSetEntry* e = unloaded(s, i - levelCount(s));
+                std::snprintf(line, sizeof line, tr("Levels: %s"), e != nullptr ? e->reason.c_str() : tr("My levels"));
                 break;
             }
             const LevelResult r = resultOf(s, i);

@@ -111,6 +111,10 @@ struct PanelView {
     // The desktop keys the game listens to now, one bit each (a page leaves the others to the
     // browser).
     uint8_t keysTaken[32];
+    // 1: the level editor is open: it takes every key, Ctrl with a letter or an arrow too, and
+    // the mouse's drags and right button (a page hands them over instead of keeping them). 2: the
+    // editor's level is being played (a paste is still the editor's). 0 otherwise.
+    int32_t editing;
 };
 void platformShowView(const PanelView& view);
 

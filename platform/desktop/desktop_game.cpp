@@ -298,6 +298,12 @@ int openCode(const char* code, int edit, char* error, int room) {
     return 0;
 }
 
+int openLevelEditor() {
+    std::string why;
+    if (run.data.screens == nullptr || (run.data.screens->editor != nullptr && run.data.screens->editor->trial)) return 0;
+    return openEditor(run.game, run.data, *run.data.screens, nullptr, 1, why);
+}
+
 // ---- the page's game ---------------------------------------------------------------------
 
 namespace {

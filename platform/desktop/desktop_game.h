@@ -48,6 +48,11 @@ void saveResumeNow();
 // ("character 12: ...") when it is no code of ours; the code is untrusted and read strictly.
 int openCode(const char* code, int edit, char* error, int room);
 
+// The level editor on the list of the player's own levels (as "My levels" in the level list
+// opens it; the page's own button). 0 when there are no screens, or the editor's level is being
+// played.
+int openLevelEditor();
+
 // ---- the page's game: the same run, started as a browser page has it ---------------------
 // The data folder under `root` (the page has put the files there) and the settings the page
 // keeps, then the game as startGame loads it. 1 when started; 0 with one line for the page in

@@ -1,7 +1,9 @@
-// The hints' worker: a second instance of the game's module, which never starts the game. The
-// page hands it each hint service's level (its first states and the ways known to finish it)
-// and then questions, one message at a time; each question gets its answer back, worked out
-// here with the budget of the desktop's one hint thread while the page goes on drawing.
+// The page's workers: a second instance of the game's module, which never starts the game.
+// The hints' worker: the page hands it each hint service's level (its first states and the ways
+// known to finish it) and then questions, one message at a time; each question gets its answer
+// back, worked out here with the budget of the desktop's one hint thread while the page goes on
+// drawing. The editor's verdict worker (the same file, another worker): the page hands it a
+// level's source and gets every stage of its verdicts back as it comes, then "idle".
 /* global importScripts, createBarrowdeep */
 importScripts('barrowdeep.js');
 
@@ -19,7 +21,21 @@ function withBytes(mod, bytes, use) {
 
 async function handle(m) {
   if (m.kind === 'start') {
-    ready = createBarrowdeep({ wasmBinary: m.wasm, print: () => {}, printErr: () => {} });
+    const options = { print: () => {}, printErr: () => {}, bdVerdictOut: (bytes) => postMessage({ kind: 'stage', bytes }, [bytes.buffer]) };
+    if (m.module) {
+      // The page compiled the code once: a worker started anew only instantiates it.
+      options.instantiateWasm = (imports, done) => {
+        WebAssembly.instantiate(m.module, imports).then((instance) => done(instance, m.module));
+        return {};
+      };
+    } else {
+      options.wasmBinary = m.wasm;
+    }
+    ready = createBarrowdeep(options);
+    if (m.announce) {
+      await ready;
+      postMessage({ kind: 'ready' });
+    }
     return;
   }
   const mod = await ready;
@@ -33,6 +49,10 @@ async function handle(m) {
     const answer = Array.from(new Int32Array(mod.HEAPU8.buffer, out, 7));
     mod._free(out);
     postMessage({ kind: 'answer', service: m.service, answer });
+  } else if (m.kind === 'verdict') {
+    const text = new TextEncoder().encode(m.source);
+    withBytes(mod, text, (at) => mod._bd_web_verdict_work(at, text.length, m.revision, m.shortestStates, m.checkStates));
+    postMessage({ kind: 'idle' });
   }
 }
 
@@ -44,5 +64,6 @@ onmessage = (e) => {
     // The page waits for every message's reply: a question that failed comes back without a way.
     if (m.kind === 'ask') postMessage({ kind: 'answer', service: m.service, answer: [m.question, 4, 0, 0, 0, -1, -1] });
     else if (m.kind === 'level') postMessage({ kind: 'level', service: m.service });
+    else if (m.kind === 'verdict') postMessage({ kind: 'idle', failed: true });
   });
 };

@@ -13,14 +13,18 @@
   // controller buttons 64..95, stick directions 96..99, on-screen pad buttons 100..127.
   const SOURCE_PAD_BUTTON = 64, SOURCE_STICK = 96, SOURCE_TOUCH = 100;
   // The player's files, the only names kept in the browser or put back from it (those of a level
-  // shared by its code in a folder of their own, named by a digest of the code).
-  const PLAYER_FILE = /^(sets\/[0-9a-f]{16}\/)?(LevelInfo\.dat|resume\.txt|settings\.txt|replays\/[0-9]{2}-(best|latest)\.txt)$/;
+  // shared by its code in a folder of their own, named by a digest of the code; the levels the
+  // player made in the editor, and their solutions, in levels/).
+  const PLAYER_FILE = new RegExp('^((sets/[0-9a-f]{16}/)?(LevelInfo\\.dat|resume\\.txt|settings\\.txt|replays/[0-9]{2}-(best|latest)\\.txt)' +
+    '|levels/[A-Za-z0-9][A-Za-z0-9._-]{0,63}\\.(txt|solution))$');
   const MAX_STORED_BYTES = 1 << 20;
 
   let mod = null;          // the game's WebAssembly module once started
   let userFolder = '';     // the game's per-user folder in the module's file system
   let ended = false;
-  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [], spoken: [] };
+  // copied: the last code the editor copied (or showed to be copied by hand); verdicts: each
+  // question's milliseconds from the edit to its first and to its last stage.
+  const stats = { titleShownAt: 0, frameTimes: [], showTimes: [], spoken: [], copied: null, verdicts: [] };
 
   // ---- messages ------------------------------------------------------------------------
 
@@ -221,7 +225,7 @@
         notice('The saved progress in this browser is damaged and is ignored: the game starts from the first level.');
         continue;
       }
-      if (key.startsWith('sets/')) FS.mkdirTree(userFolder + key.slice(0, key.lastIndexOf('/')));
+      if (key.includes('/')) FS.mkdirTree(userFolder + key.slice(0, key.lastIndexOf('/')));
       FS.writeFile(userFolder + key, bytes);
       restored.add(key);
     }
@@ -441,6 +445,16 @@
     }
   }
 
+  function withBytes(bytes, use) {
+    const at = mod._malloc(bytes.length || 1);
+    mod.HEAPU8.set(bytes, at);
+    try {
+      return use(at);
+    } finally {
+      mod._free(at);
+    }
+  }
+
   function withInts(values, use) {
     const at = mod._malloc(4 * values.length);
     new Int32Array(mod.HEAPU8.buffer, at, values.length).set(values);
@@ -466,6 +480,101 @@
     hints.worker.postMessage(m);
   }
 
+  // ---- the editor's verdict worker ------------------------------------------------------
+  // Another instance of the module (the same hint-worker.js) works out the editor's verdicts
+  // after every edit, stage by stage, while the page goes on drawing. A worker's search cannot be
+  // stopped from outside: a newer edit while it searches ends that worker and starts another
+  // (from the code compiled once), which takes the latest question when it is ready; questions
+  // that come meanwhile replace each other.
+  const verdicts = { module: null, worker: null, ready: false, busy: false, pending: null, asked: 0, answered: 0, restarts: 0, current: null };
+
+  function startVerdictWorker() {
+    let worker;
+    try {
+      worker = new Worker('hint-worker.js');
+    } catch {
+      return false;
+    }
+    verdicts.worker = worker;
+    verdicts.ready = false;
+    verdicts.busy = false;
+    worker.onmessage = (e) => {
+      if (worker !== verdicts.worker) return;
+      const m = e.data;
+      if (m.kind === 'ready') {
+        verdicts.ready = true;
+      } else if (m.kind === 'stage' && mod && !ended) {
+        const stage = withBytes(m.bytes, (at) => mod._bd_web_verdict_deliver(at, m.bytes.length));
+        const q = verdicts.current;
+        if (stage >= 0 && q) {
+          const now = performance.now() - q.at;
+          if (q.first === null) q.first = now;
+          if (stage === 3) {
+            q.whole = now;
+            stats.verdicts.push({ first: q.first, whole: q.whole });
+            if (stats.verdicts.length > 2000) stats.verdicts.splice(0, 1000);
+            verdicts.answered += 1;
+          }
+        }
+        schedule();
+        return;
+      } else if (m.kind === 'idle') {
+        verdicts.busy = false;
+      }
+      sendVerdict();
+    };
+    worker.onerror = () => {
+      if (worker !== verdicts.worker) return;
+      verdicts.worker = null;
+      verdicts.busy = false;
+    };
+    worker.postMessage(verdicts.module ? { kind: 'start', module: verdicts.module, announce: true } : { kind: 'start', wasm: verdicts.wasm, announce: true });
+    return true;
+  }
+
+  function sendVerdict() {
+    if (!verdicts.worker || !verdicts.ready || verdicts.busy || !verdicts.pending) return;
+    const q = verdicts.pending;
+    verdicts.pending = null;
+    verdicts.busy = true;
+    verdicts.current = q;
+    verdicts.asked += 1;
+    verdicts.worker.postMessage({ kind: 'verdict', source: q.source, revision: q.revision, shortestStates: q.shortestStates, checkStates: q.checkStates });
+  }
+
+  function askVerdict(source, revision, shortestStates, checkStates) {
+    if (!verdicts.wasm) return 0;
+    verdicts.pending = { source, revision, shortestStates, checkStates, at: performance.now(), first: null, whole: null };
+    if (verdicts.busy) {
+      // The search for an older edit is no longer wanted.
+      verdicts.worker.terminate();
+      verdicts.worker = null;
+      verdicts.restarts += 1;
+    }
+    if (!verdicts.worker && !startVerdictWorker()) return 0;
+    sendVerdict();
+    return 1;
+  }
+
+  // The editor's copy: onto the browser's clipboard in the key's own gesture; where the browser
+  // does not allow it, the code is shown in a field of its own to copy by hand.
+  function copyCode(text) {
+    stats.copied = String(text);
+    const byHand = () => {
+      $('codetext').value = stats.copied;
+      $('codebox').hidden = false;
+      $('codetext').focus();
+      $('codetext').select();
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(stats.copied).then(() => { $('codebox').hidden = true; }, byHand);
+    else byHand();
+    return true;
+  }
+  $('codeclose').addEventListener('click', () => {
+    $('codebox').hidden = true;
+    $('codeclose').blur();
+  });
+
   // A line the game says for a screen reader, into the page's live region (as text). The region
   // is emptied first, so that a line said twice is read twice.
   function speak(text) {
@@ -480,6 +589,8 @@
     notice,
     speak,
     settingsChanged: () => layout(),
+    copy: copyCode,
+    verdictAsk: askVerdict,
     hintLevel(service, starts, scripts) {
       if (!hints.worker) return 0;
       hints.asks.delete(service);
@@ -604,13 +715,19 @@
 
   window.addEventListener('keydown', (e) => {
     audio.unlock();
+    if (e.target === $('codetext')) return;  // the code shown for copying by hand: the browser's
     if (e.key === 'F11') {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    // With Alt or the system key, and Ctrl but for Ctrl+Z and Ctrl+Y, keys stay the browser's.
-    if (e.altKey || e.metaKey || (e.ctrlKey && !/^[zy]$/i.test(e.key))) return;
+    // With Alt or the system key, and Ctrl but for Ctrl+Z and Ctrl+Y, keys stay the browser's;
+    // in the editor Ctrl+C (copy the code), Ctrl+S (save) and Ctrl with an arrow (the map's size)
+    // are the game's too. Ctrl+V stays the browser's, whose paste event hands the text over.
+    if (e.ctrlKey && /^v$/i.test(e.key)) pasteShift = e.shiftKey;
+    const editing = mod && !ended && mod._bd_web_editing() === 1;
+    const ctrlTaken = editing ? /^([zycs]|Arrow(Left|Right|Up|Down))$/i : /^[zy]$/i;
+    if (e.altKey || e.metaKey || (e.ctrlKey && !ctrlTaken.test(e.key))) return;
     const vk = keyCode(e);
     const source = vk ? keySource(e.code || e.key) : -1;
     if (source < 0 || !mod || ended) return;
@@ -646,19 +763,37 @@
     return [Math.floor(((e.clientX - r.left) * canvas.width) / r.width), Math.floor(((e.clientY - r.top) * canvas.height) / r.height)];
   }
 
+  // One pointer at a time is the pen: the mouse (its left button taps and paints, its right
+  // button is the editor's, which clears), or the first finger on the picture.
+  let penPointer = null;  // { id, right }
   canvas.addEventListener('pointerdown', (e) => {
     audio.unlock();
+    // Where the finger touched, before the pad (shown at the first touch) moves the picture.
+    const [x, y] = penAt(e);
+    if (document.activeElement === $('codetext')) $('codetext').blur();  // the keys are the game's again
     if (e.pointerType === 'touch') showPad();
-    if (e.button !== 0 || !mod || ended) return;
+    if ((e.button !== 0 && e.button !== 2) || penPointer || !mod || ended) return;
     e.preventDefault();
     canvas.setPointerCapture(e.pointerId);
-    const [x, y] = penAt(e);
-    mod._bd_web_pen(1, x, y);
+    penPointer = { id: e.pointerId, right: e.button === 2 };
+    if (penPointer.right) mod._bd_web_pen_right(1, x, y);
+    else mod._bd_web_pen(1, x, y);
     schedule();
   });
-  const penUp = () => {
+  // A drag: the editor paints (or clears) every cell on the way; elsewhere the layer drops it.
+  canvas.addEventListener('pointermove', (e) => {
+    if (!penPointer || e.pointerId !== penPointer.id || !mod || ended) return;
+    const [x, y] = penAt(e);
+    mod._bd_web_pen_move(penPointer.right ? 1 : 0, x, y);
+    schedule();
+  });
+  const penUp = (e) => {
+    if (!penPointer || e.pointerId !== penPointer.id) return;
+    const right = penPointer.right;
+    penPointer = null;
     if (!mod || ended) return;
-    mod._bd_web_pen(0, 0, 0);
+    if (right) mod._bd_web_pen_right(0, 0, 0);
+    else mod._bd_web_pen(0, 0, 0);
     schedule();
   };
   canvas.addEventListener('pointerup', penUp);
@@ -800,6 +935,8 @@
     $('loadtext').textContent = 'Starting…';
     await store.open();
     startHintWorker(loaded.wasm);
+    verdicts.wasm = loaded.wasm;
+    WebAssembly.compile(loaded.wasm).then((m) => { verdicts.module = m; }, () => {});
     mod = await createBarrowdeep({
       wasmBinary: loaded.wasm,
       bdPage: page,
@@ -849,6 +986,7 @@
       throw new LoadError(why || 'the game could not start');
     }
     layout();  // as the settings say
+    if (typeof Worker === 'function') mod._bd_web_use_verdict_worker();
     if (matchMedia('(pointer: coarse)').matches) {
       // A touch screen: the texts speak of taps, the pad shows, and the picture fits the
       // screen unless the player's settings say otherwise.
@@ -863,6 +1001,13 @@
   $('full').addEventListener('click', () => {
     $('full').blur();
     toggleFullScreen();
+  });
+  // The level editor, on the list of the player's own levels (as "My levels" in the level list).
+  $('editor').addEventListener('click', () => {
+    $('editor').blur();
+    if (!mod || ended) return;
+    mod._bd_web_open_editor();
+    schedule();
   });
   // The fit is one of the game's settings (kept in settings.txt): the button changes it there.
   $('scaling').addEventListener('click', () => {
@@ -933,10 +1078,7 @@
   // starts). null when it reads; else why not, in the game's words.
   function readShareCode(text, play) {
     const bytes = new TextEncoder().encode(String(text).slice(0, MAX_CODE_TEXT));
-    const at = mod._malloc(bytes.length || 1);
-    mod.HEAPU8.set(bytes, at);
-    const ok = mod._bd_web_share_code(at, bytes.length, play ? 1 : 0);
-    mod._free(at);
+    const ok = withBytes(bytes, (at) => mod._bd_web_share_code(at, bytes.length, play ? 1 : 0));
     return ok ? null : mod.UTF8ToString(mod._bd_web_share_refusal());
   }
 
@@ -950,12 +1092,22 @@
     location.reload();
   }
 
-  // Pasted onto the page: a level code that reads is played (the page starts again with it in
-  // its address); any other text is refused once, in one line.
+  // Pasted onto the page in the editor: the editor's paste, as Ctrl+V on the desktop (the code
+  // opens in the editor; with Ctrl+Shift+V it plays), read by the same strict decoder. Elsewhere
+  // a level code that reads is played (the page starts again with it in its address); any other
+  // text is refused once, in one line.
+  let pasteShift = false;  // the paste came with Ctrl+Shift+V
   document.addEventListener('paste', (e) => {
     if (!mod || ended) return;
     const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
     e.preventDefault();
+    if (mod._bd_web_editing()) {
+      const bytes = new TextEncoder().encode(String(text).slice(0, MAX_CODE_TEXT));
+      withBytes(bytes, (at) => mod._bd_web_paste(at, bytes.length, pasteShift ? 1 : 0));
+      pasteShift = false;
+      schedule();
+      return;
+    }
     const why = readShareCode(text, false);
     if (why !== null) {
       notice(`The pasted text is not a level code this game can play: ${why}.`);
@@ -998,6 +1150,16 @@
     stats,
     hints: () => ({ worker: !!hints.worker, asked: hints.asked, answered: hints.answered, searching: hints.busy && hints.searchingSince > 0 }),
     passes: () => (mod ? mod._bd_web_passes() : 0),
+    // The level in the editor as its source and where its verdicts stand.
+    editor() {
+      if (!mod) return null;
+      const at = mod._malloc(16);
+      const source = mod.UTF8ToString(mod._bd_web_editor_source(at));
+      const [revision, verdictRevision, stage, finish] = Array.from(new Int32Array(mod.HEAPU8.buffer, at, 4));
+      mod._free(at);
+      return { open: mod._bd_web_editing() === 1, source, revision, verdictRevision, stage, finish };
+    },
+    verdicts: () => ({ asked: verdicts.asked, answered: verdicts.answered, restarts: verdicts.restarts, busy: verdicts.busy }),
     audioPeak: () => audio.peak(),
     audioState: () => (audio.ctx ? `${audio.ctx.state} at ${audio.ctx.sampleRate} Hz` : audio.none ? 'none' : 'not started'),
   };

@@ -36,6 +36,22 @@ inline int pushEvent(EventQueue& q, const PlatformEvent& e) {
     return 1;
 }
 
+// A move of the held pen (the editor's drag). Moves come faster than the loop reads them: one
+// still waiting at the end of the queue with the same button is moved on instead (the editor
+// paints every cell on the way from where the pen last was), so that a drag never fills the
+// queue and drops the release.
+inline int pushPenMove(EventQueue& q, const PlatformEvent& e) {
+    if (q.count > 0) {
+        PlatformEvent& last = q.events[(q.head + q.count - 1) % kQueueRoom];
+        if (last.kind == EventKind::PenMove && last.key == e.key) {
+            last.x = e.x;
+            last.y = e.y;
+            return 1;
+        }
+    }
+    return pushEvent(q, e);
+}
+
 inline void forgetPresses(EventQueue& q) {
     if (!q.anyDownSinceIdle) return;
     for (int8_t& d : q.downSinceIdle) d = 0;

@@ -87,6 +87,10 @@ EMSCRIPTEN_KEEPALIVE void bd_web_save_resume() {
     if (started && !ended) bd::shell::saveResumeNow();
 }
 
+// The page's "Make levels" button: the level editor on the list of the player's own levels.
+// 1 when it opened.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_open_editor() { return started && !ended ? bd::shell::openLevelEditor() : 0; }
+
 // Frames, and passes of the loop, run since the start.
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_frames() { return framesRun; }
 EMSCRIPTEN_KEEPALIVE int32_t bd_web_passes() { return passesRun; }

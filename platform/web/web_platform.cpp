@@ -4,6 +4,7 @@
 // EM_JS functions below.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/api/keys.h"
@@ -25,6 +26,16 @@ EM_JS(void, jsShowPicture, (const uint8_t* rgba, int32_t width, int32_t height),
 EM_JS(void, jsNotice, (const char* text), { if (Module.bdPage) Module.bdPage.notice(UTF8ToString(text)); });
 // The fit changed: the page lays the picture out anew.
 EM_JS(void, jsSettingsChanged, (), { if (Module.bdPage) Module.bdPage.settingsChanged(); });
+// A level's code onto the browser's clipboard (or shown for copying by hand): 0 when the page
+// cannot take it.
+EM_JS(int32_t, jsCopy, (const char* text), {
+    if (!Module.bdPage || !Module.bdPage.copy) return 0;
+    return Module.bdPage.copy(UTF8ToString(text)) ? 1 : 0;
+});
+
+// What a paste hands over at most (the game's decoder refuses any code longer than 8000
+// characters itself).
+constexpr int32_t kPastedRoom = 9000;
 
 struct Web {
     web::EventQueue queue;
@@ -40,6 +51,11 @@ struct Web {
 
     web::Sources sources{};
     shell::PenTap pen;
+
+    // The text of the last paste onto the page while the editor was open: the clipboard the
+    // editor's paste key reads.
+    char pasted[kPastedRoom + 1] = {};
+    int32_t hasPasted = 0;
 };
 
 Web page;
@@ -73,6 +89,15 @@ void showPanel() {
     for (int32_t i = 0; i < shell::kPanelPixels; ++i) page.rgba[i] = colour[page.panel.view[i]];
     jsShowPicture(reinterpret_cast<const uint8_t*>(page.rgba), shell::viewWidth(page.panel.turn),
                   shell::viewHeight(page.panel.turn));
+}
+
+// Pixel (x, y) of the picture as the player sees it, as a point of the panel; false off the
+// picture (or before the first picture).
+bool onPanel(int32_t x, int32_t y, int32_t& penX, int32_t& penY) {
+    const ViewTurn turn = page.panel.turn;
+    if (!page.panel.shownOnce || x < 0 || y < 0 || x >= shell::viewWidth(turn) || y >= shell::viewHeight(turn)) return false;
+    shell::viewToPanel(turn, x, y, penX, penY);
+    return true;
 }
 
 bool keyTaken(int32_t vk) {
@@ -136,16 +161,52 @@ EMSCRIPTEN_KEEPALIVE void bd_web_pen(int32_t down, int32_t x, int32_t y) {
     using namespace bd;
     if (!page.inputOpen) return;
     if (down) {
-        const ViewTurn turn = page.panel.turn;
-        if (!page.panel.shownOnce || x < 0 || y < 0 || x >= shell::viewWidth(turn) || y >= shell::viewHeight(turn))
-            return;
         int32_t penX = 0, penY = 0;
-        shell::viewToPanel(turn, x, y, penX, penY);
+        if (!onPanel(x, y, penX, penY)) return;
         page.pen.press(page.view.frames);
         push(EventKind::PenDown, 0, penX, penY);
         return;
     }
     if (page.pen.release(page.view.frames)) push(EventKind::PenUp, 0);
+}
+
+// The mouse's right button at pixel (x, y) of the picture, down 1 or up 0: the editor's own (it
+// clears); elsewhere the game ignores it, as on the desktop.
+EMSCRIPTEN_KEEPALIVE void bd_web_pen_right(int32_t down, int32_t x, int32_t y) {
+    using namespace bd;
+    if (!page.inputOpen) return;
+    int32_t penX = 0, penY = 0;
+    if (!down) push(EventKind::PenUp, 3);
+    else if (onPanel(x, y, penX, penY)) push(EventKind::PenDown, 3, penX, penY);
+}
+
+// The pen held down (`right` 1: the right button) moved to pixel (x, y) of the picture: a drag,
+// handed over only while the editor is open.
+EMSCRIPTEN_KEEPALIVE void bd_web_pen_move(int32_t right, int32_t x, int32_t y) {
+    using namespace bd;
+    int32_t penX = 0, penY = 0;
+    if (!page.inputOpen || page.view.editing != 1 || !onPanel(x, y, penX, penY)) return;
+    web::pushPenMove(page.queue, PlatformEvent{EventKind::PenMove, right ? 3 : 0, penX, penY, 0});
+}
+
+// 1: the editor is open: the page hands it Ctrl with a letter or an arrow, the mouse's drags
+// and pasted text. 2: the editor's level is being played: pasted text is still the editor's
+// (the game ignores it until the player is back to editing). 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int32_t bd_web_editing() { return bd::page.view.editing; }
+
+// Text pasted onto the page while the editor is open (`length` bytes, cut to what a code may
+// be): it becomes the clipboard the editor reads, and the editor's paste key goes down and up
+// (with `shift`, Ctrl+Shift+V: the level plays at once), as a desktop's Ctrl+V would.
+EMSCRIPTEN_KEEPALIVE void bd_web_paste(const char* text, int32_t length, int32_t shift) {
+    using namespace bd;
+    if (!page.inputOpen || text == nullptr || length < 0) return;
+    const int32_t n = length < kPastedRoom ? length : kPastedRoom;
+    std::memcpy(page.pasted, text, static_cast<size_t>(n));
+    page.pasted[n] = '\0';
+    page.hasPasted = 1;
+    const int32_t v = KeyA + ('V' - 'A');
+    web::pushEvent(page.queue, PlatformEvent{EventKind::KeyDown, v, 0, 0, KeyCtrl | (shift ? KeyShift : 0)});
+    web::pushEvent(page.queue, PlatformEvent{EventKind::KeyUp, v, 0, 0, 0});
 }
 
 }  // extern "C"
@@ -178,9 +239,15 @@ void platformWaitEvent(uint32_t ms) {
 // A page cannot push itself in front of other windows.
 void platformBringToFront() {}
 
-// The page hands a pasted code to the game itself (its paste event); no clipboard here.
-int platformSetClipboard(const char*) { return 0; }
-int platformGetClipboard(char*, size_t) { return 0; }
+// The browser's clipboard, through the page: a copy goes to it in the key's own gesture; the
+// editor's paste reads what the page's paste event last handed over (bd_web_paste).
+int platformSetClipboard(const char* text) { return text != nullptr && jsCopy(text) ? 1 : 0; }
+
+int platformGetClipboard(char* out, size_t room) {
+    if (!page.hasPasted || room == 0) return 0;
+    std::snprintf(out, room, "%s", page.pasted);
+    return 1;
+}
 
 void platformCloseInput() {
     page.inputOpen = 0;
