@@ -136,12 +136,7 @@ std::vector<StripLine> measureLines(const EditVerdict& v) {
     // "+": the exploration ran out of states, more of them may be traps.
     std::snprintf(line, sizeof line, v.trapsProven ? tr("Traps: %d of %d") : tr("Traps: %d+ of %d"), traps,
                   static_cast<int>(v.firstActions));
-    out.push_back({line, false});
-    if (v.trapsLost > 0 || v.trapsLonger > 0) {
-        std::snprintf(line, sizeof line, tr("%d lose, %d longer"), static_cast<int>(v.trapsLost),
-                      static_cast<int>(v.trapsLonger));
-        out.push_back({line, false});
-    }
+    out.push_back({line, traps > 0});
     std::snprintf(line, sizeof line, tr("Difficulty %.1f"), v.difficulty);
     out.push_back({line, false});
     return out;

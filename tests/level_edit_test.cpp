@@ -279,7 +279,7 @@ TEST(EditVerdicts, LaterStagesTellTheActionsTheTrapsAndTheDifficulty) {
     char idle[32], difficulty[32];
     std::snprintf(idle, sizeof idle, "Idle %d, wait %d", v.honestIdle, v.longestWait);
     std::snprintf(difficulty, sizeof difficulty, "Difficulty %.1f", v.difficulty);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Actions: 1", idle, "Traps: 1 of 2", "1 lose, 0 longer", difficulty}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Actions: 1", idle, "Traps: 1 of 2", difficulty}));
     // A level that cannot be finished, or an exploration cut short, says so.
     EXPECT_TRUE(measureLines(editVerdicts(mapOf("title: S\nnote: N\nmiddle:\n#####\n#>#E#\n#####\n"), 1, budget)).empty());
     budget.exploreStates = 10;

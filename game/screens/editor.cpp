@@ -78,10 +78,11 @@ constexpr int32_t kStripLast = 146;  // the lowest line of the verdicts, above t
 
 // Lines of text wrapped into the strip; the next baseline. What would run into the buttons
 // below is left out.
-int32_t stripText(const Ink& ink, int32_t y, const std::string& text, uint16_t c, int32_t lines = 3) {
+int32_t stripText(const Ink& ink, int32_t y, const std::string& text, uint16_t c, int32_t lines = 3,
+                  int32_t last = kStripLast) {
     int32_t starts[8], lengths[8];
     const int32_t n = wrapText(kFontSmall, text.c_str(), kEditStripWidth, starts, lengths, lines < 8 ? lines : 8);
-    for (int32_t i = 0; i < n && y <= kStripLast; ++i, y += 10)
+    for (int32_t i = 0; i < n && y <= last; ++i, y += 10)
         drawText(ink, kFontSmall, kStripLeft, y, text.c_str() + starts[i], c, 0, lengths[i]);
     return y;
 }
@@ -112,9 +113,7 @@ void drawVerdicts(const EditorRun& r, const Ink& ink) {
     char line[128];
     if (v.finish == FinishYes) {
         y = stripText(ink, y, tr("Finishable, proven"), colour::green);
-        std::snprintf(line, sizeof line, tr("shortest %d frames"), static_cast<int>(v.frames));
-        y = stripText(ink, y, line, colour::parchment);
-        std::snprintf(line, sizeof line, tr("and %d keys"), static_cast<int>(v.keys));
+        std::snprintf(line, sizeof line, tr("%d frames, %d keys"), static_cast<int>(v.frames), static_cast<int>(v.keys));
         y = stripText(ink, y, line, colour::parchment);
         // The idle rule: at most half of the frames waiting or pressing keys that move nothing.
         // Until the honest idle below is known.
@@ -161,7 +160,7 @@ void drawVerdicts(const EditorRun& r, const Ink& ink) {
     const std::vector<StripLine> measures = measureLines(v);
     if (!measures.empty()) y += 3;
     for (const StripLine& m : measures) y = stripText(ink, y, m.text, m.warn ? colour::pale : colour::parchment, 1);
-    stripText(ink, 156, tr("W: watch it  K: keep it"), colour::dim, 1);
+    stripText(ink, 156, tr("W: watch it  K: keep it"), colour::dim, 1, 156);
 }
 
 void drawChooser(const Screens& s, const EditorRun& r, const Ink& ink) {
