@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -280,6 +281,16 @@ TEST(EditVerdicts, LaterStagesTellTheActionsTheTrapsAndTheDifficulty) {
     std::snprintf(idle, sizeof idle, "Idle %d, wait %d", v.honestIdle, v.longestWait);
     std::snprintf(difficulty, sizeof difficulty, "Difficulty %.1f", v.difficulty);
     EXPECT_EQ(lines, (std::vector<std::string>{"Actions: 1", idle, "Traps: 1 of 2", difficulty}));
+    // A newer edit stops the exploration too: raised as it begins, nothing more is told.
+    std::atomic<bool> cancel{false};
+    const EditVerdict stopped = editVerdicts(mapOf(kFirstPushLoses), 2, budget, &cancel,
+                                             [](const EditVerdict& at, void* user) {
+                                                 if (at.stage == StageTraps) static_cast<std::atomic<bool>*>(user)->store(true);
+                                             },
+                                             &cancel);
+    EXPECT_EQ(stopped.stage, StageTraps);
+    EXPECT_EQ(stopped.firstActions, 0);
+    EXPECT_EQ(stopped.difficulty, 0);
     // A level that cannot be finished, or an exploration cut short, says so.
     EXPECT_TRUE(measureLines(editVerdicts(mapOf("title: S\nnote: N\nmiddle:\n#####\n#>#E#\n#####\n"), 1, budget)).empty());
     budget.exploreStates = 10;
