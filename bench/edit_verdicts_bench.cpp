@@ -2,10 +2,11 @@
 // the editor: the level is opened, one edit is made (a space after its title: nothing of the
 // play changes, so the verdict is the level's own) and asked for through the editor's worker as the
 // screen asks, and the clock runs until the strip has its first answer (finishable or not, the
-// shortest way) and until every stage is in (the late keys, the objects needed).
+// shortest way), until the checks are in (the late keys, the objects needed) and until every
+// stage is in (the actions, the traps and the difficulty as well).
 //   build/default/edit_verdicts_bench
-// Counters: the median and slowest first answer over the levels, the median and slowest whole
-// verdict, and how many levels were proven finishable within the editor's budget.
+// Counters: the median and slowest first answer over the levels, the same for the checks and for
+// the whole verdict, and how many levels were proven finishable within the editor's budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,10 +32,11 @@ double median(std::vector<double> v) {
 }
 
 void BM_EditVerdicts(benchmark::State& state) {
-    std::vector<double> first, whole;
+    std::vector<double> first, checks, whole;
     int32_t proven = 0;
     for (auto _ : state) {
         first.clear();
+        checks.clear();
         whole.clear();
         proven = 0;
         EditVerdicts worker;
@@ -50,12 +52,14 @@ void BM_EditVerdicts(benchmark::State& state) {
             setEditField(e, EditTitle, std::string(map.title) + " ");
             const auto began = std::chrono::steady_clock::now();
             worker.ask(e.map, e.revision);
-            double firstAt = -1;
+            double firstAt = -1, checksAt = -1;
             for (;;) {
                 const EditVerdict v = worker.current();
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 if (firstAt < 0 && v.revision == e.revision && v.finish != FinishUnknown) firstAt = t;
+                if (checksAt < 0 && v.revision == e.revision && v.stage >= StageTraps) checksAt = t;
                 if (v.revision == e.revision && v.stage == StageDone) {
+                    checks.push_back(checksAt < 0 ? t : checksAt);
                     whole.push_back(t);
                     proven += v.finish == FinishYes ? 1 : 0;
                     break;
@@ -67,6 +71,8 @@ void BM_EditVerdicts(benchmark::State& state) {
     }
     state.counters["first_median_s"] = median(first);
     state.counters["first_worst_s"] = *std::max_element(first.begin(), first.end());
+    state.counters["checks_median_s"] = median(checks);
+    state.counters["checks_worst_s"] = *std::max_element(checks.begin(), checks.end());
     state.counters["whole_median_s"] = median(whole);
     state.counters["whole_worst_s"] = *std::max_element(whole.begin(), whole.end());
     state.counters["proven_finishable"] = proven;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 
@@ -9,8 +10,10 @@
 #include <thread>
 #endif
 
+#include "game/language.h"
 #include "game/level_edit.h"
 #include "solver/level_checks.h"
+#include "solver/level_measures.h"
 #include "world/objects.h"
 
 namespace bd {
@@ -85,6 +88,30 @@ EditVerdict editVerdicts(const TextMap& map, uint32_t revision, const EditBudget
         (n.needed && n.proven ? v.needed : n.needed ? v.unknown : v.notNeeded) += c;
         if (progress != nullptr) progress(v, user);
     }
+
+    const std::vector<design::Action> acts = design::actionsOf(*start, v.shortest);
+    v.actions = static_cast<int32_t>(acts.size());
+    for (const design::Action& a : acts) v.throws += a.object == kLegend[Switch] || a.object == kLegend[ThrownSwitch] ? 1 : 0;
+    const design::HonestIdle idle = design::honestIdle(*start, v.shortest);
+    v.honestIdle = idle.total();
+    v.longestWait = idle.longestWait;
+    v.stage = StageTraps;
+    if (progress != nullptr) progress(v, user);
+
+    design::ExploreOptions eo;
+    eo.maxStates = budget.exploreStates;
+    eo.memoryLimit = 256ull << 20;
+    eo.cancel = cancel;
+    const design::Exploration x = design::explore(*start, eo);
+    if (stopped()) return v;
+    v.firstActions = static_cast<int32_t>(x.firstActions.size());
+    for (const design::FirstAction& a : x.firstActions) {
+        v.trapsLost += a.verdict == design::FirstAction::Lost ? 1 : 0;
+        v.trapsLonger += a.verdict == design::FirstAction::Longer ? 1 : 0;
+    }
+    v.trapsProven = x.complete ? 1 : 0;
+    v.exploreStates = x.states;
+    v.difficulty = design::difficultyOf(v.actions, x.trapShare(), x.nearDeadShare(), x.states);
     v.stage = StageDone;
     return v;
 }
@@ -135,13 +162,15 @@ struct Reader {
 std::vector<uint8_t> packVerdict(const EditVerdict& v) {
     std::vector<uint8_t> out;
     const int32_t ints[] = {static_cast<int32_t>(v.revision), v.asked, v.stage, v.finish, v.frames, v.keys,
-                            v.idle, v.bothWaters, v.lateOk, v.lateFrame, v.late};
+                            v.idle, v.bothWaters, v.lateOk, v.lateFrame, v.late, v.actions, v.throws, v.honestIdle,
+                            v.longestWait, v.firstActions, v.trapsLost, v.trapsLonger, v.trapsProven};
     for (int32_t i : ints) put32(out, static_cast<uint32_t>(i));
     const uint64_t states = static_cast<uint64_t>(v.states);
     put32(out, static_cast<uint32_t>(states));
     put32(out, static_cast<uint32_t>(states >> 32));
     // The seconds in microseconds: the strip shows no finer.
     put32(out, static_cast<uint32_t>(v.shortestSeconds * 1e6));
+    put32(out, static_cast<uint32_t>(v.difficulty * 1000));  // to a thousandth
     for (const std::string* text : {&v.problem, &v.needed, &v.notNeeded, &v.unknown, &v.needsLine}) putText(out, *text);
     put32(out, static_cast<uint32_t>(v.shortest.size()));
     for (ScriptMove m : v.shortest) out.push_back(static_cast<uint8_t>(m));
@@ -153,11 +182,14 @@ bool unpackVerdict(const uint8_t* bytes, size_t size, EditVerdict& out) {
     Reader r{bytes, size};
     EditVerdict v;
     v.revision = r.get32();
-    int32_t* ints[] = {&v.asked, &v.stage, &v.finish, &v.frames, &v.keys, &v.idle, &v.bothWaters, &v.lateOk, &v.lateFrame, &v.late};
+    int32_t* ints[] = {&v.asked,      &v.stage,      &v.finish,     &v.frames,      &v.keys,         &v.idle,
+                       &v.bothWaters, &v.lateOk,     &v.lateFrame,  &v.late,        &v.actions,      &v.throws,
+                       &v.honestIdle, &v.longestWait, &v.firstActions, &v.trapsLost, &v.trapsLonger, &v.trapsProven};
     for (int32_t* i : ints) *i = r.getInt();
     const uint64_t low = r.get32(), high = r.get32();
     v.states = static_cast<long>(low | high << 32);
     v.shortestSeconds = r.get32() / 1e6;
+    v.difficulty = r.get32() / 1000.0;
     for (std::string* text : {&v.problem, &v.needed, &v.notNeeded, &v.unknown, &v.needsLine}) *text = r.getText();
     const uint32_t moves = r.get32();
     if (!r.ok || size - r.at != moves || v.stage < StageShortest || v.stage > StageDone) return false;
@@ -175,6 +207,33 @@ EditVerdicts* live = nullptr;  // the one that asked last
 }  // namespace
 
 void setEditVerdictRemote(const EditVerdictRemote* r) { remote = r; }
+
+
+std::vector<StripLine> measureLines(const EditVerdict& v) {
+    std::vector<StripLine> out;
+    if (v.finish != FinishYes || v.stage < StageTraps) return out;
+    char line[96];
+    if (v.throws > 0)
+        std::snprintf(line, sizeof line, tr("Actions %d, throws %d"), static_cast<int>(v.actions), static_cast<int>(v.throws));
+    else
+        std::snprintf(line, sizeof line, tr("Actions: %d"), static_cast<int>(v.actions));
+    out.push_back({line, v.actions == 0});
+    // The idle rule: at most half of the frames idle, and no long wait.
+    std::snprintf(line, sizeof line, tr("Idle %d, wait %d"), static_cast<int>(v.honestIdle), static_cast<int>(v.longestWait));
+    out.push_back({line, 2 * v.honestIdle > v.frames});
+    if (v.stage < StageDone) {
+        out.push_back({tr("Looking for traps..."), false});
+        return out;
+    }
+    const int traps = static_cast<int>(v.trapsLost + v.trapsLonger);
+    // "+": the exploration ran out of states, more of them may be traps.
+    std::snprintf(line, sizeof line, v.trapsProven ? tr("Traps: %d of %d") : tr("Traps: %d+ of %d"), traps,
+                  static_cast<int>(v.firstActions));
+    out.push_back({line, traps > 0});
+    std::snprintf(line, sizeof line, tr("Difficulty %.1f"), v.difficulty);
+    out.push_back({line, false});
+    return out;
+}
 
 struct EditVerdicts::Shared {
     mutable std::mutex lock;

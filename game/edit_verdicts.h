@@ -5,7 +5,9 @@
 // shortest way in frames and keys, its idle frames, and whether it also finishes on the odd
 // water step where water flows; whether every key of that way may come 3 frames late; and
 // which of the map's objects the level needs (taken out, it can no longer be finished), against
-// the objects its `needs:` line names.
+// the objects its `needs:` line names; then the designer's measures (solver/level_measures.h):
+// the shortest way's actions and honest idle, and, from every state within the budget, the
+// natural first actions that are traps and the difficulty figure.
 //
 // With threads (BD_HINT_THREADS 1, as for the hints) one worker thread of its own does the work.
 // Without them (the page) the question goes to the EditVerdictRemote when one is set (the page's
@@ -32,6 +34,7 @@ inline constexpr int32_t kEditLateFrames = 3;
 struct EditBudget {
     long shortestStates = 1500000;  // as the levels test searches
     long checkStates = 300000;      // each search of the late keys and the needed objects
+    long exploreStates = 400000;    // every state from the start, for the traps and the difficulty
     int threads = solver::hintThreads();
 };
 
@@ -39,6 +42,7 @@ enum EditStage : int32_t {
     StageShortest = 0,  // the shortest way is being searched
     StageLate,          // the late keys are being tried
     StageNeeds,         // the objects are being taken out one by one
+    StageTraps,         // the actions are known; every state is being explored for the traps
     StageDone,
 };
 
@@ -68,7 +72,30 @@ struct EditVerdict {
     // those the search could not tell within its budget.
     std::string needed, notNeeded, unknown;
     std::string needsLine;     // the objects the `needs:` line names
+    // The shortest way's actions (a run of pushes of one object one way is one, each switch
+    // thrown is one; `throws` of them are throws), its honest idle frames (waits, keys that move
+    // nothing, steps straight back) and the longest run of them.
+    int32_t actions = 0, throws = 0;
+    int32_t honestIdle = 0, longestWait = 0;
+    // The natural first actions (each object's first push each way, each throw) and those that
+    // lose the level or make it much longer; `trapsProven` 0 where the exploration ran out of
+    // states (unknown verdicts are then not counted).
+    int32_t firstActions = 0, trapsLost = 0, trapsLonger = 0, trapsProven = 0;
+    double difficulty = 0;
+    long exploreStates = 0;
 };
+
+// The strip beside the map is this wide (in pixels of the small face): every line of the
+// measures fits it.
+inline constexpr int32_t kEditStripWidth = 108;
+
+// The lines of the designer's measures in the strip, as far as the verdict has come (none
+// before StageTraps), in the player's language; `warn` marks a line worth a look.
+struct StripLine {
+    std::string text;
+    bool warn = false;
+};
+std::vector<StripLine> measureLines(const EditVerdict& v);
 
 // The objects of the map whose need is checked: all but walls, floors, the hero and the way out.
 std::string checkedObjects(const TextMap& map);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -282,8 +283,13 @@ TEST_F(Editing, VerdictsArriveWhileTheEditorGoesOnAndFollowTheLatestEdit) {
     EXPECT_EQ(v.keys, 10);  // ten steps right, straight to the door
     key(KeyRight);  // redrawn
     EXPECT_TRUE(findDrawnText("Finishable, proven"));
-    EXPECT_TRUE(findDrawnText(("shortest " + std::to_string(v.frames) + " frames").c_str()));
-    EXPECT_TRUE(findDrawnText("and 10 keys"));
+    EXPECT_TRUE(findDrawnText((std::to_string(v.frames) + " frames, 10 keys").c_str()));
+    // The designer's measures below: nothing pushed on the way, no first action to be a trap.
+    EXPECT_TRUE(findDrawnText("Actions: 0"));
+    EXPECT_TRUE(findDrawnText("Traps: 0 of 0"));
+    char difficulty[32];
+    std::snprintf(difficulty, sizeof difficulty, "Difficulty %.1f", v.difficulty);
+    EXPECT_TRUE(findDrawnText(difficulty));
     // Walling the exit up: proven unfinishable.
     run().cursorX = kEditNewWidth - 2;
     run().cursorY = kEditNewHeight / 2;

@@ -370,6 +370,14 @@ TEST(Explore, FindsTheFewestKeysAmongTheShortestTheTrapsAndTheDeadEnds) {
     EXPECT_FALSE(cut.complete);
     for (const FirstAction& a : cut.firstActions) EXPECT_NE(a.verdict, FirstAction::Lost);
     EXPECT_EQ(cut.dead, 0);
+    // So does a raised cancel flag (a newer edit in the editor), before any state is expanded.
+    std::atomic<bool> raised{true};
+    ExploreOptions cancelled;
+    cancelled.cancel = &raised;
+    const Exploration none = explore(*g, cancelled);
+    EXPECT_FALSE(none.complete);
+    EXPECT_EQ(none.expanded, 0);
+    EXPECT_TRUE(none.firstActions.empty());
 }
 
 TEST(ObjectCost, TellsWhatEachObjectDoesToTheShortestSolution) {

@@ -2,13 +2,18 @@
 // source it saves) and the solver's verdicts on what it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "game/edit_verdicts.h"
 #include "game/level_edit.h"
+#include "game/text.h"
 #include "tests/support/text_map.h"
 #include "world/level_pack.h"
 #include "world/objects.h"
@@ -229,6 +234,9 @@ TEST(EditVerdicts, AsBytesTheyComeBackFieldForFieldAndDamagedBytesAreRefused) {
                   std::tie(b.asked, b.stage, b.finish, b.frames, b.keys, b.idle, b.bothWaters, b.lateOk, b.lateFrame, b.late));
         EXPECT_EQ(a.states, b.states);
         EXPECT_NEAR(a.shortestSeconds, b.shortestSeconds, 1e-6);
+        EXPECT_EQ(std::tie(a.actions, a.throws, a.honestIdle, a.longestWait, a.firstActions, a.trapsLost, a.trapsLonger, a.trapsProven),
+                  std::tie(b.actions, b.throws, b.honestIdle, b.longestWait, b.firstActions, b.trapsLost, b.trapsLonger, b.trapsProven));
+        EXPECT_NEAR(a.difficulty, b.difficulty, 1e-3);
         EXPECT_EQ(std::tie(a.problem, a.needed, a.notNeeded, a.unknown, a.needsLine),
                   std::tie(b.problem, b.needed, b.notNeeded, b.unknown, b.needsLine));
         EXPECT_EQ(a.shortest, b.shortest);
@@ -242,6 +250,121 @@ TEST(EditVerdicts, AsBytesTheyComeBackFieldForFieldAndDamagedBytesAreRefused) {
         bytes.push_back(0);
         EXPECT_FALSE(unpackVerdict(bytes.data(), bytes.size(), back));
     }
+}
+
+// The ball must roll right into the box; pushed down first it lands where no push brings it
+// back to the box.
+const char* const kFirstPushLoses = R"(
+    title: Corner
+    note: Into the box.
+    middle:
+    #######
+    #>o..b#
+    #....E#
+    #######
+)";
+
+TEST(EditVerdicts, LaterStagesTellTheActionsTheTrapsAndTheDifficulty) {
+    struct Case {
+        const char* map;
+        int32_t actions, throws, firstActions, lost;
+    };
+    const Case cases[] = {
+        {kFirstPushLoses, 1, 0, 2, 1},
+        // The crate is in nobody's way: one run of pushes of the ball.
+        {"title: Drop\nnote: N\nmiddle:\n#######\n#>.o.b#\n#c....#\n###E###\n", 1, 0, -1, -1},
+    };
+    EditBudget budget;
+    budget.shortestStates = 200000;
+    budget.checkStates = 50000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        const TextMap m = mapOf(c.map);
+        // Every stage's answer in the order it came: the earlier verdicts are all known before
+        // the exploration for the traps begins.
+        std::vector<EditVerdict> seen;
+        const EditVerdict v = editVerdicts(m, 3, budget, nullptr,
+                                           [](const EditVerdict& at, void* user) {
+                                               static_cast<std::vector<EditVerdict>*>(user)->push_back(at);
+                                           },
+                                           &seen);
+        ASSERT_EQ(v.finish, FinishYes);
+        ASSERT_EQ(v.stage, StageDone);
+        ASSERT_FALSE(seen.empty());
+        for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1].stage, seen[i].stage);
+        const EditVerdict* traps = nullptr;
+        for (const EditVerdict& at : seen)
+            if (at.stage == StageTraps && traps == nullptr) traps = &at;
+        ASSERT_NE(traps, nullptr);
+        EXPECT_NE(traps->lateOk, -1);
+        EXPECT_EQ(traps->needed + traps->notNeeded + traps->unknown, checkedObjects(m));
+        EXPECT_EQ(traps->actions, c.actions);
+        EXPECT_EQ(traps->firstActions, 0);  // not yet explored
+        EXPECT_EQ(measureLines(*traps).back().text, "Looking for traps...");
+
+        EXPECT_EQ(v.actions, c.actions);
+        EXPECT_EQ(v.throws, c.throws);
+        EXPECT_LE(v.honestIdle, v.frames);
+        EXPECT_LE(v.longestWait, v.honestIdle);
+        EXPECT_EQ(v.trapsProven, 1);
+        if (c.firstActions >= 0) {
+            EXPECT_EQ(v.firstActions, c.firstActions);
+        }
+        if (c.lost >= 0) {
+            EXPECT_EQ(v.trapsLost, c.lost);
+        }
+        EXPECT_GT(v.exploreStates, 0);
+        // The levels report's figure: the actions, weighted up by the traps, and a little for
+        // the size of the search.
+        EXPECT_GE(v.difficulty, v.actions * (1.0 + static_cast<double>(v.trapsLost) / std::max(1, v.firstActions)));
+        EXPECT_LT(v.difficulty, v.actions * 3.0 + 0.5 * std::log10(1.0 + static_cast<double>(v.exploreStates)) + 1e-9);
+    }
+    // The corner: what the strip says.
+    const EditVerdict v = editVerdicts(mapOf(kFirstPushLoses), 1, budget);
+    std::vector<std::string> lines;
+    for (const StripLine& l : measureLines(v)) lines.push_back(l.text);
+    char idle[32], difficulty[32];
+    std::snprintf(idle, sizeof idle, "Idle %d, wait %d", v.honestIdle, v.longestWait);
+    std::snprintf(difficulty, sizeof difficulty, "Difficulty %.1f", v.difficulty);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Actions: 1", idle, "Traps: 1 of 2", difficulty}));
+    // A newer edit stops the exploration too: raised as it begins, nothing more is told.
+    std::atomic<bool> cancel{false};
+    const EditVerdict stopped = editVerdicts(mapOf(kFirstPushLoses), 2, budget, &cancel,
+                                             [](const EditVerdict& at, void* user) {
+                                                 if (at.stage == StageTraps) static_cast<std::atomic<bool>*>(user)->store(true);
+                                             },
+                                             &cancel);
+    EXPECT_EQ(stopped.stage, StageTraps);
+    EXPECT_EQ(stopped.firstActions, 0);
+    EXPECT_EQ(stopped.difficulty, 0);
+    // A level that cannot be finished, or an exploration cut short, says so.
+    EXPECT_TRUE(measureLines(editVerdicts(mapOf("title: S\nnote: N\nmiddle:\n#####\n#>#E#\n#####\n"), 1, budget)).empty());
+    budget.exploreStates = 10;
+    const EditVerdict cut = editVerdicts(mapOf(kFirstPushLoses), 1, budget);
+    EXPECT_EQ(cut.trapsProven, 0);
+    EXPECT_EQ(cut.trapsLost, 0);  // nothing is lost that is not proven
+    EXPECT_EQ(measureLines(cut)[2].text, "Traps: 0+ of " + std::to_string(cut.firstActions));
+}
+
+TEST(EditVerdicts, EveryLineOfTheMeasuresFitsTheStrip) {
+    EditVerdict v;
+    v.finish = FinishYes;
+    v.stage = StageDone;
+    v.frames = 9999;
+    v.actions = 99;  // the shipped levels ask for 14 at the most
+    v.throws = 99;
+    v.honestIdle = 9999;
+    v.longestWait = 9999;
+    v.firstActions = 99;
+    v.trapsLost = 99;
+    v.trapsLonger = 99;
+    v.difficulty = 999.9;
+    for (const int32_t proven : {0, 1}) {
+        v.trapsProven = proven;
+        for (const StripLine& l : measureLines(v)) EXPECT_LE(textWidth(kFontSmall, l.text.c_str()), kEditStripWidth) << l.text;
+    }
+    v.stage = StageTraps;
+    for (const StripLine& l : measureLines(v)) EXPECT_LE(textWidth(kFontSmall, l.text.c_str()), kEditStripWidth) << l.text;
 }
 
 TEST(EditVerdicts, ANewerEditSupersedesTheSearchForAnOlderOneAndAskNeverWaits) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/editor.h"
 #include "game/language.h"
@@ -73,11 +74,16 @@ void frame(const Ink& ink, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t 
     fillRect(ink, x + w - 1, y, 1, h, c);
 }
 
-// Lines of text wrapped into the strip; the next baseline.
-int32_t stripText(const Ink& ink, int32_t y, const std::string& text, uint16_t c, int32_t lines = 3) {
+constexpr int32_t kStripLast = 146;  // the lowest line of the verdicts, above the strip's buttons
+
+// Lines of text wrapped into the strip; the next baseline. What would run into the buttons
+// below is left out.
+int32_t stripText(const Ink& ink, int32_t y, const std::string& text, uint16_t c, int32_t lines = 3,
+                  int32_t last = kStripLast) {
     int32_t starts[8], lengths[8];
-    const int32_t n = wrapText(kFontSmall, text.c_str(), 316 - kStripLeft, starts, lengths, lines < 8 ? lines : 8);
-    for (int32_t i = 0; i < n; ++i, y += 10) drawText(ink, kFontSmall, kStripLeft, y, text.c_str() + starts[i], c, 0, lengths[i]);
+    const int32_t n = wrapText(kFontSmall, text.c_str(), kEditStripWidth, starts, lengths, lines < 8 ? lines : 8);
+    for (int32_t i = 0; i < n && y <= last; ++i, y += 10)
+        drawText(ink, kFontSmall, kStripLeft, y, text.c_str() + starts[i], c, 0, lengths[i]);
     return y;
 }
 
@@ -107,13 +113,14 @@ void drawVerdicts(const EditorRun& r, const Ink& ink) {
     char line[128];
     if (v.finish == FinishYes) {
         y = stripText(ink, y, tr("Finishable, proven"), colour::green);
-        std::snprintf(line, sizeof line, tr("shortest %d frames"), static_cast<int>(v.frames));
-        y = stripText(ink, y, line, colour::parchment);
-        std::snprintf(line, sizeof line, tr("and %d keys"), static_cast<int>(v.keys));
+        std::snprintf(line, sizeof line, tr("%d frames, %d keys"), static_cast<int>(v.frames), static_cast<int>(v.keys));
         y = stripText(ink, y, line, colour::parchment);
         // The idle rule: at most half of the frames waiting or pressing keys that move nothing.
-        std::snprintf(line, sizeof line, tr("%d of them idle"), static_cast<int>(v.idle));
-        y = stripText(ink, y, line, 2 * v.idle > v.frames ? colour::pale : colour::dim);
+        // Until the honest idle below is known.
+        if (v.stage < StageTraps) {
+            std::snprintf(line, sizeof line, tr("%d of them idle"), static_cast<int>(v.idle));
+            y = stripText(ink, y, line, 2 * v.idle > v.frames ? colour::pale : colour::dim);
+        }
         if (v.bothWaters == 0) y = stripText(ink, y, tr("Fails on the odd water step"), colour::pale);
     } else if (v.finish == FinishNo) {
         y = stripText(ink, y, tr("Unfinishable, proven"), colour::pale);
@@ -140,16 +147,20 @@ void drawVerdicts(const EditorRun& r, const Ink& ink) {
         if (!v.needed.empty()) y = stripText(ink, y, std::string(tr("Needed: ")) + spaced(v.needed), colour::parchment, 2);
         if (!v.notNeeded.empty()) y = stripText(ink, y, std::string(tr("Not needed: ")) + spaced(v.notNeeded), colour::dim, 2);
         if (!v.unknown.empty()) y = stripText(ink, y, std::string(tr("Not known: ")) + spaced(v.unknown), colour::dim, 2);
-        if (v.stage < StageDone) y = stripText(ink, y, tr("Taking objects out..."), colour::dim);
+        if (v.stage < StageTraps) y = stripText(ink, y, tr("Taking objects out..."), colour::dim);
         // The needs: line against what the solver found.
         std::string unmet;
         for (char c : v.needsLine)
-            if (v.needed.find(c) == std::string::npos && (v.stage == StageDone || v.notNeeded.find(c) != std::string::npos))
+            if (v.needed.find(c) == std::string::npos && (v.stage > StageNeeds || v.notNeeded.find(c) != std::string::npos))
                 unmet += c;
-        if (v.needsLine.empty() && v.stage == StageDone) y = stripText(ink, y, tr("No needs: line yet"), colour::dim);
+        if (v.needsLine.empty() && v.stage > StageNeeds) y = stripText(ink, y, tr("No needs: line yet"), colour::dim);
         else if (!unmet.empty()) y = stripText(ink, y, std::string(tr("needs: names what is not needed: ")) + spaced(unmet), colour::pale, 2);
     }
-    stripText(ink, 156, tr("W: watch it  K: keep it"), colour::dim, 1);
+    // The designer's measures: the actions and honest idle, the traps, the difficulty.
+    const std::vector<StripLine> measures = measureLines(v);
+    if (!measures.empty()) y += 3;
+    for (const StripLine& m : measures) y = stripText(ink, y, m.text, m.warn ? colour::pale : colour::parchment, 1);
+    stripText(ink, 156, tr("W: watch it  K: keep it"), colour::dim, 1, 156);
 }
 
 void drawChooser(const Screens& s, const EditorRun& r, const Ink& ink) {
