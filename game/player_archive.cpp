@@ -110,11 +110,13 @@ int isLevelFileName(const std::string& name) {
     const char* tail = endsWith(name, ".txt") ? ".txt" : endsWith(name, ".solution") ? ".solution" : nullptr;
     if (tail == nullptr) return 0;
     const std::string stem = name.substr(0, name.size() - std::strlen(tail));
-    if (stem.empty() || stem.size() > kLevelFileNameMax || stem[0] == '.' || name.find("..") != std::string::npos) return 0;
-    for (char c : stem) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.';
-        if (!ok) return 0;
+    if (stem.empty() || stem.size() > kLevelFileNameMax || name.find("..") != std::string::npos) return 0;
+    // It starts with a letter or digit (never hidden, never taken for an option), as the web
+    // page's store has the names it keeps.
+    for (size_t i = 0; i < stem.size(); ++i) {
+        const char c = stem[i];
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && (i == 0 || (c != '-' && c != '_' && c != '.'))) return 0;
     }
     return 1;
 }

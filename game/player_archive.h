@@ -17,11 +17,11 @@
 // archive is refused with the reason. An import writes nothing unless all of it reads.
 //
 // A level's NAME is at most kLevelFileNameMax characters of letters, digits, '-', '_' and '.',
-// not starting with '.' and without ".." (so never a path nor a hidden file); any other name under
-// levels/ is refused. An export carries the first kLevelSetMaxSources levels of the levels/ folder
-// in name order (those the game's list shows) and the solutions of those, regular files only, each
-// at most kArchiveFileMax bytes; files there under other names are not the player's levels and
-// stay out. An archive of an older game, without levels, imports as before.
+// starting with a letter or digit and without ".." (so never a path nor a hidden file, and a name
+// the web page keeps); any other name under levels/ is refused. An export carries the first
+// kLevelSetMaxSources levels of the levels/ folder in name order (those the game's list shows) and
+// the solutions of those, regular files only, each at most kArchiveFileMax bytes; files there
+// under other names are not the player's levels and stay out. An archive of an older game, without levels, imports as before.
 #pragma once
 
 #include <cstddef>

@@ -56,6 +56,7 @@ TEST(PlayerArchive, TheReaderTakesOnlyAWellFormedArchiveOfThePlayersFiles) {
         {"a level in a folder within", head + "file levels/sub/a.txt 1\nx\nend\n", "not a name a level"},
         {"a level's name with '..'", head + "file levels/a..b.txt 1\nx\nend\n", "not a name a level"},
         {"a hidden level", head + "file levels/.a.txt 1\nx\nend\n", "not a name a level"},
+        {"a level's name like an option", head + "file levels/-a.txt 1\nx\nend\n", "not a name a level"},
         {"a level without a name", head + "file levels/.txt 1\nx\nend\n", "not a name a level"},
         {"a level's name with a space", head + "file levels/my level.txt 1\nx\nend\n", "not a name a level"},
         {"a level's name with a backslash", head + "file levels/a\\b.txt 1\nx\nend\n", "not a name a level"},
