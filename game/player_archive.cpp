@@ -1,12 +1,15 @@
 #include "game/player_archive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "game/language.h"
 #include "game/player_files.h"
 #include "world/datafolder.h"
 #include "world/file_io.h"
+#include "world/safe_file.h"
 
 namespace bd {
 
@@ -26,7 +29,97 @@ std::vector<std::string> allNames() {
 
 size_t boundOf(const std::string& name) { return name == "LevelInfo.dat" ? 128 : kArchiveFileMax; }
 
+constexpr char kLevelsFolder[] = "levels/";
+constexpr size_t kLevelsFolderLength = sizeof kLevelsFolder - 1;
+
+bool endsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// "USER/levels/" (the editor's folder for the player's own levels, in the per-user folder itself
+// whatever set is played), or "" when there is no per-user folder.
+std::string levelsFolder() {
+    char folder[kPathMax];
+    getUserFolder(folder);
+    return folder[0] == '\0' ? "" : std::string(folder) + kLevelsFolder;
+}
+
+// The player's levels in that folder, in name order: the first kLevelSetMaxSources sources (as
+// the game's list has them) and the solutions of those. Only regular files; never waits on one.
+int gatherLevels(std::vector<ArchivedFile>& files, std::string& error) {
+    namespace fs = std::filesystem;
+    const std::string folder = levelsFolder();
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return 1;
+    std::vector<std::string> sources, solutions;
+    size_t seen = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && ++seen <= 8 * kLevelSetMaxSources; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (!isLevelFileName(name) || !it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        (endsWith(name, ".txt") ? sources : solutions).push_back(name);
+    }
+    if (ec) {
+        error = utf8Format(tr("%s cannot be read (%s)"), folder.c_str(), ec.message().c_str());
+        return 0;
+    }
+    std::sort(sources.begin(), sources.end());
+    if (sources.size() > kLevelSetMaxSources) sources.resize(kLevelSetMaxSources);
+    std::vector<std::string> names;
+    for (const std::string& source : sources) {
+        names.push_back(source);
+        const std::string solution = source.substr(0, source.size() - 4) + ".solution";
+        if (std::find(solutions.begin(), solutions.end(), solution) != solutions.end()) names.push_back(solution);
+    }
+    for (const std::string& name : names) {
+        ArchivedFile f{kLevelsFolder + name, {}};
+        std::string why;
+        const std::string path = folder + name;
+        switch (readFileSafely(path.c_str(), kArchiveFileMax, f.bytes, why)) {
+            case ReadResult::Read: files.push_back(std::move(f)); break;
+            case ReadResult::Missing: break;  // gone since the folder was listed
+            case ReadResult::Refused: error = path + " " + why; return 0;
+        }
+    }
+    return 1;
+}
+
+// Writes a level of the archive into the levels/ folder, made when missing.
+int writeLevelFile(const ArchivedFile& f, std::string& error) {
+    const std::string folder = levelsFolder();
+    if (folder.empty()) {
+        error = utf8Format(tr("cannot save %s: %s"), f.name.c_str(), tr("there is no per-user folder"));
+        return 0;
+    }
+    std::error_code ec;
+    if (std::filesystem::create_directory(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    const std::string path = folder + f.name.substr(kLevelsFolderLength);
+    WriteFailure failure;
+    if (writeFileSafely(path.c_str(), f.bytes.data(), f.bytes.size(), &failure)) return 1;
+    error = utf8Format(tr("cannot save %s: %s"), path.c_str(), writeFailureText(failure).c_str());
+    return 0;
+}
+
+bool isLevelEntry(const std::string& name) { return name.compare(0, kLevelsFolderLength, kLevelsFolder) == 0; }
+
 }  // namespace
+
+int isLevelFileName(const std::string& name) {
+    const char* tail = endsWith(name, ".txt") ? ".txt" : endsWith(name, ".solution") ? ".solution" : nullptr;
+    if (tail == nullptr) return 0;
+    const std::string stem = name.substr(0, name.size() - std::strlen(tail));
+    if (stem.empty() || stem.size() > kLevelFileNameMax || name.find("..") != std::string::npos) return 0;
+    // It starts with a letter or digit (never hidden, never taken for an option), as the web
+    // page's store has the names it keeps.
+    for (size_t i = 0; i < stem.size(); ++i) {
+        const char c = stem[i];
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && (i == 0 || (c != '-' && c != '_' && c != '.'))) return 0;
+    }
+    return 1;
+}
 
 int isArchivedName(const std::string& name) {
     static const std::vector<std::string> names = allNames();
@@ -59,7 +152,10 @@ int readPlayerArchive(const uint8_t* data, size_t size, std::vector<ArchivedFile
         const size_t space = line.rfind(' ');
         const std::string name = line.substr(5, space > 5 ? space - 5 : 0);
         const std::string number = line.substr(space + 1);
-        if (space <= 5 || !isArchivedName(name)) return refuse("'" + line.substr(5, 40) + "' is not one of the player's files");
+        if (space > 5 && isLevelEntry(name) && !isLevelFileName(name.substr(kLevelsFolderLength)))
+            return refuse(utf8Format(tr("'%s' is not a name a level of the player's may have"), line.substr(5, 40).c_str()));
+        if (space <= 5 || (!isArchivedName(name) && !isLevelEntry(name)))
+            return refuse("'" + line.substr(5, 40) + "' is not one of the player's files");
         if (number.empty() || number.size() > 8 || number.find_first_not_of("0123456789") != std::string::npos ||
             (number.size() > 1 && number[0] == '0'))
             return refuse("the size of " + name + " is not a number");
@@ -101,8 +197,14 @@ int exportPlayerFiles(std::string& archive, int& count, std::string& error) {
         if (!readPlayerFile(name.c_str(), boundOf(name), f.bytes, error)) return 0;
         files.push_back(std::move(f));
     }
-    count = static_cast<int>(files.size());
+    if (!gatherLevels(files, error)) return 0;
     archive = writePlayerArchive(files);
+    if (archive.size() > kArchiveMax) {
+        archive.clear();
+        error = utf8Format(tr("the player's files come to more than the %d bytes an archive holds"), static_cast<int>(kArchiveMax));
+        return 0;
+    }
+    count = static_cast<int>(files.size());
     return 1;
 }
 
@@ -111,7 +213,7 @@ int importPlayerFiles(const uint8_t* data, size_t size, int& count, std::string&
     std::vector<ArchivedFile> files;
     if (!readPlayerArchive(data, size, files, error)) return 0;
     for (const ArchivedFile& f : files) {
-        if (!writePlayerFile(f.name.c_str(), f.bytes, error)) return 0;
+        if (!(isLevelEntry(f.name) ? writeLevelFile(f, error) : writePlayerFile(f.name.c_str(), f.bytes, error))) return 0;
         ++count;
     }
     return 1;

@@ -1,6 +1,6 @@
 // export-player-files and import-player-files: the player's files (progress, resume, settings,
-// replays) of the per-user folder as one file and back (game/player_archive.h), to take them to
-// another machine or into the web page, or to keep a copy.
+// replays, the levels made in the editor) of the per-user folder as one file and back
+// (game/player_archive.h), to take them to another machine or into the web page, or to keep a copy.
 #include <cstdio>
 #include <cstring>
 #include <string>
