@@ -63,7 +63,9 @@ const atLevel0Start = (page) => until(page, ([x, y]) => {
 }, level0.hero);
 
 const state = (page) => page.evaluate(() => window.barrowdeep.state());
-const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 10000 }, arg);
+// A wait for the page to get somewhere; generous, since a loaded machine (or a small one) starts a
+// page slowly: a stuck page still fails.
+const until = (page, fn, arg) => page.waitForFunction(fn, { timeout: 30000 }, arg);
 
 const storedNames = (page) => page.evaluate(() => new Promise((done) => {
   const open = indexedDB.open('barrowdeep', 1);
